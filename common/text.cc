@@ -1,0 +1,61 @@
+#include "common/text.h"
+
+namespace kv {
+
+void replace_tabs(std::string& record) {
+  for (char& c : record)
+    if (c == '\t') c = ' ';
+}
+
+int find_text(std::string_view text, std::string_view pattern, int start) {
+  if (pattern.empty() || start < 0 ||
+      static_cast<std::size_t>(start) > text.size())
+    return -1;
+  const std::size_t at = text.find(pattern, static_cast<std::size_t>(start));
+  return at == std::string_view::npos ? -1 : static_cast<int>(at);
+}
+
+std::int32_t to_number(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  // Unsigned arithmetic wraps by definition; the cast back to signed is
+  // modular since C++20.
+  std::uint32_t value = 0;
+  for (; i < text.size() && is_digit(text[i]); ++i)
+    value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
+  if (negative) value = 0u - value;
+  return static_cast<std::int32_t>(value);
+}
+
+void upper_case(std::string& text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+std::string upper_cased(std::string_view text) {
+  std::string copy(text);
+  upper_case(copy);
+  return copy;
+}
+
+std::string visible(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\t' || byte == '\n' || (byte >= 32 && byte != 127)) {
+      shown += c;
+    } else {
+      shown += '^';
+      shown += byte == 127 ? '?' : static_cast<char>(byte + 64);
+    }
+  }
+  return shown;
+}
+
+}  // namespace kv

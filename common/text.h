@@ -1,0 +1,44 @@
+// Text conventions shared by the three programs: DOS text files read and
+// written record by record, and the few string operations the passes use.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kv {
+
+// The byte that ends the data of a DOS text file and that every result
+// file carries after its last record.
+inline constexpr char kEndMarker = 26;
+// First byte of a BASIC program saved in the interpreter's tokenized form.
+inline constexpr unsigned char kTokenizedMark = 0xFF;
+
+// Replaces every tab of the record by one blank; the length stays.
+void replace_tabs(std::string& record);
+
+// Position of the first occurrence of `pattern` in `text` at or after
+// `start`, counted from the beginning of `text`; -1 when there is none or
+// the pattern is empty.
+int find_text(std::string_view text, std::string_view pattern, int start = 0);
+
+// Decimal text to a signed 32-bit number: leading blanks and tabs, one
+// optional sign, then digits up to the first non-digit.  Never fails: text
+// without digits gives 0, and overflow wraps modulo 2^32.
+std::int32_t to_number(std::string_view text);
+
+// Changes the letters a to z, and nothing else, to upper case.
+void upper_case(std::string& text);
+std::string upper_cased(std::string_view text);
+
+// The text as it may safely be shown on a terminal: control characters
+// other than tab and line feed become a caret form (^[ for ESC, ^? for
+// DEL), so that a file cannot send escape sequences to the user's screen.
+std::string visible(std::string_view text);
+
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+inline bool is_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+}  // namespace kv

@@ -1,0 +1,84 @@
+#include "common/text.h"
+
+#include <gtest/gtest.h>
+
+namespace kv {
+namespace {
+
+using namespace std::literals;
+
+TEST(FindText, FollowsThePositionRule) {
+  struct Case {
+    std::string_view text, pattern;
+    int start, expected;
+  };
+  const Case cases[] = {
+      {"ABC", "", 0, -1},           // empty pattern
+      {"AB", "ABC", 0, -1},         // pattern longer than the text
+      {"ABCD", "CDE", 2, -1},       // longer than the rest of the text
+      {"AB", "B", 1, 1},            // counted from the text's beginning
+      {"AAB", "AB", 0, 1},          // a failed partial match moves on by one
+      {"GOTO 10:GOTO 20", "GOTO ", 1, 8},
+      {"ABAB", "AB", 3, -1},        // only wholly at or after the start
+      {"AB", "B", 2, -1},           // start at the length
+      {"AB", "B", 3, -1},           // start past the length
+      {"A\0B"sv, "B", 0, 2},        // a NUL is an ordinary byte
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(find_text(c.text, c.pattern, c.start), c.expected)
+        << c.text << " / " << c.pattern << " from " << c.start;
+}
+
+TEST(ToNumber, WrapsAndStopsAtTheFirstNonDigit) {
+  struct Case {
+    std::string_view text;
+    std::int32_t expected;
+  };
+  const Case cases[] = {
+      {"  -12X", -12},
+      {"\t35\n", 35},
+      {"+7", 7},
+      {"", 0},
+      {"-", 0},
+      {"- 5", 0},
+      {"+-5", 0},
+      {"007", 7},
+      {"2147483647", 2147483647},
+      {"2147483648", INT32_MIN},
+      {"4294967296", 0},
+      {"4294967297", 1},
+      {"-2147483648", INT32_MIN},
+      {"99999999999999999999", static_cast<std::int32_t>(1661992959u)},
+      {"100 PRINT", 100},
+      {"12:30", 12},
+      {"1\xB2", 1},
+      {"PRINT", 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(to_number(c.text), c.expected) << c.text;
+}
+
+TEST(UpperCase, ChangesOnlyLettersAToZ) {
+  std::string text = "print a$;\xE4\x81{|}`@[z]";
+  upper_case(text);
+  EXPECT_EQ(text, "PRINT A$;\xE4\x81{|}`@[Z]");
+}
+
+TEST(ReplaceTabs, EachTabBecomesOneBlank) {
+  std::string three = "A\t\t\tB\"\t\"\n";
+  replace_tabs(three);
+  EXPECT_EQ(three, "A   B\" \"\n");
+  std::string none = "PRINT X\n";
+  replace_tabs(none);
+  EXPECT_EQ(none, "PRINT X\n");
+}
+
+TEST(Visible, ShowsControlCharactersAsCarets) {
+  EXPECT_EQ(visible("10 PRINT \x1b[2J\n"), "10 PRINT ^[[2J\n");
+  EXPECT_EQ(visible("A\tB\x7f\x01\r\n"), "A\tB^?^A^M\n");
+  EXPECT_EQ(visible(std::string_view("\0", 1)), "^@");
+  EXPECT_EQ(visible("\xC9\xCD plain"), "\xC9\xCD plain");
+}
+
+}  // namespace
+}  // namespace kv
