@@ -59,3 +59,23 @@ std::string visible(std::string_view text) {
 }
 
 }  // namespace kv
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace kv {
+
+std::string format(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  va_list again;
+  va_copy(again, args);
+  const int size = std::vsnprintf(nullptr, 0, fmt, args);
+  va_end(args);
+  std::string text(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+  if (size > 0) std::vsnprintf(text.data(), text.size() + 1, fmt, again);
+  va_end(again);
+  return text;
+}
+
+}  // namespace kv

@@ -42,3 +42,10 @@ inline bool is_letter(char c) {
 }
 
 }  // namespace kv
+
+namespace kv {
+
+// printf-style formatting into a string ("%X" for upper-case hex digits).
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace kv

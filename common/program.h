@@ -1,0 +1,44 @@
+// What every program's main does around its driver: the argument limit,
+// the console, interrupts, and leaving the terminal usable on every exit.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+
+namespace kv {
+
+// Thrown to end the run with an exit code; `run_program` catches it, so that
+// destructors (closing files, removing temporary files) run on every path.
+struct ExitRequest {
+  int code;
+};
+[[noreturn]] void end_run(int code);
+
+using Driver = int (*)(Console& console, std::vector<std::string>& args);
+
+// Refuses more than 30 arguments ("\nTOO MANY ARGS" on standard error, exit
+// code 130), picks screen or plain mode, installs the interrupt handlers,
+// runs the driver with the arguments (without the program name) and
+// restores the terminal.  Returns the exit code for main.
+int run_program(int argc, char** argv, Driver driver);
+
+// A temporary file removed when the guard ends, and by the interrupt
+// handler when the run is interrupted (one at a time).
+class TemporaryFileGuard {
+ public:
+  explicit TemporaryFileGuard(std::string path);
+  ~TemporaryFileGuard();
+  TemporaryFileGuard(const TemporaryFileGuard&) = delete;
+  TemporaryFileGuard& operator=(const TemporaryFileGuard&) = delete;
+  const std::string& path() const { return path_; }
+  // Removes the file now.
+  void remove();
+
+ private:
+  std::string path_;
+  bool armed_ = true;
+};
+
+}  // namespace kv
