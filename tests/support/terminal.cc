@@ -63,9 +63,14 @@ int push_line(int cols, const VTermScreenCell* cells, void* user) {
   return 1;
 }
 
-std::string read_all(int master, pid_t child) {
+std::string read_all(int master, pid_t child, const TerminalOptions& options) {
   std::string bytes;
+  bool signalled = options.signal_when.empty();
   for (;;) {
+    if (!signalled && bytes.find(options.signal_when) != std::string::npos) {
+      ::kill(child, options.signal);
+      signalled = true;
+    }
     struct pollfd p = {master, POLLIN, 0};
     if (::poll(&p, 1, 60000) <= 0) {  // a hung program must not hang the test
       ::kill(child, SIGKILL);
@@ -115,6 +120,18 @@ TerminalRun run_in_terminal(const std::string& program,
                             const std::string& cwd,
                             const std::vector<std::string>& env, int rows,
                             int cols) {
+  TerminalOptions options;
+  options.env = env;
+  options.rows = rows;
+  options.cols = cols;
+  return run_in_terminal(program, args, cwd, options);
+}
+
+TerminalRun run_in_terminal(const std::string& program,
+                            const std::vector<std::string>& args,
+                            const std::string& cwd,
+                            const TerminalOptions& options) {
+  const int rows = options.rows, cols = options.cols;
   struct winsize size = {};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(cols);
@@ -131,13 +148,13 @@ TerminalRun run_in_terminal(const std::string& program,
     ::setenv("TERM", "xterm", 1);
     ::setenv("LANG", "C.UTF-8", 1);
     ::unsetenv("LC_ALL");
-    for (const std::string& e : env) ::putenv(::strdup(e.c_str()));
+    for (const std::string& e : options.env) ::putenv(::strdup(e.c_str()));
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
   TerminalRun run;
-  run.bytes = read_all(master, pid);
+  run.bytes = read_all(master, pid, options);
   ::close(master);
   int status = 0;
   ::waitpid(pid, &status, 0);
