@@ -1,5 +1,7 @@
 #include "tests/support/terminal.h"
 
+#include "common/cp437.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -21,22 +23,6 @@ namespace {
 // ANSI colour index back to the PC colour order.
 constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-std::string utf8(uint32_t code) {
-  std::string bytes;
-  if (code == 0) code = ' ';
-  if (code < 0x80) {
-    bytes += static_cast<char>(code);
-  } else if (code < 0x800) {
-    bytes += static_cast<char>(0xC0 | (code >> 6));
-    bytes += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    bytes += static_cast<char>(0xE0 | (code >> 12));
-    bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    bytes += static_cast<char>(0x80 | (code & 0x3F));
-  }
-  return bytes;
-}
-
 int pc_colour(const VTermColor& c, bool bold) {
   if (!VTERM_COLOR_IS_INDEXED(&c) || c.indexed.idx > 15) return -1;
   const int idx = c.indexed.idx;
@@ -45,7 +31,7 @@ int pc_colour(const VTermColor& c, bool bold) {
 
 TerminalCell convert(const VTermScreenCell& cell) {
   TerminalCell out;
-  out.text = utf8(cell.chars[0]);
+  out.text = cell.chars[0] == 0 ? " " : utf8_encode(cell.chars[0]);
   out.colour = pc_colour(cell.fg, cell.attrs.bold);
   out.background = VTERM_COLOR_IS_INDEXED(&cell.bg)
                        ? kPcOfAnsi[cell.bg.indexed.idx & 7]
