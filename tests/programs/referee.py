@@ -139,18 +139,33 @@ def apply_chain(tools, program, steps, work):
     return current
 
 
+def interpreter_env(run_dir):
+    """The interpreter keeps its settings and a session file under the home
+    directory; runs side by side must not share them, and none may depend on
+    what an earlier run left there.  So each run gets a home of its own,
+    beside its working directory (whose files are compared)."""
+    home = run_dir.rstrip(os.sep) + "-home"
+    shutil.rmtree(home, ignore_errors=True)
+    os.makedirs(home)
+    env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
+    env.update(HOME=home, LC_ALL="C.UTF-8", PYTHONIOENCODING="utf-8")
+    return env
+
+
 def run_program(program, answers, run_dir):
     """Runs the program in run_dir with the answers on standard input; returns
-    the screen output and the files the program left in run_dir."""
+    the screen output, the files the program left in run_dir and whether the
+    run ended by itself."""
     shutil.copyfile(program, os.path.join(run_dir, PROGRAM_NAME))
     stdin = open(answers, "rb") if answers else subprocess.DEVNULL
     try:
         result = subprocess.run([INTERPRETER, PROGRAM_NAME, "-n", "-q", "-o=STDOUT:"],
-                                cwd=run_dir, stdin=stdin, capture_output=True,
-                                timeout=RUN_SECONDS)
-        output = result.stdout
+                                cwd=run_dir, env=interpreter_env(run_dir), stdin=stdin,
+                                capture_output=True, timeout=RUN_SECONDS)
+        output, ended = result.stdout, True
     except subprocess.TimeoutExpired as e:
         output = (e.stdout or b"") + f"\n[still running after {RUN_SECONDS} s]\n".encode()
+        ended = False
     finally:
         if answers:
             stdin.close()
@@ -159,7 +174,7 @@ def run_program(program, answers, run_dir):
         if name != PROGRAM_NAME:
             with open(os.path.join(run_dir, name), "rb") as f:
                 files[name] = f.read()
-    return output, files
+    return output, files, ended
 
 
 def first_difference(expected, actual, label):
@@ -183,9 +198,14 @@ def referee(tools, program, answers, chain, work):
         return expect_r_refusal(tools, program, steps, work)
 
     transformed = apply_chain(tools, program, steps, work)
-    expected_out, expected_files = run_program(program, answers, fresh_dir(work, "run-original"))
-    actual_out, actual_files = run_program(transformed, answers,
-                                           fresh_dir(work, "run-transformed"))
+    expected_out, expected_files, ended = run_program(program, answers,
+                                                      fresh_dir(work, "run-original"))
+    if not ended or not expected_out:
+        # Two runs that hang alike, or print nothing alike, would prove nothing.
+        raise Failure(f"the program as written must end and print something; it printed "
+                      f"{len(expected_out)} bytes{'' if ended else ' and did not end'}")
+    actual_out, actual_files, _ = run_program(transformed, answers,
+                                              fresh_dir(work, "run-transformed"))
     problems = []
     if expected_out != actual_out:
         problems.append(first_difference(expected_out, actual_out, "screen output"))
@@ -227,8 +247,8 @@ def tokenized(tools, program, work):
     make_dir = fresh_dir(work, "tokenize")
     shutil.copyfile(program, os.path.join(make_dir, PROGRAM_NAME))
     result = subprocess.run([INTERPRETER, PROGRAM_NAME, "--convert=B", "TOKEN.BAS"],
-                            cwd=make_dir, stdin=subprocess.DEVNULL, capture_output=True,
-                            timeout=RUN_SECONDS)
+                            cwd=make_dir, env=interpreter_env(make_dir),
+                            stdin=subprocess.DEVNULL, capture_output=True, timeout=RUN_SECONDS)
     token_file = os.path.join(make_dir, "TOKEN.BAS")
     with open(token_file, "rb") as f:
         first_byte = f.read(1)
