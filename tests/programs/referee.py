@@ -9,12 +9,15 @@ promise holds.  "The same" means: the same bytes on standard output and the
 same files left behind in the working directory.
 
 Usage:
-  referee.py --tools DIR-OR-TRIPLE PROGRAM.bas CHAIN   run one chain
-  referee.py --tools ... --tokenized PROGRAM.bas       tokenized input is refused
-  referee.py --ensure-interpreter                      install PC-BASIC if missing
-  referee.py --chains                                  list the chain names
+  referee.py TOOLS [--work DIR] [--answers FILE] PROGRAM.bas CHAIN
+                                            run the program through one chain
+  referee.py TOOLS [--work DIR] --tokenized PROGRAM.bas
+                                            its tokenized form is refused
+  referee.py --ensure-interpreter           install PC-BASIC if it is missing
+  referee.py --chains                       list the chain names
 
-Tools are named with --plain, --tally and --short (paths to the executables).
+TOOLS are --plain PATH, --tally PATH and --short PATH, the executables a
+chain needs.  The answers default to PROGRAM.answers beside the program.
 Each chain step and each interpreter run happens in a fresh directory under
 --work (default: a temporary directory), so that nothing one run leaves
 behind can change the next; the directories of a failed run are kept.
