@@ -132,6 +132,8 @@ TEST(FindNames, LeavesTheInterpretersOwnWords) {
       {"E=EXTERR(1)", {"E"}},
       {"X=USR0(5)", {"X"}},                 // was X, USR0
       {"X=USR(5)", {"X"}},
+      {"LINE (0,0)-(XM,YM),1,BF", {"XM", "YM"}},  // was XM, YM, BF
+      {"LINE (0,0)-(XM,YM),1,B", {"XM", "YM", "B"}},
   });
 }
 

@@ -78,6 +78,7 @@ TEST(RenameRecord, RenamesWhereTheInterpreterSeesVariables) {
       {"DATA 1,2:TOTAL=5\n", "DATA 1,2:X2=5\n"},
       {"OPEN \"F\" FOR OUTPUT AS #1\n", "OPEN \"F\" FOR OUTPUT AS #1\n"},
       {"AB=USR0(5)\n", "X0=USR0(5)\n"},
+      {"LINE (0,0)-(AB,9),1,BF\n", "LINE (0,0)-(X0,9),1,BF\n"},
   });
 }
 

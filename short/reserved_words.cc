@@ -9,8 +9,8 @@ namespace {
 
 // The interpreter's statements, functions and operators, followed by the
 // words that its statement syntax uses (OPEN ... FOR OUTPUT, DEF SEG,
-// LOCK ... SHARED).  Each is a keyword the interpreter itself reserves, so a
-// program cannot use it as a variable and renaming it would break the line.
+// LOCK ... SHARED, LINE ... ,BF).  A program cannot use any of them as a
+// variable, and renaming one would break the line.
 constexpr std::array kWords = std::to_array<std::string_view>({
     "IF",      "THEN",     "ELSE",    "AND",     "OR",       "TO",
     "GOSUB",   "GOTO",     "FOR",     "NEXT",    "PRINT",    "PRINT#",
@@ -49,6 +49,9 @@ constexpr std::array kWords = std::to_array<std::string_view>({
     // Words of statement syntax.
     "ACCESS",  "ALL",      "APPEND",  "OUTPUT",  "RANDOM",   "SEG",
     "SHARED",
+    // The box options of LINE are read as letters, not as a keyword; B is
+    // one letter and never renamed, BF must not be either.
+    "BF",
 });
 
 }  // namespace
