@@ -170,9 +170,15 @@ void show_counter(Console& console, int row, long counter) {
   console.flush();
 }
 
-// Pass one: every variable name of the program, sorted.
-NameTable scan_names(Console& console, SourceFile& input) {
-  NameTable table;
+struct ProgramNames {
+  NameTable table;  // sorted at the end of the pass
+  DefaultTypes types;
+};
+
+// Pass one: every variable name of the program, and the type declarations
+// that decide which of them may be renamed.
+ProgramNames scan_names(Console& console, SourceFile& input) {
+  ProgramNames found;
   std::string record;
   long counter = 0;
   for (bool first = true; input.read_record(record); first = false) {
@@ -180,10 +186,12 @@ NameTable scan_names(Console& console, SourceFile& input) {
       fail_binary(console);
     show_counter(console, 23, ++counter);
     replace_tabs(record);
-    for (const NameRun& run : find_names(record)) table.record(run.name);
+    const RecordScan scan = scan_record(record);
+    for (const NameRun& run : scan.names) found.table.record(run.name);
+    for (LetterSet letters : scan.declarations) found.types.declare(letters);
   }
-  table.sort();
-  return table;
+  found.table.sort();
+  return found;
 }
 
 // Pass two: the program again, with the new names.
@@ -227,8 +235,9 @@ int short_main(Console& console, std::vector<std::string>& args) {
   console.write_at(20, 13, format_time(start));
   console.flush();
 
-  const NameTable table = scan_names(console, input);
-  const std::vector<Renaming> plan = plan_renaming(table.names());
+  const ProgramNames found = scan_names(console, input);
+  const std::vector<Renaming> plan =
+      plan_renaming(found.table.names(), found.types);
   input.close();
   if (!input.open(names[0].typed))
     fail_on_bottom_row(console, format("\n%cCan't open %s", kBell,

@@ -30,7 +30,7 @@ class Walk {
  public:
   explicit Walk(std::string_view record) : text_(record) {}
 
-  std::vector<NameRun> run() {
+  RecordScan run() {
     bool in_string = false;
     std::size_t i = 0;
     while (i < text_.size()) {
@@ -118,11 +118,33 @@ class Walk {
     return i;
   }
 
-  // DEFINT A-Z and its kind list letters, not variables.
-  std::size_t after_letter_ranges(std::size_t i) const {
+  static LetterSet letter_bit(char c) {
+    return LetterSet{1} << (upper_cased(std::string(1, c))[0] - 'A');
+  }
+
+  // DEFINT A-Z and its kind list letters, not variables; the letters are
+  // noted, for they decide the type of the names that begin with them.
+  std::size_t after_letter_ranges(std::size_t i) {
+    LetterSet letters = 0;
     while (i < text_.size() && text_[i] != ':' && text_[i] != '\'' &&
-           text_[i] != '"')
-      ++i;
+           text_[i] != '"') {
+      if (!is_letter(text_[i])) {
+        ++i;
+        continue;
+      }
+      const char from = text_[i];
+      std::size_t next = skip_while(i + 1, is_blank);
+      char to = from;
+      if (at(next) == '-') {
+        next = skip_while(next + 1, is_blank);
+        if (is_letter(at(next))) to = text_[next++];
+      }
+      for (LetterSet bit = letter_bit(from); bit != 0 && bit <= letter_bit(to);
+           bit <<= 1)
+        letters |= bit;
+      i = next;
+    }
+    found_.declarations.push_back(letters);
     return i;
   }
 
@@ -147,18 +169,20 @@ class Walk {
     if (is_reserved_word(name) || begins_with(name, "FN") ||
         begins_with(name, "USR"))
       return end;
-    found_.push_back({start, end, std::move(name)});
+    found_.names.push_back({start, end, std::move(name)});
     return end;
   }
 
   std::string_view text_;
-  std::vector<NameRun> found_;
+  RecordScan found_;
 };
 
 }  // namespace
 
+RecordScan scan_record(std::string_view record) { return Walk(record).run(); }
+
 std::vector<NameRun> find_names(std::string_view record) {
-  return Walk(record).run();
+  return scan_record(record).names;
 }
 
 }  // namespace kv::short_names

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,8 +30,18 @@ inline bool is_type_suffix(char c) {
   return c == '!' || c == '#' || c == '$' || c == '%';
 }
 
-// The variable names of the record, in the order they stand.  Tabs count
-// as blanks.
+// The letters a DEFINT, DEFSNG, DEFDBL or DEFSTR statement lists, whose
+// names without a type suffix take its type: bit 0 for A to bit 25 for Z.
+using LetterSet = std::uint32_t;
+
+struct RecordScan {
+  std::vector<NameRun> names;           // in the order they stand
+  std::vector<LetterSet> declarations;  // one per DEFtype statement
+};
+
+// The variable names and type declarations of the record.  Tabs count as
+// blanks.
+RecordScan scan_record(std::string_view record);
 std::vector<NameRun> find_names(std::string_view record);
 
 }  // namespace kv::short_names

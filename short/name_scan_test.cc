@@ -137,5 +137,29 @@ TEST(FindNames, LeavesTheInterpretersOwnWords) {
   });
 }
 
+LetterSet letters(std::string_view list) {
+  LetterSet set = 0;
+  for (char c : list) set |= LetterSet{1} << (c - 'A');
+  return set;
+}
+
+TEST(ScanRecord, NotesTheLettersOfTypeDeclarations) {
+  struct Declarations {
+    std::string record;
+    std::vector<LetterSet> declared;
+  };
+  const Declarations cases[] = {
+      {"DEFINT A-Z", {letters("ABCDEFGHIJKLMNOPQRSTUVWXYZ")}},
+      {"DEFINT I-N:DEFSTR S", {letters("IJKLMN"), letters("S")}},
+      {"defdbl a - c, x,Z", {letters("ABCXZ")}},
+      {"DEFSNG Q 'R", {letters("Q")}},
+      {"PRINT \"DEFINT A\"", {}},
+      {"DEFAULT=1", {}},
+      {"DEFINT Z-A", {0}},
+  };
+  for (const Declarations& c : cases)
+    EXPECT_EQ(scan_record(c.record).declarations, c.declared) << c.record;
+}
+
 }  // namespace
 }  // namespace kv::short_names

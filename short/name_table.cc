@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "common/text.h"
-#include "short/name_scan.h"
 
 namespace kv::short_names {
 
@@ -34,18 +33,34 @@ bool is_renamable(std::string_view name) {
   return !one_letter;
 }
 
+void DefaultTypes::declare(LetterSet letters) {
+  for (int letter = 0; letter < 26; ++letter)
+    if (letters & (LetterSet{1} << letter))
+      declared_by_[letter].push_back(statements_);
+  ++statements_;
+}
+
+bool DefaultTypes::keeps_type_as_x(std::string_view name) const {
+  if (name.empty() || is_type_suffix(name.back())) return true;
+  const int first = upper_cased(name.substr(0, 1))[0] - 'A';
+  if (first < 0 || first >= 26) return true;
+  return declared_by_[first] == declared_by_['X' - 'A'];
+}
+
 std::string new_name(std::size_t serial, std::string_view name) {
   std::string text = format("X%zX", serial);
   if (!name.empty() && is_type_suffix(name.back())) text += name.back();
   return text;
 }
 
-std::vector<Renaming> plan_renaming(const std::vector<std::string>& sorted) {
+std::vector<Renaming> plan_renaming(const std::vector<std::string>& sorted,
+                                    const DefaultTypes& types) {
   std::vector<Renaming> plan;
   plan.reserve(sorted.size());
   std::size_t serial = 0;
   for (const std::string& name : sorted) {
-    Renaming entry{name, is_renamable(name), {}};
+    Renaming entry{name, is_renamable(name) && types.keeps_type_as_x(name),
+                   {}};
     if (entry.renamed) entry.new_name = new_name(serial++, name);
     plan.push_back(std::move(entry));
   }

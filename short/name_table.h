@@ -1,12 +1,15 @@
 // The variable names of a program, their order and their new names.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+#include "short/name_scan.h"
 
 namespace kv::short_names {
 
@@ -39,6 +42,23 @@ void sort_by_length(std::vector<std::string>& names);
 // spelling; every other name is renamed.
 bool is_renamable(std::string_view name);
 
+// The types that DEFINT, DEFSNG, DEFDBL and DEFSTR statements give to the
+// names without a type suffix, by their first letter.  A new name begins
+// with X, so it keeps the old name's type only where the program declares
+// the old first letter exactly as it declares X.
+class DefaultTypes {
+ public:
+  // One statement of the program, with the letters it lists.
+  void declare(LetterSet letters);
+  // True when the name, written X and a number, has the type it had.
+  bool keeps_type_as_x(std::string_view name) const;
+
+ private:
+  // For each letter, the statements that list it.
+  std::array<std::vector<std::size_t>, 26> declared_by_;
+  std::size_t statements_ = 0;
+};
+
 // X, the serial number in upper-case hexadecimal, and the name's type
 // suffix: serial 10 of NM$ gives XA$.
 std::string new_name(std::size_t serial, std::string_view name);
@@ -50,9 +70,11 @@ struct Renaming {
   std::string new_name;  // when renamed
 };
 
-// The serial number of a renamable name is its rank among the renamable
-// names of the sorted table, from 0.
-std::vector<Renaming> plan_renaming(const std::vector<std::string>& sorted);
+// A name is renamed when the renaming rule allows it and its type stays;
+// its serial number is its rank among the renamed names of the sorted
+// table, from 0.
+std::vector<Renaming> plan_renaming(const std::vector<std::string>& sorted,
+                                    const DefaultTypes& types = {});
 
 // The new name of every renamed name, for the renaming pass.
 using RenameMap = std::unordered_map<std::string, std::string>;

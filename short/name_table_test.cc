@@ -104,5 +104,39 @@ TEST(PlanRenaming, GoesOnPastAThousandNames) {
   EXPECT_EQ(map.at("V1199"), "X4AF");
 }
 
+// DEFINT I-N makes INDEX an integer; X0 would be a single, so INDEX
+// keeps its name while its suffixed and X-like neighbours are renamed.
+TEST(PlanRenaming, KeepsANameWhoseTypeComesFromAnotherFirstLetter) {
+  DefaultTypes types;
+  types.declare(LetterSet{0b111111} << ('I' - 'A'));  // DEFINT I-N
+  const std::vector<Renaming> plan =
+      plan_renaming({"INDEX", "INDEX%", "COUNT", "XPOS"}, types);
+  const std::vector<std::pair<bool, std::string>> expected = {
+      {false, ""}, {true, "X0%"}, {true, "X1"}, {true, "X2"}};
+  ASSERT_EQ(plan.size(), expected.size());
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    EXPECT_EQ(plan[i].renamed, expected[i].first) << plan[i].name;
+    EXPECT_EQ(plan[i].new_name, expected[i].second) << plan[i].name;
+  }
+}
+
+TEST(DefaultTypes, ComparesEachFirstLetterWithX) {
+  DefaultTypes none;
+  EXPECT_TRUE(none.keeps_type_as_x("COUNT"));
+
+  DefaultTypes all;  // DEFINT A-Z covers X too
+  all.declare((LetterSet{1} << 26) - 1);
+  EXPECT_TRUE(all.keeps_type_as_x("COUNT"));
+
+  DefaultTypes strings;  // DEFSTR S, then DEFINT S-X
+  strings.declare(LetterSet{1} << ('S' - 'A'));
+  strings.declare(LetterSet{0b111111} << ('S' - 'A'));
+  EXPECT_FALSE(strings.keeps_type_as_x("SNAME"));
+  EXPECT_TRUE(strings.keeps_type_as_x("TNAME"));
+  EXPECT_TRUE(strings.keeps_type_as_x("SNAME$"));
+  EXPECT_FALSE(strings.keeps_type_as_x("ANAME"));
+  EXPECT_FALSE(strings.keeps_type_as_x("aname"));
+}
+
 }  // namespace
 }  // namespace kv::short_names

@@ -24,10 +24,14 @@ void expect_records(const RenameMap& renames, const std::vector<Case>& cases) {
 // sorted and renamed.
 std::vector<std::string> renamed_program(const std::vector<std::string>& in) {
   NameTable table;
-  for (const std::string& record : in)
-    for (const NameRun& run : find_names(record)) table.record(run.name);
+  DefaultTypes types;
+  for (const std::string& record : in) {
+    const RecordScan scan = scan_record(record);
+    for (const NameRun& run : scan.names) table.record(run.name);
+    for (LetterSet letters : scan.declarations) types.declare(letters);
+  }
   table.sort();
-  const RenameMap renames = renames_of(table.names());
+  const RenameMap renames = rename_map(plan_renaming(table.names(), types));
   std::vector<std::string> out;
   for (const std::string& record : in)
     out.push_back(rename_record(record, renames));
@@ -90,6 +94,19 @@ TEST(RenameRecord, KeepsAGlobalNameAlikeInsideAFunction) {
   const std::vector<std::string> out = {
       "10 X0=2:DEF FNG(P)=P*(X0-X1)\n",
       "20 X1=1:PRINT FNG(3)\n",
+  };
+  EXPECT_EQ(renamed_program(in), out);
+}
+
+TEST(RenameRecord, KeepsTheTypesThatDeftypeStatementsGive) {
+  const std::vector<std::string> in = {
+      "10 DEFINT I-K:DEFSTR S\n",
+      "20 IDX=7/2:SNAME=\"A\":RATE=7/2:JOB%=1:XRAY=2\n",
+  };
+  // IDX and SNAME keep their names: as X0 and X1 they would be singles.
+  const std::vector<std::string> out = {
+      "10 DEFINT I-K:DEFSTR S\n",
+      "20 IDX=7/2:SNAME=\"A\":X1=7/2:X0%=1:X2=2\n",
   };
   EXPECT_EQ(renamed_program(in), out);
 }
