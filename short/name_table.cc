@@ -1,5 +1,6 @@
 #include "short/name_table.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "common/text.h"
@@ -15,16 +16,70 @@ void NameTable::sort() {
   sort_by_length(names_);
 }
 
+namespace {
+
+// The first eight bytes of a name as a number that orders as the bytes do;
+// a shorter name is padded with zeros, which no name holds, so a prefix
+// comes first.  Equal keys leave the comparison to the whole names.
+std::uint64_t order_key(const std::string& name) {
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    key <<= 8;
+    if (i < name.size()) key |= static_cast<unsigned char>(name[i]);
+  }
+  return key;
+}
+
+// A name's place in the table while a sort exchanges places: what the
+// comparison needs, and which name it is.
+struct Place {
+  std::uint64_t key;
+  std::size_t name;
+};
+
+std::vector<Place> places_of(const std::vector<std::string>& names,
+                             std::uint64_t (*key)(const std::string&)) {
+  std::vector<Place> places;
+  places.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i)
+    places.push_back({key(names[i]), i});
+  return places;
+}
+
+void put_in_places(std::vector<std::string>& names,
+                   const std::vector<Place>& places) {
+  std::vector<std::string> sorted;
+  sorted.reserve(names.size());
+  for (const Place& place : places) sorted.push_back(std::move(names[place.name]));
+  names = std::move(sorted);
+}
+
+// Both sorts are quadratic exchange sorts; they exchange small places
+// instead of the names, which only makes each step cheap.
+template <typename Greater>
+void exchange_sort(std::vector<Place>& places, Greater greater) {
+  for (std::size_t i = 0; i + 1 < places.size(); ++i)
+    for (std::size_t j = i + 1; j < places.size(); ++j)
+      if (greater(places[i], places[j])) std::swap(places[i], places[j]);
+}
+
+}  // namespace
+
 void sort_alphabetically(std::vector<std::string>& names) {
-  for (std::size_t i = 0; i + 1 < names.size(); ++i)
-    for (std::size_t j = i + 1; j < names.size(); ++j)
-      if (names[i].compare(names[j]) > 0) std::swap(names[i], names[j]);
+  std::vector<Place> places = places_of(names, order_key);
+  exchange_sort(places, [&names](const Place& a, const Place& b) {
+    return a.key > b.key ||
+           (a.key == b.key && names[a.name].compare(names[b.name]) > 0);
+  });
+  put_in_places(names, places);
 }
 
 void sort_by_length(std::vector<std::string>& names) {
-  for (std::size_t i = 0; i + 1 < names.size(); ++i)
-    for (std::size_t j = i + 1; j < names.size(); ++j)
-      if (names[i].size() > names[j].size()) std::swap(names[i], names[j]);
+  std::vector<Place> places = places_of(
+      names, [](const std::string& name) -> std::uint64_t { return name.size(); });
+  exchange_sort(places,
+                [](const Place& a, const Place& b) { return a.key > b.key; });
+  put_in_places(names, places);
 }
 
 bool is_renamable(std::string_view name) {

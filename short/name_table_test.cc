@@ -42,10 +42,50 @@ TEST(NameTable, OrdersALargerTableByTheTwoExchangeSorts) {
   EXPECT_EQ(sorted_table(seen), expected);
 }
 
+// The two sorts as written out: every pair i < j, exchanged when entry i is
+// greater, first by bytes, then by length.
+Names exchange_sorted(Names names) {
+  const std::size_t n = names.size();
+  for (std::size_t i = 0; i + 1 < n; ++i)
+    for (std::size_t j = i + 1; j < n; ++j)
+      if (names[i] > names[j]) std::swap(names[i], names[j]);
+  for (std::size_t i = 0; i + 1 < n; ++i)
+    for (std::size_t j = i + 1; j < n; ++j)
+      if (names[i].size() > names[j].size()) std::swap(names[i], names[j]);
+  return names;
+}
+
+TEST(NameTable, MatchesTheExchangeSortsOnManyNames) {
+  // Names of many lengths, many alike in their first characters.
+  Names seen;
+  unsigned state = 12345;
+  const char alphabet[] = "ABXYZ019.$";
+  for (int i = 0; i < 600; ++i) {
+    std::string name = "V";
+    state = state * 1103515245u + 12345u;
+    const int length = 1 + static_cast<int>((state >> 16) % 12);
+    for (int k = 0; k < length; ++k) {
+      state = state * 1103515245u + 12345u;
+      name += alphabet[(state >> 16) % 9];
+    }
+    seen.push_back(name);
+  }
+  NameTable table;
+  for (const std::string& name : seen) table.record(name);
+  const Names distinct = table.names();
+  table.sort();
+  EXPECT_EQ(table.names(), exchange_sorted(distinct));
+}
+
 TEST(NameTable, SortsAlphabeticallyByByteWithPrefixesFirst) {
   Names names = {"AB", "A", "B", "AA", "a", "A1"};
   sort_alphabetically(names);
   EXPECT_EQ(names, (Names{"A", "A1", "AA", "AB", "B", "a"}));
+  // Names alike in their first eight characters.
+  names = {"LONGNAMEX", "LONGNAME", "LONGNAMEA1", "LONGNAMEA"};
+  sort_alphabetically(names);
+  EXPECT_EQ(names,
+            (Names{"LONGNAME", "LONGNAMEA", "LONGNAMEA1", "LONGNAMEX"}));
 }
 
 TEST(RenamingRule, KeepsOneLetterNamesWithOrWithoutSuffix) {
