@@ -182,6 +182,8 @@ TEST(ShortRun, RefusesBadCommandLines) {
       {{"A.BAS", "SUB/../A.BAS"}, duplicate},
       {{"A.BAS", "C.BAS", "HARD.BAS"}, duplicate},
       {{"A.BAS", "B.BAS", "SOFT.BAS"}, duplicate},
+      {{"A.BAS", "NEW.BAS", "./NEW.BAS"}, duplicate},
+      {{"A.BAS", "NEW.BAS", "SUB/../NEW.BAS"}, duplicate},
       {{"missing.bas", "C.BAS"}, "\n\aCan't open MISSING.BAS\n"},
       {{"SUB", "C.BAS"}, "\n\aCan't open SUB\n"},
       {{"A.BAS", "NO/SUCH/DIR.BAS"}, "\n\aCan't open NO/SUCH/DIR.BAS\n"},

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -66,12 +67,27 @@ FileName file_name(const std::string& typed) { return {typed, upper_cased(typed)
 
 bool is_printer(const FileName& name) { return is_printer_name(name.shown); }
 
+// The directory part of a path and its last name.
+std::pair<std::string, std::string> split_path(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// Whether two names would create one file: the output and the report do
+// not exist yet when they are compared.
+bool same_new_file(const std::string& a, const std::string& b) {
+  const auto [dir_a, name_a] = split_path(a);
+  const auto [dir_b, name_b] = split_path(b);
+  return !name_a.empty() && name_a == name_b && same_file(dir_a, dir_b);
+}
+
 // Two names of one file would have the output or report overwrite the input
 // (or each other): refused when the names are equal or lead to one file.
 bool one_file(const FileName& a, const FileName& b) {
   if (a.shown == b.shown) return true;
   if (is_printer(a) || is_printer(b)) return false;
-  return same_file(a.typed, b.typed);
+  return same_file(a.typed, b.typed) || same_new_file(a.typed, b.typed);
 }
 
 std::vector<FileName> check_command_line(Console& console,
