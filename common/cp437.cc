@@ -29,7 +29,9 @@ constexpr char16_t kHigh[129] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
-std::string utf8(char16_t code) {
+}  // namespace
+
+std::string utf8_encode(char32_t code) {
   std::string bytes;
   if (code < 0x80) {
     bytes += static_cast<char>(code);
@@ -44,12 +46,10 @@ std::string utf8(char16_t code) {
   return bytes;
 }
 
-}  // namespace
-
 std::string cp437_to_utf8(unsigned char c) {
-  if (c < 32) return utf8(kLow[c]);
+  if (c < 32) return utf8_encode(kLow[c]);
   if (c < 127) return std::string(1, static_cast<char>(c));
-  return utf8(kHigh[c - 127]);
+  return utf8_encode(kHigh[c - 127]);
 }
 
 char cp437_to_ascii(unsigned char c) {

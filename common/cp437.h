@@ -5,6 +5,9 @@
 
 namespace kv {
 
+// The UTF-8 form of a code point of the Basic Multilingual Plane.
+std::string utf8_encode(char32_t code);
+
 // The UTF-8 form of a code page 437 byte; blank for 0.
 std::string cp437_to_utf8(unsigned char c);
 // A plain ASCII stand-in: line drawing as + = | -, other non-ASCII as ?.

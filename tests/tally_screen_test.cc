@@ -1,6 +1,12 @@
 // kv-tally's status screen as an 80x25 terminal shows it.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "tests/support/process.h"
 #include "tests/support/terminal.h"
 
@@ -120,6 +126,37 @@ TEST(TallyScreen, DrawsLineCharactersInAsciiOutsideUtf8) {
   ASSERT_EQ(t.exit_code, 0);
   EXPECT_EQ(t.text(4, 37, 6), "+====+");
   EXPECT_EQ(t.text(16, 1, 3), "---");
+}
+
+}  // namespace
+}  // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+TEST(TallyScreen, AnInterruptLeavesTheTerminalUsable) {
+  ScratchDir dir;
+  // The input is a pipe that never ends, so the run waits in its record
+  // loop until it is interrupted.
+  const std::string fifo = dir.file("in.bas");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    const char record[] = "10 A\r\nB\r\n";
+    if (::write(fd, record, sizeof record - 1) < 0) ::_exit(1);
+    ::sleep(30);
+    ::_exit(0);
+  }
+  TerminalOptions options;
+  options.signal_when = "NUMBER: ";
+  const TerminalRun t =
+      run_in_terminal(kTally, {"in.bas", "out.bas"}, dir.path(), options);
+  ::kill(writer, SIGKILL);
+  ::waitpid(writer, nullptr, 0);
+  EXPECT_EQ(t.exit_code, 128 + SIGINT);
+  const std::string tail = t.bytes.substr(t.bytes.rfind("NUMBER: "));
+  EXPECT_NE(tail.find("\x1b[0m\x1b[?25h\x1b[r"), std::string::npos) << tail;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tests/support/terminal.h"
 
+#include "common/cp437.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -21,22 +23,6 @@ namespace {
 // ANSI colour index back to the PC colour order.
 constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-std::string utf8(uint32_t code) {
-  std::string bytes;
-  if (code == 0) code = ' ';
-  if (code < 0x80) {
-    bytes += static_cast<char>(code);
-  } else if (code < 0x800) {
-    bytes += static_cast<char>(0xC0 | (code >> 6));
-    bytes += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    bytes += static_cast<char>(0xE0 | (code >> 12));
-    bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    bytes += static_cast<char>(0x80 | (code & 0x3F));
-  }
-  return bytes;
-}
-
 int pc_colour(const VTermColor& c, bool bold) {
   if (!VTERM_COLOR_IS_INDEXED(&c) || c.indexed.idx > 15) return -1;
   const int idx = c.indexed.idx;
@@ -45,7 +31,7 @@ int pc_colour(const VTermColor& c, bool bold) {
 
 TerminalCell convert(const VTermScreenCell& cell) {
   TerminalCell out;
-  out.text = utf8(cell.chars[0]);
+  out.text = cell.chars[0] == 0 ? " " : utf8_encode(cell.chars[0]);
   out.colour = pc_colour(cell.fg, cell.attrs.bold);
   out.background = VTERM_COLOR_IS_INDEXED(&cell.bg)
                        ? kPcOfAnsi[cell.bg.indexed.idx & 7]
@@ -63,9 +49,14 @@ int push_line(int cols, const VTermScreenCell* cells, void* user) {
   return 1;
 }
 
-std::string read_all(int master, pid_t child) {
+std::string read_all(int master, pid_t child, const TerminalOptions& options) {
   std::string bytes;
+  bool signalled = options.signal_when.empty();
   for (;;) {
+    if (!signalled && bytes.find(options.signal_when) != std::string::npos) {
+      ::kill(child, options.signal);
+      signalled = true;
+    }
     struct pollfd p = {master, POLLIN, 0};
     if (::poll(&p, 1, 60000) <= 0) {  // a hung program must not hang the test
       ::kill(child, SIGKILL);
@@ -115,6 +106,18 @@ TerminalRun run_in_terminal(const std::string& program,
                             const std::string& cwd,
                             const std::vector<std::string>& env, int rows,
                             int cols) {
+  TerminalOptions options;
+  options.env = env;
+  options.rows = rows;
+  options.cols = cols;
+  return run_in_terminal(program, args, cwd, options);
+}
+
+TerminalRun run_in_terminal(const std::string& program,
+                            const std::vector<std::string>& args,
+                            const std::string& cwd,
+                            const TerminalOptions& options) {
+  const int rows = options.rows, cols = options.cols;
   struct winsize size = {};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(cols);
@@ -131,13 +134,13 @@ TerminalRun run_in_terminal(const std::string& program,
     ::setenv("TERM", "xterm", 1);
     ::setenv("LANG", "C.UTF-8", 1);
     ::unsetenv("LC_ALL");
-    for (const std::string& e : env) ::putenv(::strdup(e.c_str()));
+    for (const std::string& e : options.env) ::putenv(::strdup(e.c_str()));
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
   TerminalRun run;
-  run.bytes = read_all(master, pid);
+  run.bytes = read_all(master, pid, options);
   ::close(master);
   int status = 0;
   ::waitpid(pid, &status, 0);

@@ -33,6 +33,19 @@ struct TerminalRun {
   int find_row(const std::string& needle) const;
 };
 
+struct TerminalOptions {
+  std::vector<std::string> env;  // NAME=VALUE entries added
+  int rows = 25, cols = 80;
+  // When the program's output first holds this text, `signal` is sent to it.
+  std::string signal_when;
+  int signal = 2;  // SIGINT
+};
+
+TerminalRun run_in_terminal(const std::string& program,
+                            const std::vector<std::string>& args,
+                            const std::string& cwd,
+                            const TerminalOptions& options);
+
 // Runs `program` with `args` in `cwd` on an 80x25 terminal (TERM=xterm,
 // LANG=C.UTF-8 unless `env` says otherwise).
 TerminalRun run_in_terminal(const std::string& program,
