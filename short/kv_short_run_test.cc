@@ -237,6 +237,15 @@ TEST(ShortRun, ReportsAFullDiskInsteadOfSuccess) {
   EXPECT_EQ(dir.read("OUT.BAS"), "10 X0=1\r\n\x1a");
 }
 
+TEST(ShortRun, ReportsAReadErrorInsteadOfSuccess) {
+  ScratchDir dir;
+  // Reading a process's own memory from address 0 fails with EIO.
+  const RunResult r = run(kShort, {"/proc/self/mem", "OUT.BAS"}, dir.path());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "\n\aCan't read /PROC/SELF/MEM\n");
+  EXPECT_EQ(r.out, "");
+}
+
 TEST(ShortRun, TakesThirtyArgumentsButNotThirtyOne) {
   std::vector<std::string> args(30, "X.BAS");
   RunResult r = run(kShort, args);

@@ -144,6 +144,14 @@ class Report {
                                      visible(name.shown).c_str()));
 }
 
+// A read error must not pass for the end of the program: the output
+// would lack its rest and the run would report success.
+void check_read(Console& console, const SourceFile& input, const FileName& name) {
+  if (input.read_failed())
+    fail_on_bottom_row(console, format("\n%cCan't read %s", kBell,
+                                       visible(name.shown).c_str()));
+}
+
 [[noreturn]] void fail_binary(Console& console) {
   console.set_colour(kGreen);
   console.show_cursor();
@@ -252,6 +260,7 @@ int short_main(Console& console, std::vector<std::string>& args) {
   console.flush();
 
   const ProgramNames found = scan_names(console, input);
+  check_read(console, input, names[0]);
   const std::vector<Renaming> plan =
       plan_renaming(found.table.names(), found.types);
   input.close();
@@ -259,6 +268,7 @@ int short_main(Console& console, std::vector<std::string>& args) {
     fail_on_bottom_row(console, format("\n%cCan't open %s", kBell,
                                        visible(names[0].shown).c_str()));
   rename_names(console, input, output, names[1], rename_map(plan));
+  check_read(console, input, names[0]);
   input.close();
   if (!output.finish()) fail_write(console, names[1]);
   if (with_report) write_report(console, report, names[2], names, plan);
