@@ -1,9 +1,9 @@
 // kv-short run as a user runs it, with its output in a pipe.
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "tests/support/process.h"
 
@@ -29,9 +29,10 @@ std::string report_header(const std::string& input, const std::string& output) {
 }
 
 std::string report_totals(int found, int renamed) {
-  return "\n** " + std::to_string(found) + " TOTAL VARIABLE NAMES FOUND **\n** " +
-         std::to_string(renamed) + " VARIABLES RENAMED **\n** " +
-         std::to_string(found - renamed) + " VARIABLES UNCHANGED **\n";
+  return "\n** " + std::to_string(found) +
+         " TOTAL VARIABLE NAMES FOUND **\n** " + std::to_string(renamed) +
+         " VARIABLES RENAMED **\n** " + std::to_string(found - renamed) +
+         " VARIABLES UNCHANGED **\n";
 }
 
 struct Case {
@@ -92,7 +93,8 @@ TEST(ShortRun, WritesTheProgramAndTheReportByteForByte) {
   for (const Case& c : cases) {
     ScratchDir dir;
     dir.write("in.bas", c.input);
-    const RunResult r = run(kShort, {"in.bas", "out.bas", "rep.txt"}, dir.path());
+    const RunResult r =
+        run(kShort, {"in.bas", "out.bas", "rep.txt"}, dir.path());
     EXPECT_EQ(r.exit_code, c.exit_code) << c.what;
     EXPECT_EQ(dir.read("out.bas"), c.output) << c.what;
     EXPECT_EQ(dir.read("rep.txt"), c.report) << c.what;
@@ -116,7 +118,8 @@ TEST(ShortRun, RenamesPastAThousandNames) {
   ScratchDir dir;
   std::string program;
   for (int i = 0; i < 1100; ++i)
-    program += std::to_string(i + 1) + " V" + std::to_string(1000 + i) + "=1\r\n";
+    program +=
+        std::to_string(i + 1) + " V" + std::to_string(1000 + i) + "=1\r\n";
   dir.write("IN.BAS", program);
   const RunResult r = run(kShort, {"IN.BAS", "OUT.BAS", "REP.TXT"}, dir.path());
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -215,7 +218,8 @@ TEST(ShortRun, LeavesAnEmptyOutputWhenTheReportCannotBeOpened) {
 TEST(ShortRun, OpensNamesExactlyAsTyped) {
   ScratchDir dir;
   dir.write("prog.bas", "PRINT AB\r\n");
-  const RunResult r = run(kShort, {"prog.bas", "out.bas", "Rep.Txt"}, dir.path());
+  const RunResult r =
+      run(kShort, {"prog.bas", "out.bas", "Rep.Txt"}, dir.path());
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(dir.list(),
             (std::vector<std::string>{"Rep.Txt", "out.bas", "prog.bas"}));
@@ -262,7 +266,8 @@ TEST(ShortRun, WritesNoEscapeByteIntoAPipe) {
   dir.write("IN.BAS", "10 AB=1\r\n");
   for (const auto& args :
        {std::vector<std::string>{"IN.BAS", "OUT.BAS", "REP.TXT"},
-        {"IN.BAS", "IN.BAS"}, {}}) {
+        {"IN.BAS", "IN.BAS"},
+        {}}) {
     const RunResult r = run(kShort, args, dir.path(), {"TERM=xterm"});
     EXPECT_EQ((r.out + r.err).find('\x1b'), std::string::npos);
   }

@@ -1,6 +1,5 @@
 // kv-short's status screen as an 80x25 terminal shows it.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include "tests/support/process.h"
@@ -21,7 +20,8 @@ bool looks_like_time(const std::string& t) {
 }
 
 const char* const kProgram =
-    "10 TOTAL=0\r\n\r\n20 FOR I=1 TO 3:TOTAL=TOTAL+I:NEXT\r\n30 PRINT TOTAL\r\n";
+    "10 TOTAL=0\r\n\r\n20 FOR I=1 TO 3:TOTAL=TOTAL+I:NEXT\r\n30 PRINT "
+    "TOTAL\r\n";
 
 TEST(ShortScreen, ShowsTheFramePassRowsAndTimes) {
   ScratchDir dir;
@@ -74,7 +74,8 @@ TEST(ShortScreen, ShowsTheFramePassRowsAndTimes) {
 TEST(ShortScreen, ShowsNoneWithoutAReport) {
   ScratchDir dir;
   dir.write("in.bas", kProgram);
-  const TerminalRun t = run_in_terminal(kShort, {"in.bas", "out.bas"}, dir.path());
+  const TerminalRun t =
+      run_in_terminal(kShort, {"in.bas", "out.bas"}, dir.path());
   ASSERT_EQ(t.exit_code, 0) << t.bytes;
   EXPECT_EQ(t.text(21, 68, 12), "REPORT FILE:");
   EXPECT_EQ(t.text(22, 1, 80), std::string(71, ' ') + "NONE     ");
@@ -93,7 +94,8 @@ TEST(ShortScreen, ShowsTheEndOfAReportNameTooLongForTheRow) {
       run_in_terminal(kShort, {"in.bas", "out.bas", report}, dir.path());
   ASSERT_EQ(t.exit_code, 0) << t.bytes;
   const std::string shown = "-IS-LONG-TOO.TXT";
-  EXPECT_EQ(t.text(22, 80 - static_cast<int>(shown.size()), shown.size()), shown);
+  EXPECT_EQ(t.text(22, 80 - static_cast<int>(shown.size()), shown.size()),
+            shown);
   EXPECT_EQ(t.text(22, 80, 1), " ");
   EXPECT_EQ(t.row(23), "PASS ONE - SCANNING   RECORD NUMBER: 4");
 }
@@ -101,7 +103,8 @@ TEST(ShortScreen, ShowsTheEndOfAReportNameTooLongForTheRow) {
 TEST(ShortScreen, ReportsATokenizedProgramOnTheBottomRow) {
   ScratchDir dir;
   dir.write("in.bas", "\xFF\x01\x02\r\n10 A\r\n");
-  const TerminalRun t = run_in_terminal(kShort, {"in.bas", "out.bas"}, dir.path());
+  const TerminalRun t =
+      run_in_terminal(kShort, {"in.bas", "out.bas"}, dir.path());
   EXPECT_EQ(t.exit_code, 1);
   const int row = t.find_row("ERROR - BINARY SOURCE FILE");
   ASSERT_GT(row, 0) << t.bytes;

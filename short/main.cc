@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/clock.h"
@@ -54,7 +54,9 @@ struct FileName {
   std::string shown;  // upper case
 };
 
-FileName file_name(const std::string& typed) { return {typed, upper_cased(typed)}; }
+FileName file_name(const std::string& typed) {
+  return {typed, upper_cased(typed)};
+}
 
 [[noreturn]] void refuse(Console& console, const std::string& message) {
   console.error(message);
@@ -62,7 +64,8 @@ FileName file_name(const std::string& typed) { return {typed, upper_cased(typed)
 }
 
 [[noreturn]] void refuse_to_open(Console& console, const FileName& name) {
-  refuse(console, format("\n%cCan't open %s", kBell, visible(name.shown).c_str()));
+  refuse(console,
+         format("\n%cCan't open %s", kBell, visible(name.shown).c_str()));
 }
 
 bool is_printer(const FileName& name) { return is_printer_name(name.shown); }
@@ -99,8 +102,9 @@ std::vector<FileName> check_command_line(Console& console,
     end_run(1);
   }
   if (args.size() > 3)
-    refuse(console,
-           format("\n%cToo many arguments - type 'KV-SHORT ?' for info", kBell));
+    refuse(
+        console,
+        format("\n%cToo many arguments - type 'KV-SHORT ?' for info", kBell));
   std::vector<FileName> names;
   for (const std::string& arg : args) names.push_back(file_name(arg));
   for (std::size_t i = 0; i + 1 < names.size(); ++i)
@@ -131,7 +135,8 @@ class Report {
 };
 
 // Errors once the screen is up end on the bottom row, in green.
-[[noreturn]] void fail_on_bottom_row(Console& console, const std::string& message) {
+[[noreturn]] void fail_on_bottom_row(Console& console,
+                                     const std::string& message) {
   console.set_colour(kGreen);
   console.move_cursor(25, 1);
   console.error(message);
@@ -146,7 +151,8 @@ class Report {
 
 // A read error must not pass for the end of the program: the output
 // would lack its rest and the run would report success.
-void check_read(Console& console, const SourceFile& input, const FileName& name) {
+void check_read(Console& console, const SourceFile& input,
+                const FileName& name) {
   if (input.read_failed())
     fail_on_bottom_row(console, format("\n%cCan't read %s", kBell,
                                        visible(name.shown).c_str()));
@@ -287,4 +293,6 @@ int short_main(Console& console, std::vector<std::string>& args) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return kv::run_program(argc, argv, short_main); }
+int main(int argc, char** argv) {
+  return kv::run_program(argc, argv, short_main);
+}

@@ -50,7 +50,8 @@ void put_in_places(std::vector<std::string>& names,
                    const std::vector<Place>& places) {
   std::vector<std::string> sorted;
   sorted.reserve(names.size());
-  for (const Place& place : places) sorted.push_back(std::move(names[place.name]));
+  for (const Place& place : places)
+    sorted.push_back(std::move(names[place.name]));
   names = std::move(sorted);
 }
 
@@ -76,7 +77,8 @@ void sort_alphabetically(std::vector<std::string>& names) {
 
 void sort_by_length(std::vector<std::string>& names) {
   std::vector<Place> places = places_of(
-      names, [](const std::string& name) -> std::uint64_t { return name.size(); });
+      names,
+      [](const std::string& name) -> std::uint64_t { return name.size(); });
   exchange_sort(places,
                 [](const Place& a, const Place& b) { return a.key > b.key; });
   put_in_places(names, places);
@@ -114,8 +116,7 @@ std::vector<Renaming> plan_renaming(const std::vector<std::string>& sorted,
   plan.reserve(sorted.size());
   std::size_t serial = 0;
   for (const std::string& name : sorted) {
-    Renaming entry{name, is_renamable(name) && types.keeps_type_as_x(name),
-                   {}};
+    Renaming entry{name, is_renamable(name) && types.keeps_type_as_x(name), {}};
     if (entry.renamed) entry.new_name = new_name(serial++, name);
     plan.push_back(std::move(entry));
   }
