@@ -50,7 +50,8 @@ TEST(RenameRecord, WritesEveryRenamedNameAsItsNewName) {
       {"X=1 'TOTAL\n", "X=1 'TOTAL\n"},
       {"PRINT \"TOTAL\";TOTAL\n", "PRINT \"TOTAL\";X1\n"},
       {"100\n", "100\n"},
-      {"PRINT\t\"A\tB\"\n", "PRINT \"A B\"\n"},
+      // A tab in a string literal is printed by the program: it stays.
+      {"PRINT\t\"A\tB\"\n", "PRINT \"A\tB\"\n"},
       {"Total", "X1"},  // a last line without its line end
   });
 }
