@@ -9,7 +9,7 @@ promise holds.  "The same" means: the same bytes on standard output and the
 same files left behind in the working directory.
 
 Usage:
-  referee.py TOOLS [--work DIR] [--answers FILE] PROGRAM.bas CHAIN
+  referee.py TOOLS [--work DIR] [--answers FILE] [--relayout SEED] PROGRAM.bas CHAIN
                                             run the program through one chain
   referee.py TOOLS [--work DIR] --tokenized PROGRAM.bas
                                             its tokenized form is refused
@@ -31,6 +31,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+
+from relayout import relayout
 
 INTERPRETER = "pcbasic"
 INTERPRETER_PACKAGE = "python3-pcbasic"
@@ -193,16 +195,40 @@ def first_difference(expected, actual, label):
     return f"{label} differs from line {number} on:\n{diff}"
 
 
-def referee(tools, program, answers, chain, work):
+def laid_out_anew(program, answers, seed, work):
+    """Writes the program laid out anew under the seed and returns its path
+    and its run, after checking that the interpreter runs it exactly as the
+    original."""
+    with open(program, "rb") as f:
+        text = relayout(f.read().decode("latin-1"), seed)
+    path = os.path.join(fresh_dir(work, "relayout"), "RELAID.BAS")
+    with open(path, "wb") as f:
+        f.write(text.encode("latin-1"))
+    original = run_program(program, answers, fresh_dir(work, "run-before-relayout"))
+    relaid = run_program(path, answers, fresh_dir(work, "run-after-relayout"))
+    if original != relaid:
+        raise Failure("the new layout changed what the program does (a fault of "
+                      f"relayout.py, not of the tools)\n"
+                      + first_difference(original[0], relaid[0], "screen output"))
+    return path, relaid
+
+
+def referee(tools, program, answers, chain, work, seed=None):
+    label = f"{os.path.basename(program)} {chain}"
+    expected = None
+    if seed is not None:
+        label += f" laid out anew (seed {seed})"
+        program, expected = laid_out_anew(program, answers, seed, work)
     steps = CHAINS[chain]
     first = first_line_number(program)
     if any(tool == "plain" and "/R" in options.upper() for tool, options in steps) \
             and first is not None and first <= 2:
-        return expect_r_refusal(tools, program, steps, work)
+        return expect_r_refusal(tools, program, steps, work, label)
 
     transformed = apply_chain(tools, program, steps, work)
-    expected_out, expected_files, ended = run_program(program, answers,
-                                                      fresh_dir(work, "run-original"))
+    if expected is None:
+        expected = run_program(program, answers, fresh_dir(work, "run-original"))
+    expected_out, expected_files, ended = expected
     if not ended or not expected_out:
         # Two runs that hang alike, or print nothing alike, would prove nothing.
         raise Failure(f"the program as written must end and print something; it printed "
@@ -222,11 +248,11 @@ def referee(tools, program, answers, chain, work):
                                                  f"file {name}"))
     if problems:
         raise Failure("\n".join(problems) + f"\ntransformed program: {transformed}")
-    print(f"{os.path.basename(program)} {chain}: same output "
+    print(f"{label}: same output "
           f"({len(expected_out)} bytes, {len(expected_files)} files)")
 
 
-def expect_r_refusal(tools, program, steps, work):
+def expect_r_refusal(tools, program, steps, work, label):
     """A program that starts on line 1 or 2 cannot take /R: kv-plain must say
     so, end with exit code 1 and leave its output file empty."""
     tool, options = next(s for s in steps if s[0] == "plain")
@@ -240,7 +266,7 @@ def expect_r_refusal(tools, program, steps, work):
     out = os.path.join(step_dir, "OUT.BAS")
     if not os.path.exists(out) or os.path.getsize(out) != 0:
         raise Failure("kv-plain /R refusal: the output file should be there and empty")
-    print(f"{os.path.basename(program)}: /R refused by design ({R_REFUSAL})")
+    print(f"{label}: /R refused by design ({R_REFUSAL})")
 
 
 def tokenized(tools, program, work):
@@ -294,6 +320,8 @@ def main():
     parser.add_argument("--ensure-interpreter", action="store_true")
     parser.add_argument("--chains", action="store_true")
     parser.add_argument("--tokenized", action="store_true")
+    parser.add_argument("--relayout", type=int, metavar="SEED",
+                        help="run the program laid out anew under SEED instead")
     parser.add_argument("program", nargs="?")
     parser.add_argument("chain", nargs="?", choices=sorted(CHAINS))
     args = parser.parse_args()
@@ -326,7 +354,7 @@ def main():
             else:
                 if not args.chain:
                     parser.error("a chain is needed")
-                referee(tools, program, answers, args.chain, work)
+                referee(tools, program, answers, args.chain, work, args.relayout)
         except Failure:
             keep = True
             print(f"runs kept in {work}", file=sys.stderr)
