@@ -28,7 +28,7 @@ std::vector<std::string> renamed_program(const std::vector<std::string>& in) {
   for (const std::string& record : in) {
     const RecordScan scan = scan_record(record);
     for (const NameRun& run : scan.names) table.record(run.name);
-    for (LetterSet letters : scan.declarations) types.declare(letters);
+    for (const Declaration& d : scan.declarations) types.declare(d);
   }
   table.sort();
   const RenameMap renames = rename_map(plan_renaming(table.names(), types));
