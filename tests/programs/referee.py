@@ -73,6 +73,9 @@ BINARY_MESSAGES = {
     "short": "ERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE!\n",
 }
 PROGRAM_NAME = "PROG.BAS"
+# How the interpreter reports an untrapped error: its message in mixed case
+# and the line, as in "Syntax error in 80" (the programs print upper case).
+INTERPRETER_STOP = re.compile(rb"^[A-Z][a-z]+(?: [A-Za-z]+)* in \d+", re.MULTILINE)
 
 
 class Failure(Exception):
@@ -233,6 +236,11 @@ def referee(tools, program, answers, chain, work, seed=None):
         # Two runs that hang alike, or print nothing alike, would prove nothing.
         raise Failure(f"the program as written must end and print something; it printed "
                       f"{len(expected_out)} bytes{'' if ended else ' and did not end'}")
+    stopped = INTERPRETER_STOP.search(expected_out)
+    if stopped:
+        # Nor would two runs that stop alike on the same untrapped error.
+        raise Failure("the program as written stopped with an error: "
+                      + stopped.group(0).decode("latin-1").strip())
     actual_out, actual_files, _ = run_program(transformed, answers,
                                               fresh_dir(work, "run-transformed"))
     problems = []
