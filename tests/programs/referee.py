@@ -32,7 +32,9 @@ import subprocess
 import sys
 import tempfile
 
-from relayout import relayout
+# The tests run from the source tree, which they leave as they found it.
+sys.dont_write_bytecode = True
+from relayout import relayout  # noqa: E402
 
 INTERPRETER = "pcbasic"
 INTERPRETER_PACKAGE = "python3-pcbasic"
