@@ -354,8 +354,9 @@ def main():
             answers = candidate if os.path.exists(candidate) else None
         answers = os.path.abspath(answers) if answers else None
 
-        keep = args.work is not None
-        work = os.path.abspath(args.work) if keep else tempfile.mkdtemp(prefix="referee-")
+        # The runs are kept only when they show a failure.
+        keep = False
+        work = os.path.abspath(args.work) if args.work else tempfile.mkdtemp(prefix="referee-")
         shutil.rmtree(work, ignore_errors=True)
         os.makedirs(work)
         try:
@@ -365,7 +366,7 @@ def main():
                 if not args.chain:
                     parser.error("a chain is needed")
                 referee(tools, program, answers, args.chain, work, args.relayout)
-        except Failure:
+        except Exception:
             keep = True
             print(f"runs kept in {work}", file=sys.stderr)
             raise
