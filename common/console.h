@@ -126,4 +126,8 @@ bool stdout_can_show_screen();
 // Unicode line drawing when the locale's character set is UTF-8.
 Glyphs glyphs_for_locale();
 
+// For an interrupt handler only: writes, with async-signal-safe calls, what
+// `restore_terminal` writes, if a screen has been drawn.
+void restore_terminal_after_signal();
+
 }  // namespace kv

@@ -94,9 +94,8 @@ bool SourceFile::read_record(std::string& record) {
   return !record.empty();
 }
 
-ResultFile::~ResultFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
+// What was written so far stays on disk when a run ends early.
+ResultFile::~ResultFile() { close(); }
 
 bool ResultFile::create(const std::string& path) {
   const int fd =

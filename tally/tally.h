@@ -1,0 +1,31 @@
+// Numbering the un-numbered records of a BASIC text again.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kv::tally {
+
+// Whether the record is dropped unseen: it holds nothing, or begins with a
+// line end.
+bool is_empty_record(const std::string& record);
+
+enum class Outcome {
+  kWritten,     // `out` holds the record to write
+  kNoBlank,     // a numbered record without a blank behind its number
+  kOutOfOrder,  // its number is not above the number before it
+};
+
+// Gives each un-numbered record the number of the record before it plus one,
+// and checks that the numbers of numbered records rise.
+class Renumberer {
+ public:
+  // Takes one non-empty record; replaces its tabs by blanks in place.
+  Outcome number(std::string& record, std::string& out);
+  std::int32_t previous() const { return previous_; }
+
+ private:
+  std::int32_t previous_ = 0;
+};
+
+}  // namespace kv::tally

@@ -1,0 +1,80 @@
+#include "tally/tally.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kv::tally {
+namespace {
+
+struct Step {
+  std::string record;
+  Outcome outcome;
+  std::string written;
+};
+
+// Feeds the records in order, as the record loop does, checking each.
+void run(const std::vector<Step>& steps, std::int32_t previous = 0) {
+  Renumberer renumberer;
+  if (previous != 0) {
+    std::string start = std::to_string(previous) + " START\n", out;
+    ASSERT_EQ(renumberer.number(start, out), Outcome::kWritten);
+  }
+  for (const Step& step : steps) {
+    std::string record = step.record, out;
+    const Outcome outcome = renumberer.number(record, out);
+    EXPECT_EQ(outcome, step.outcome) << step.record;
+    if (outcome == Outcome::kWritten) {
+      EXPECT_EQ(out, step.written) << step.record;
+    }
+  }
+}
+
+TEST(Renumberer, NumbersFromTheLineBefore) {
+  run({{"PRINT X\n", Outcome::kWritten, "1 PRINT X\n"}});
+  run({{"10 A\n", Outcome::kWritten, "10 A\n"},
+       {" B\n", Outcome::kWritten, "11 B\n"},
+       {"C\n", Outcome::kWritten, "12 C\n"},
+       {"20 D\n", Outcome::kWritten, "20 D\n"}});
+  run({{"10PRINT X\n", Outcome::kWritten, "10PRINT X\n"}});
+  run({{" 10 PRINT\n", Outcome::kWritten, "6 10 PRINT\n"}}, 5);
+  run({{"   PRINT X\n", Outcome::kWritten, "41   PRINT X\n"}}, 40);
+  run({{"PRINT X\n", Outcome::kWritten, "41 PRINT X\n"}}, 40);
+  run({{"\tPRINT\n", Outcome::kWritten, "41 PRINT\n"}}, 40);
+  run({{"\xFFPRINT\n", Outcome::kWritten, "41 \xFFPRINT\n"}}, 40);
+  run({{"B\n", Outcome::kWritten, "70001 B\n"}}, 70000);
+  run({{"X", Outcome::kWritten, "11 X"}}, 10);  // no final line end
+}
+
+TEST(Renumberer, RefusesNumbersThatDoNotRise) {
+  run({{"10 A\n", Outcome::kWritten, "10 A\n"},
+       {"B\n", Outcome::kWritten, "11 B\n"},
+       {"11 C\n", Outcome::kOutOfOrder, ""}});
+  run({{"0 REM\n", Outcome::kOutOfOrder, ""}});
+  run({{"10 A\n", Outcome::kWritten, "10 A\n"},
+       {"10 B\n", Outcome::kOutOfOrder, ""}});
+  run({{"10 A\n", Outcome::kWritten, "10 A\n"},
+       {"5 B\n", Outcome::kOutOfOrder, ""}});
+}
+
+TEST(Renumberer, RefusesANumberWithoutABlankBehindIt) {
+  run({{"10\n", Outcome::kNoBlank, ""}});
+  run({{"10PRINT\n", Outcome::kNoBlank, ""}});
+  run({{"10\tPRINT\n", Outcome::kWritten, "10 PRINT\n"}});
+}
+
+TEST(Renumberer, WrapsPastTheLargestNumberWithoutTrapping) {
+  run({{"X\n", Outcome::kWritten, "-2147483648 X\n"}}, 2147483647);
+}
+
+TEST(IsEmptyRecord, DropsRecordsWithNothingToNumber) {
+  EXPECT_TRUE(is_empty_record(""));
+  EXPECT_TRUE(is_empty_record("\n"));
+  EXPECT_TRUE(is_empty_record("\rX\n"));
+  EXPECT_TRUE(is_empty_record(std::string("\0X\n", 3)));
+  EXPECT_FALSE(is_empty_record(" \n"));
+  EXPECT_FALSE(is_empty_record("X"));
+}
+
+}  // namespace
+}  // namespace kv::tally

@@ -1,0 +1,171 @@
+#include "tests/support/terminal.h"
+
+#include "common/cp437.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern "C" {
+#include <vterm.h>
+}
+
+namespace kv::test {
+
+namespace {
+
+// ANSI colour index back to the PC colour order.
+constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int pc_colour(const VTermColor& c, bool bold) {
+  if (!VTERM_COLOR_IS_INDEXED(&c) || c.indexed.idx > 15) return -1;
+  const int idx = c.indexed.idx;
+  return kPcOfAnsi[idx & 7] + ((bold || idx >= 8) ? 8 : 0);
+}
+
+TerminalCell convert(const VTermScreenCell& cell) {
+  TerminalCell out;
+  out.text = cell.chars[0] == 0 ? " " : utf8_encode(cell.chars[0]);
+  out.colour = pc_colour(cell.fg, cell.attrs.bold);
+  out.background = VTERM_COLOR_IS_INDEXED(&cell.bg)
+                       ? kPcOfAnsi[cell.bg.indexed.idx & 7]
+                       : -1;
+  out.blink = cell.attrs.blink;
+  return out;
+}
+
+int push_line(int cols, const VTermScreenCell* cells, void* user) {
+  auto* run = static_cast<TerminalRun*>(user);
+  std::vector<TerminalCell> row;
+  for (int c = 0; c < cols; ++c) row.push_back(convert(cells[c]));
+  run->page.push_back(std::move(row));
+  ++run->scrolled;
+  return 1;
+}
+
+std::string read_all(int master, pid_t child, const TerminalOptions& options) {
+  std::string bytes;
+  bool signalled = options.signal_when.empty();
+  for (;;) {
+    if (!signalled && bytes.find(options.signal_when) != std::string::npos) {
+      ::kill(child, options.signal);
+      signalled = true;
+    }
+    struct pollfd p = {master, POLLIN, 0};
+    if (::poll(&p, 1, 60000) <= 0) {  // a hung program must not hang the test
+      ::kill(child, SIGKILL);
+      break;
+    }
+    char chunk[4096];
+    const ssize_t got = ::read(master, chunk, sizeof chunk);
+    if (got > 0) bytes.append(chunk, static_cast<std::size_t>(got));
+    else if (got < 0 && errno == EINTR) continue;
+    else break;  // EIO once the child has closed the terminal
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::string TerminalRun::text(int row, int col, int length) const {
+  std::string t;
+  for (int c = col; c < col + length; ++c) t += cell(row, c).text;
+  return t;
+}
+
+std::string TerminalRun::row(int r) const {
+  std::string t;
+  if (r < 1 || r > static_cast<int>(page.size())) return t;
+  for (const TerminalCell& c : page[r - 1]) t += c.text;
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  return t;
+}
+
+const TerminalCell& TerminalRun::cell(int row, int col) const {
+  static const TerminalCell outside;
+  if (row < 1 || row > static_cast<int>(page.size())) return outside;
+  const auto& cells = page[row - 1];
+  if (col < 1 || col > static_cast<int>(cells.size())) return outside;
+  return cells[col - 1];
+}
+
+int TerminalRun::find_row(const std::string& needle) const {
+  for (int r = 1; r <= static_cast<int>(page.size()); ++r)
+    if (row(r).find(needle) != std::string::npos) return r;
+  return 0;
+}
+
+TerminalRun run_in_terminal(const std::string& program,
+                            const std::vector<std::string>& args,
+                            const std::string& cwd,
+                            const std::vector<std::string>& env, int rows,
+                            int cols) {
+  TerminalOptions options;
+  options.env = env;
+  options.rows = rows;
+  options.cols = cols;
+  return run_in_terminal(program, args, cwd, options);
+}
+
+TerminalRun run_in_terminal(const std::string& program,
+                            const std::vector<std::string>& args,
+                            const std::string& cwd,
+                            const TerminalOptions& options) {
+  const int rows = options.rows, cols = options.cols;
+  struct winsize size = {};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(cols);
+  std::vector<std::string> argv_strings{program};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : argv_strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  int master = -1;
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+  if (pid < 0) throw std::runtime_error("forkpty failed");
+  if (pid == 0) {
+    ::setenv("TERM", "xterm", 1);
+    ::setenv("LANG", "C.UTF-8", 1);
+    ::unsetenv("LC_ALL");
+    for (const std::string& e : options.env) ::putenv(::strdup(e.c_str()));
+    if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  TerminalRun run;
+  run.bytes = read_all(master, pid, options);
+  ::close(master);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status)
+                                    : 128 + WTERMSIG(status);
+
+  VTerm* vt = vterm_new(rows, cols);
+  vterm_set_utf8(vt, 1);
+  VTermScreen* screen = vterm_obtain_screen(vt);
+  VTermScreenCallbacks callbacks = {};
+  callbacks.sb_pushline = push_line;
+  vterm_screen_set_callbacks(screen, &callbacks, &run);
+  vterm_screen_reset(screen, 1);
+  vterm_input_write(vt, run.bytes.data(), run.bytes.size());
+  for (int r = 0; r < rows; ++r) {
+    std::vector<TerminalCell> row;
+    for (int c = 0; c < cols; ++c) {
+      VTermScreenCell cell;
+      vterm_screen_get_cell(screen, VTermPos{r, c}, &cell);
+      row.push_back(convert(cell));
+    }
+    run.page.push_back(std::move(row));
+  }
+  vterm_free(vt);
+  return run;
+}
+
+}  // namespace kv::test

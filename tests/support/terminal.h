@@ -1,0 +1,57 @@
+// Runs a program in a pseudo-terminal and reads its screen as a terminal
+// emulator shows it, to check what the user sees: text, rows, columns and
+// colours.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kv::test {
+
+struct TerminalCell {
+  std::string text;  // the character, UTF-8; a blank for an empty cell
+  int colour = -1;   // PC colour code: base colour, plus 8 when bold; -1 default
+  int background = -1;
+  bool blink = false;
+};
+
+struct TerminalRun {
+  int exit_code = -1;
+  std::string bytes;  // everything the program wrote to the terminal
+  // The page: every row that scrolled off the top, then the 25 rows of the
+  // screen as the run left it.  Row 1 of the page is row 1 of the screen as
+  // it was drawn, as long as nothing else was on the terminal before.
+  std::vector<std::vector<TerminalCell>> page;
+  int scrolled = 0;  // rows that left the top of the screen
+
+  // Text of `length` cells of a page row from `col` (1-based).
+  std::string text(int row, int col, int length) const;
+  // The whole page row, trailing blanks removed.
+  std::string row(int row) const;
+  const TerminalCell& cell(int row, int col) const;
+  // Page row whose text holds `needle`, or 0.
+  int find_row(const std::string& needle) const;
+};
+
+struct TerminalOptions {
+  std::vector<std::string> env;  // NAME=VALUE entries added
+  int rows = 25, cols = 80;
+  // When the program's output first holds this text, `signal` is sent to it.
+  std::string signal_when;
+  int signal = 2;  // SIGINT
+};
+
+TerminalRun run_in_terminal(const std::string& program,
+                            const std::vector<std::string>& args,
+                            const std::string& cwd,
+                            const TerminalOptions& options);
+
+// Runs `program` with `args` in `cwd` on an 80x25 terminal (TERM=xterm,
+// LANG=C.UTF-8 unless `env` says otherwise).
+TerminalRun run_in_terminal(const std::string& program,
+                            const std::vector<std::string>& args,
+                            const std::string& cwd = ".",
+                            const std::vector<std::string>& env = {},
+                            int rows = 25, int cols = 80);
+
+}  // namespace kv::test
