@@ -6,9 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <csignal>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "common/console.h"
@@ -266,6 +269,61 @@ TEST(TrimPassDeathTest, AFailedWriteLeavesTheOutputComplete) {
     EXPECT_EQ(got(s.at("OUT.BAS")), pass_two);
     EXPECT_TRUE(s.leftovers().empty());
   }
+}
+
+// A device cannot be replaced by a rename (as root that would put a plain
+// file where /dev/null was): the result is written into it instead.
+TEST(TrimPass, WritesIntoADeviceInsteadOfReplacingIt) {
+  Scratch s;
+  const std::string device = s.at("NULL.BAS");
+  if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0)
+    GTEST_SKIP() << "no device nodes here";
+  Screen screen(false);
+  EXPECT_EQ(run_pass(screen.console, device, "NULL.BAS"), 0);
+  struct stat st;
+  ASSERT_EQ(::lstat(device.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  EXPECT_TRUE(s.leftovers().empty());
+}
+
+int trim_driver(Console& console, std::vector<std::string>& args) {
+  run_trim_pass(console, args[0], "OUT.BAS");
+  return 0;
+}
+
+// The output here is a pipe whose writer never finishes, so the pass waits
+// in its record loop, with its temporary file open, until interrupted.
+TEST(TrimPass, AnInterruptRemovesTheTemporaryFile) {
+  Scratch s;
+  const std::string fifo = s.at("OUT.BAS");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    const char record[] = "10 X = 1\r\n";
+    if (::write(fd, record, sizeof record - 1) < 0) ::_exit(1);
+    ::sleep(60);
+    ::_exit(0);
+  }
+  const pid_t pass = ::fork();
+  if (pass == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    std::string name = "kv-plain";
+    char* argv[] = {name.data(), const_cast<char*>(fifo.c_str()), nullptr};
+    ::_exit(run_program(2, argv, trim_driver));
+  }
+  for (int tries = 0; tries < 1000 && s.leftovers().empty(); ++tries)
+    ::usleep(10000);
+  EXPECT_EQ(s.leftovers().size(), 1u);
+  ::kill(pass, SIGINT);
+  int status = 0;
+  ::waitpid(pass, &status, 0);
+  ::kill(writer, SIGKILL);
+  ::waitpid(writer, nullptr, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_TRUE(s.leftovers().empty());
 }
 
 }  // namespace
