@@ -36,6 +36,18 @@ std::size_t data_statement_end(std::string_view record, std::size_t at) {
   return end;
 }
 
+// Copies a leading line number and one blank behind it, and returns where
+// the squeeze goes on.  The blank stays even before a separator (as in
+// `100 :REM`): a numbered record is its number and a blank, which is how
+// the comment-line test here and the re-numberer later read it.
+std::size_t keep_line_number(std::string_view record, std::string& squeezed) {
+  std::size_t at = 0;
+  while (at < record.size() && is_digit(record[at])) ++at;
+  if (at == 0 || at == record.size() || record[at] != ' ') return 0;
+  squeezed.append(record.substr(0, at + 1));
+  return skip_blanks(record, at);
+}
+
 void remove_leading_blanks(std::string& record) {
   const std::size_t first = record.find_first_not_of(' ');
   if (first != std::string::npos) record.erase(0, first);
@@ -78,7 +90,7 @@ std::string squeeze(std::string_view record) {
   squeezed.reserve(record.size());
   bool in_string = false;
   std::size_t statement = opening_statement(record);
-  std::size_t at = 0;
+  std::size_t at = keep_line_number(record, squeezed);
   while (at < record.size()) {
     if (at == statement && !in_string) {
       const std::size_t end = data_statement_end(record, at);

@@ -52,6 +52,11 @@ const TrimCase kTrimCases[] = {
      "A$=\"X   "},
     {"a record of blanks and a line end", "   \n", "\n"},
     {"a record of blanks only", "   ", " "},
+    // The re-numberer reads a numbered record by the blank behind its
+    // number.  (Squeezed to 100:X=1 before this rule.)
+    {"the blank behind a line number stays", "100  : X = 1\n",
+     "100 :X=1\n"},
+    {"a number without blank", "100:X = 1\n", "100:X=1\n"},
     {"letters keep their case", "10 print  a ;b\n", "10 print a;b\n"},
     {"every separator", "A = ( B + C ) * D - E / F \\ G ^ H ; I , J : K < L > M\n",
      "A=(B+C)*D-E/F\\G^H;I,J:K<L>M\n"},
