@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
