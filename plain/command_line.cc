@@ -13,8 +13,7 @@ bool valid_letters(const std::string& field) {
        slash = field.find('/', slash + 1)) {
     const std::size_t letter = slash + 1;
     if (letter >= field.size() ||
-        std::string_view("LCITR").find(field[letter]) ==
-            std::string_view::npos)
+        std::string_view("LCITR").find(field[letter]) == std::string_view::npos)
       return false;
     const std::size_t behind = letter + 1;
     if (behind < field.size() && field[behind] != '/') return false;

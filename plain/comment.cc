@@ -94,8 +94,7 @@ std::size_t text_start(std::string_view record) {
   return blank == std::string_view::npos ? record.size() : blank;
 }
 
-std::optional<Comment> find_comment(std::string_view record,
-                                    std::size_t from) {
+std::optional<Comment> find_comment(std::string_view record, std::size_t from) {
   std::optional<Comment> found;
   walk(record, from, [&](std::size_t i, Place place, bool statement_start) {
     if (place != Place::kCode) return false;
@@ -133,8 +132,7 @@ bool is_data_statement(std::string_view text, std::size_t pos) {
          (pos + 4 >= text.size() || !is_letter_or_digit(text[pos + 4]));
 }
 
-bool inside_data(std::string_view record, std::size_t from,
-                 std::size_t pos) {
+bool inside_data(std::string_view record, std::size_t from, std::size_t pos) {
   bool data = false;
   walk(record, from, [&](std::size_t i, Place place, bool) {
     if (i < pos) return false;

@@ -37,8 +37,8 @@ inline constexpr std::array<std::string_view, 7> kCommentForms = {
 // Compiler metacommands live in comments; a record holding one keeps its
 // comment.
 inline constexpr std::array<std::string_view, 10> kMetacommands = {
-    "$INCLUDE", "$LINESIZE", "$LIST",     "$OCODE",    "$PAGE",
-    "$PAGEIF",  "$PAGESIZE", "$SKIP",     "$SUBTITLE", "$TITLE"};
+    "$INCLUDE", "$LINESIZE", "$LIST", "$OCODE",    "$PAGE",
+    "$PAGEIF",  "$PAGESIZE", "$SKIP", "$SUBTITLE", "$TITLE"};
 
 // A comment found in a record: where its form starts, and which form it is
 // (one of kCommentForms).
@@ -64,8 +64,7 @@ std::size_t text_start(std::string_view record);
 // start of the record's text, a statement start), where a comment validly
 // begins.  Everything behind a comment start is comment text, so only the
 // first one counts.  Takes the text as it is (see above on letter case).
-std::optional<Comment> find_comment(std::string_view record,
-                                    std::size_t from);
+std::optional<Comment> find_comment(std::string_view record, std::size_t from);
 // The same from the record's text start.
 std::optional<Comment> find_comment(std::string_view record);
 

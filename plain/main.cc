@@ -99,9 +99,10 @@ void show_usage(Console& console) {
 std::string option_message(OptionError error) {
   switch (error) {
     case OptionError::kInvalid:
-      return format("\n%cINVALID OPTION - VALID OPTIONS ARE: /C, /L, /I, /R, "
-                    "and /T",
-                    kBell);
+      return format(
+          "\n%cINVALID OPTION - VALID OPTIONS ARE: /C, /L, /I, /R, "
+          "and /T",
+          kBell);
     case OptionError::kTrimWithIndent:
       return format("\n%c/T CANNOT BE USED WITH /I", kBell);
     case OptionError::kTrimWithoutComments:
@@ -250,15 +251,13 @@ int plain_main(Console& console, std::vector<std::string>& args) {
   Options options;
   if (args.size() == 3) {
     const OptionError error = parse_options(args[2], options);
-    if (error != OptionError::kNone)
-      refuse(console, option_message(error));
+    if (error != OptionError::kNone) refuse(console, option_message(error));
   }
 
   const TimeOfDay start = time_of_day();
   draw_screen(console, input_name, output_name, options, start);
   FileIo io(console, input, args[0], output);
-  report_pass_error(console, run_passes(io, options), input_name,
-                    output_name);
+  report_pass_error(console, run_passes(io, options), input_name, output_name);
   input.close();
   if (!output.finish()) fail_write(console, output_name);
   if (options.trim_pass) run_trim_pass(console, args[1], output_name);

@@ -64,8 +64,7 @@ PassResult pass_one(PassIo& io, const Options& options, ScanState& state,
     if (has_number_field(record)) {
       text = record.find(' ');
       if (text == std::string::npos) continue;
-      if (text > kLongestField)
-        return {PassError::kInvalidLineNumber, record};
+      if (text > kLongestField) return {PassError::kInvalidLineNumber, record};
       field = record.substr(0, text);
       io.show_field(1, field);
       state.current_line = to_number(field);
@@ -75,8 +74,7 @@ PassResult pass_one(PassIo& io, const Options& options, ScanState& state,
       processed_any = true;
       first_line = field;
       if (options.rework_returns) {
-        if (state.current_line < 3)
-          return {PassError::kStartingLineNumber, {}};
+        if (state.current_line < 3) return {PassError::kStartingLineNumber, {}};
         note_reference(state);
       }
     }

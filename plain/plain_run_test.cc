@@ -1,6 +1,5 @@
 // kv-plain run as a user runs it, with its output in a pipe.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,7 +85,8 @@ TEST(PlainRun, RefusesBadNamesBeforeCreatingTheOutput) {
       {{"missing.bas", "B.BAS"}, "\n\aERROR - CAN'T OPEN MISSING.BAS\n"},
       {{"missing.bas", "B.BAS", "/X"}, "\n\aERROR - CAN'T OPEN MISSING.BAS\n"},
       {{"SUB", "B.BAS"}, "\n\aERROR - CAN'T OPEN SUB\n"},
-      {{"A.BAS", "no/such/dir.bas"}, "\n\aERROR - CAN'T OPEN NO/SUCH/DIR.BAS\n"},
+      {{"A.BAS", "no/such/dir.bas"},
+       "\n\aERROR - CAN'T OPEN NO/SUCH/DIR.BAS\n"},
       {{"A.BAS", "SUB"}, "\n\aERROR - CAN'T OPEN SUB\n"},
   };
   for (const RefusalCase& c : cases) {
@@ -120,7 +120,8 @@ TEST(PlainRun, OptionErrorsLeaveAnEmptyOutput) {
     ScratchDir dir;
     dir.write("IN.BAS", kProgram);
     dir.write("OUT.BAS", "old contents");
-    const RunResult r = run(kPlain, {"IN.BAS", "OUT.BAS", c.args[0]}, dir.path());
+    const RunResult r =
+        run(kPlain, {"IN.BAS", "OUT.BAS", c.args[0]}, dir.path());
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, "");
@@ -163,7 +164,10 @@ TEST(PlainRun, WritesTheOutputTheOptionsAsk) {
       {"no final line end", "", "10 GOTO 10\r\n20 END",
        "10 GOTO 10\r\n END\x1a"},
       {"empty input", "", "", "\x1a"},
-      {"data ends at ^Z", "", "10 END\r\n\x1a" "20 END\r\n", " END\r\n\x1a"},
+      {"data ends at ^Z", "",
+       "10 END\r\n\x1a"
+       "20 END\r\n",
+       " END\r\n\x1a"},
       {"a line of kilobytes is one record", "",
        "10 PRINT \"" + long_text + "\": GOTO 10\r\n",
        "10 PRINT \"" + long_text + "\": GOTO 10\r\n\x1a"},
@@ -194,8 +198,7 @@ TEST(PlainRun, PassErrorsLeaveAnEmptyOutput) {
   const ErrorCase cases[] = {
       {"tokenized program", "", "\xFF\x12\x34\r\n",
        "\n\aERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE\n"},
-      {"line-number field of six characters", "",
-       "10 END\r\n123456 PRINT\r\n",
+      {"line-number field of six characters", "", "10 END\r\n123456 PRINT\r\n",
        "\n\aERROR - INVALID LINE NUMBER \n123456 PRINT\n"},
       {"escape bytes are shown, not sent", "", "1234567\x1b[2J X\r\n",
        "\n\aERROR - INVALID LINE NUMBER \n1234567^[[2J X\n"},
@@ -252,7 +255,8 @@ TEST(PlainRun, WritesNoEscapeByteIntoAPipe) {
   ScratchDir dir;
   dir.write("IN.BAS", kProgram);
   for (const auto& args : {std::vector<std::string>{"IN.BAS", "OUT.BAS", "/C"},
-                           {"IN.BAS", "IN.BAS"}, {}}) {
+                           {"IN.BAS", "IN.BAS"},
+                           {}}) {
     const RunResult r = run(kPlain, args, dir.path(), {"TERM=xterm"});
     EXPECT_EQ((r.out + r.err).find('\x1b'), std::string::npos);
   }

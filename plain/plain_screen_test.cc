@@ -22,8 +22,7 @@ const std::string kProgram =
     "110 RETURN\r\n";
 
 bool looks_like_time(const std::string& t) {
-  if (t.size() != 11 || t[2] != ':' || t[5] != ':' || t[8] != '.')
-    return false;
+  if (t.size() != 11 || t[2] != ':' || t[5] != ':' || t[8] != '.') return false;
   for (int i : {0, 1, 3, 4, 6, 7, 9, 10})
     if (t[i] < '0' || t[i] > '9') return false;
   return true;
@@ -89,8 +88,7 @@ TEST(PlainScreen, OptionLabelsFillTheFreeRowsInOrder) {
        {"LOWERCASE SCAN", "REMOVE COMMENTS", "REWORK RETURNS",
         "TRIM (PASS 3)"}},
       {"/R/I/L/C",
-       {"LOWERCASE SCAN", "INDENT LINES", "REMOVE COMMENTS",
-        "REWORK RETURNS"}},
+       {"LOWERCASE SCAN", "INDENT LINES", "REMOVE COMMENTS", "REWORK RETURNS"}},
       {"/C", {"REMOVE COMMENTS"}},
   };
   for (const Case& c : cases) {
@@ -103,7 +101,8 @@ TEST(PlainScreen, OptionLabelsFillTheFreeRowsInOrder) {
       EXPECT_EQ(t.cell(row, 66).colour, kYellow);
       ++row;
     }
-    for (; row <= 24; ++row) EXPECT_EQ(t.text(row, 66, 15), std::string(15, ' '));
+    for (; row <= 24; ++row)
+      EXPECT_EQ(t.text(row, 66, 15), std::string(15, ' '));
   }
 }
 
@@ -121,8 +120,9 @@ TEST(PlainScreen, TheTrimPassRunsAfterPassTwo) {
   EXPECT_NE(t.row(4).find("PASS THREE: TRIM"), std::string::npos);
   EXPECT_EQ(t.row(23), "PASS ONE: 110");
   EXPECT_EQ(t.text(25, 1, 18), "NO ERRORS DETECTED");
-  EXPECT_EQ(output, "FOR I=1 TO 3:GOSUB 100:NEXT I\r\nEND\r\n100 PRINT I \r\n"
-                    "RETURN\r\n\x1a");
+  EXPECT_EQ(output,
+            "FOR I=1 TO 3:GOSUB 100:NEXT I\r\nEND\r\n100 PRINT I \r\n"
+            "RETURN\r\n\x1a");
 }
 
 TEST(PlainScreen, PassErrorsStandOnTheBottomRowInGreen) {
@@ -134,13 +134,21 @@ TEST(PlainScreen, PassErrorsStandOnTheBottomRowInGreen) {
     std::string pass_one;
   };
   const Case cases[] = {
-      {"tokenized", "\xFF\x01\r\n", {},
+      {"tokenized",
+       "\xFF\x01\r\n",
+       {},
        "ERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE",
        "PASS ONE:"},
-      {"invalid number", "10 END\r\n123456 X\r\n", {},
-       "ERROR - INVALID LINE NUMBER", "PASS ONE: 10"},
-      {"first line with /R", "1 END\r\n", {"/R"},
-       "ERROR - STARTING LINE NUMBER NOT >2 AND /R SPECIFIED", "PASS ONE: 1"},
+      {"invalid number",
+       "10 END\r\n123456 X\r\n",
+       {},
+       "ERROR - INVALID LINE NUMBER",
+       "PASS ONE: 10"},
+      {"first line with /R",
+       "1 END\r\n",
+       {"/R"},
+       "ERROR - STARTING LINE NUMBER NOT >2 AND /R SPECIFIED",
+       "PASS ONE: 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

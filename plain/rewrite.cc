@@ -27,8 +27,9 @@ bool is_return_word(std::string_view text, std::size_t at) {
 }
 
 bool odd_quotes_before(std::string_view text, std::size_t at) {
-  return std::count(text.begin(), text.begin() + static_cast<long>(at),
-                    '"') % 2 == 1;
+  return std::count(text.begin(), text.begin() + static_cast<long>(at), '"') %
+             2 ==
+         1;
 }
 
 bool first_statement_is_data(const std::string& record) {

@@ -15,11 +15,21 @@ Options with(const char* letters) {
   Options options;
   for (const char* c = letters; *c; ++c) {
     switch (*c) {
-      case 'L': options.lowercase_scan = true; break;
-      case 'I': options.indent_lines = true; break;
-      case 'C': options.remove_comments = true; break;
-      case 'R': options.rework_returns = true; break;
-      case 'T': options.trim_pass = true; break;
+      case 'L':
+        options.lowercase_scan = true;
+        break;
+      case 'I':
+        options.indent_lines = true;
+        break;
+      case 'C':
+        options.remove_comments = true;
+        break;
+      case 'R':
+        options.rework_returns = true;
+        break;
+      case 'T':
+        options.trim_pass = true;
+        break;
     }
   }
   return options;
@@ -31,8 +41,7 @@ std::string second_pass(const std::string& record, const Options& options) {
   MemoryIo io({record});
   ReferencedLines references;
   references.add(100);
-  EXPECT_EQ(pass_two(io, options, references, "100").error,
-            PassError::kNone);
+  EXPECT_EQ(pass_two(io, options, references, "100").error, PassError::kNone);
   const std::string prologue = "  GOTO 100\n2 RETURN\n";
   if (options.rework_returns) {
     EXPECT_TRUE(io.output.starts_with(prologue));
@@ -185,10 +194,10 @@ std::string plain_text(const std::vector<std::string>& records,
 }
 
 TEST(ReworkReturns, PrologueJumpsToTheFirstLine) {
-  EXPECT_EQ(plain_text({"10 GOSUB 30\n", "20 END\n", "30 PRINT\n",
-                        "40 RETURN\n"},
-                       with("R")),
-            "  GOTO 10\n2 RETURN\n10 GOSUB 30\n END\n30 PRINT\n GOTO 2\n");
+  EXPECT_EQ(
+      plain_text({"10 GOSUB 30\n", "20 END\n", "30 PRINT\n", "40 RETURN\n"},
+                 with("R")),
+      "  GOTO 10\n2 RETURN\n10 GOSUB 30\n END\n30 PRINT\n GOTO 2\n");
 }
 
 TEST(ReworkReturns, FirstLineMustBeAboveTwo) {

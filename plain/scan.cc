@@ -49,8 +49,7 @@ void scan_keywords(std::string_view record, std::size_t from,
                    ScanState& state) {
   for (const ReferenceKeyword& keyword : kReferenceKeywords) {
     for (std::size_t at = record.find(keyword.text, from);
-         at != std::string_view::npos;
-         at = record.find(keyword.text, at + 1)) {
+         at != std::string_view::npos; at = record.find(keyword.text, at + 1)) {
       const std::size_t behind = at + keyword.text.size();
       if (keyword.takes_list)
         read_number_list(record, behind, state);

@@ -71,7 +71,6 @@ inline constexpr std::array<ReferenceKeyword, 15> kReferenceKeywords = {{
 // Reads the numbers behind every occurrence of every keyword at or after
 // `from`, wherever it stands (string literals and comments included: an
 // extra kept number does no harm, a lost one breaks a jump).
-void scan_keywords(std::string_view record, std::size_t from,
-                   ScanState& state);
+void scan_keywords(std::string_view record, std::size_t from, ScanState& state);
 
 }  // namespace kv::plain
