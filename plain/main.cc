@@ -2,6 +2,8 @@
 // refers to; on request also recognises lower-case keywords, indents, removes
 // comments, reworks RETURN statements and trims the result.
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -150,8 +152,16 @@ void draw_screen(Console& console, const std::string& input_name,
   console.flush();
 }
 
+// Whether the file can be read a second time by opening it again: a pipe or
+// a terminal would give pass 2 nothing, or keep it waiting for a writer.
+bool readable_twice(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 // The passes read and write the driver's files and show their progress on
-// the status screen.
+// the status screen.  An input that cannot be read twice is kept in memory
+// by pass 1 and given to pass 2 from there.
 class FileIo : public PassIo {
  public:
   FileIo(Console& console, SourceFile& input, const std::string& input_path,
@@ -159,13 +169,25 @@ class FileIo : public PassIo {
       : console_(console),
         input_(input),
         input_path_(input_path),
-        output_(output) {}
+        output_(output),
+        keep_records_(!readable_twice(input_path)) {}
 
   bool read_record(std::string& record) override {
-    return input_.read_record(record);
+    if (replaying_) {
+      if (next_ >= kept_.size()) return false;
+      record = kept_[next_++];
+      return true;
+    }
+    if (!input_.read_record(record)) return false;
+    if (keep_records_) kept_.push_back(record);
+    return true;
   }
   bool reopen_input() override {
     input_.close();
+    if (keep_records_) {
+      replaying_ = true;
+      return true;
+    }
     return input_.open(input_path_);
   }
   bool write(std::string_view text) override { return output_.write(text); }
@@ -184,6 +206,10 @@ class FileIo : public PassIo {
   SourceFile& input_;
   const std::string& input_path_;
   ResultFile& output_;
+  const bool keep_records_;
+  bool replaying_ = false;
+  std::vector<std::string> kept_;
+  std::size_t next_ = 0;
 };
 
 void report_pass_error(Console& console, const PassResult& result,
