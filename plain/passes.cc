@@ -31,6 +31,18 @@ std::size_t end_of_data(const std::string& record, std::size_t data) {
   return std::string::npos;
 }
 
+// The REM statements pass 1 passes over: REM followed by a blank, a colon,
+// the A of REMARK or the end of the record.  Only those that are comments
+// by the rule of comment removal too are skipped, so that a statement such
+// as REMARKABLE=5:GOTO 100 is still scanned; scanning more can only keep
+// more numbers.
+bool opens_with_rem(const std::string& record, std::size_t first) {
+  const std::string_view text = std::string_view(record).substr(first);
+  if (!text.starts_with("REM")) return false;
+  return text.size() == 3 || text[3] == ' ' || text[3] == ':' ||
+         text[3] == 'A';
+}
+
 // A record that holds nothing but a line number (and its line end), which
 // /C drops: written alone it would delete a line when the program loads.
 bool only_a_number(const std::string& record) {
@@ -89,7 +101,8 @@ PassResult pass_one(PassIo& io, const Options& options, ScanState& state,
         // the DATA statement on the same line.
         scan_from = end_of_data(record, first);
         if (scan_from == std::string::npos) continue;
-      } else if (first_statement_is_comment(record, first)) {
+      } else if (opens_with_rem(record, first) &&
+                 first_statement_is_comment(record, first)) {
         continue;
       }
     }

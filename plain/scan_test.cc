@@ -63,6 +63,10 @@ const ScanCase kScanCases[] = {
     {"  REM GOTO 100\n", {}},
     // A first statement that only looks like a comment is scanned.
     {"10 REMARKABLE=5:GOTO 100\n", {100}},
+    {"10 REMAIN=5:GOTO 100\n", {100}},
+    // So is a REM that the skip of pass 1 does not take for one.
+    {"10 REM-GOTO 100\n", {100}},
+    {"10 REM\n", {}},
     // DATA items are skipped, but not the statements after them.
     {"10 DATA 1,2\n", {}},
     {"10 DATA 1,2:GOTO 300\n", {300}},
