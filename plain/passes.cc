@@ -1,5 +1,8 @@
 #include "plain/passes.h"
 
+#include <cstdint>
+#include <set>
+
 #include "common/text.h"
 #include "plain/comment.h"
 #include "plain/rewrite.h"
@@ -39,8 +42,7 @@ std::size_t end_of_data(const std::string& record, std::size_t data) {
 bool opens_with_rem(const std::string& record, std::size_t first) {
   const std::string_view text = std::string_view(record).substr(first);
   if (!text.starts_with("REM")) return false;
-  return text.size() == 3 || text[3] == ' ' || text[3] == ':' ||
-         text[3] == 'A';
+  return text.size() == 3 || text[3] == ' ' || text[3] == ':' || text[3] == 'A';
 }
 
 // A record that holds nothing but a line number (and its line end), which
@@ -54,6 +56,16 @@ bool only_a_number(const std::string& record) {
 }
 
 }  // namespace
+
+void replace_tabs_outside_strings(std::string& record) {
+  bool in_string = false;
+  for (char& c : record) {
+    if (c == '"')
+      in_string = !in_string;
+    else if (c == '\t' && !in_string)
+      c = ' ';
+  }
+}
 
 PassResult pass_one(PassIo& io, const Options& options, ScanState& state,
                     std::string& first_line) {
@@ -69,7 +81,7 @@ PassResult pass_one(PassIo& io, const Options& options, ScanState& state,
         static_cast<unsigned char>(record[0]) == kTokenizedMark)
       return {PassError::kBinarySource, {}};
     if (record.empty() || record[0] == '\n') continue;
-    replace_tabs(record);
+    replace_tabs_outside_strings(record);
 
     std::size_t text = 0;
     std::string field;
@@ -134,6 +146,17 @@ bool write_record(PassIo& io, const Options& options, std::string& record,
   return io.write(std::string_view(record).substr(from));
 }
 
+// Whether `line` is the first line at or above some thresholds, which it
+// then takes away.
+bool first_line_past(std::set<std::int32_t>& thresholds, std::int32_t line) {
+  bool past = false;
+  while (!thresholds.empty() && *thresholds.begin() <= line) {
+    thresholds.erase(thresholds.begin());
+    past = true;
+  }
+  return past;
+}
+
 }  // namespace
 
 PassResult pass_two(PassIo& io, const Options& options,
@@ -143,10 +166,12 @@ PassResult pass_two(PassIo& io, const Options& options,
     if (!io.write("  GOTO " + first_line + "\n") || !io.write("2 RETURN\n"))
       return {PassError::kCantWrite, {}};
   }
+  // The thresholds of the ERL comparisons not yet reached, lowest first.
+  std::set<std::int32_t> thresholds = references.thresholds();
   std::string record;
   while (io.read_record(record)) {
     if (record.empty() || record[0] == '\n' || record[0] == '\r') continue;
-    replace_tabs(record);
+    replace_tabs_outside_strings(record);
 
     std::size_t field_length = 0;
     bool referenced = true;
@@ -159,7 +184,10 @@ PassResult pass_two(PassIo& io, const Options& options,
       }
       const std::string field = record.substr(0, field_length);
       io.show_field(2, field);
-      referenced = references.contains(to_number(field));
+      const std::int32_t line = to_number(field);
+      // Every line passes the thresholds it reaches, referred to or not.
+      const bool past = first_line_past(thresholds, line);
+      referenced = references.contains(line) || past;
     }
     if (options.rework_returns) replace_returns(record, options);
     if (!write_record(io, options, record, field_length, referenced))

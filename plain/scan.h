@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string_view>
 #include <unordered_set>
 
@@ -17,8 +18,16 @@ class ReferencedLines {
   bool contains(std::int32_t line) const { return lines_.contains(line); }
   std::size_t size() const { return lines_.size(); }
 
+  // A comparison of ERL with a number, such as ERL >= 1310: the first line
+  // numbered `line` or above keeps its number, so that every line keeps its
+  // side of the comparison when the program is numbered again (a line that
+  // lost its number gets one between those of the kept lines around it).
+  void add_threshold(std::int32_t line) { thresholds_.insert(line); }
+  const std::set<std::int32_t>& thresholds() const { return thresholds_; }
+
  private:
   std::unordered_set<std::int32_t> lines_;
+  std::set<std::int32_t> thresholds_;
 };
 
 // What pass 1 carries from record to record: the table it fills and the
@@ -68,9 +77,16 @@ inline constexpr std::array<ReferenceKeyword, 15> kReferenceKeywords = {{
     {"RUN ", false},
 }};
 
+// Finds every comparison of ERL with a number, in either order and with any
+// relational operator (ERL <> 730, 170 = ERL, ERL <= 1340), and enters its
+// threshold.
+void read_erl_comparisons(std::string_view record, std::size_t from,
+                          ScanState& state);
+
 // Reads the numbers behind every occurrence of every keyword at or after
 // `from`, wherever it stands (string literals and comments included: an
-// extra kept number does no harm, a lost one breaks a jump).
+// extra kept number does no harm, a lost one breaks a jump), and the ERL
+// comparisons.
 void scan_keywords(std::string_view record, std::size_t from, ScanState& state);
 
 }  // namespace kv::plain

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <set>
 #include <string>
 
 #include "plain/memory_io.h"
@@ -91,6 +92,36 @@ TEST(ReferenceScan, TableOfRecords) {
   for (const ScanCase& c : kScanCases) {
     SCOPED_TRACE(c.record);
     expect_lines(referenced_by(c.record), c.referenced);
+  }
+}
+
+struct ThresholdCase {
+  const char* record;
+  std::set<int> thresholds;
+};
+
+TEST(ReferenceScan, ErlComparisonsGiveThresholds) {
+  const ThresholdCase cases[] = {
+      {"10 IF ERL = 100 THEN RESUME\n", {100}},
+      {"10 IF ERL=100 THEN RESUME\n", {100}},
+      {"10 IF ERL <> 730 THEN 1200\n", {730}},
+      {"10 IF ERL >= 1310 AND ERL <= 1340 THEN RESUME NEXT\n", {1310, 1341}},
+      {"10 IF ERL > 50 OR ERL < 20 OR ERL => 5 OR ERL =< 7 THEN STOP\n",
+       {51, 20, 5, 8}},
+      {"10 IF 170 = ERL THEN 1000\n", {170}},
+      {"10 IF 170 < ERL OR 200>=ERL THEN 1000\n", {171, 201}},
+      {"10 IF X1 = ERL THEN 1000\n", {}},
+      {"10 IF 1.5 = ERL THEN 1000\n", {}},
+      {"10 PRINT ERL\n", {}},
+      {"10 IF ERL 100 THEN STOP\n", {}},
+      {"10 IF ERL = X THEN STOP\n", {}},
+  };
+  for (const ThresholdCase& c : cases) {
+    SCOPED_TRACE(c.record);
+    const ReferencedLines lines = referenced_by(c.record);
+    EXPECT_EQ(
+        std::set<int>(lines.thresholds().begin(), lines.thresholds().end()),
+        c.thresholds);
   }
 }
 
