@@ -14,9 +14,9 @@ namespace {
 // A line-number field may hold up to five characters.
 constexpr std::size_t kLongestField = 5;
 
-// The record's line-number field: the characters before the first blank of
-// a record that begins with a digit.  Any other record has none and is
-// treated like an indented one.
+// Whether the record has a line-number field, the characters before its
+// first blank: only a record that begins with a digit has one.  Any other
+// record is treated like an indented one.
 bool has_number_field(const std::string& record) {
   return !record.empty() && is_digit(record[0]);
 }

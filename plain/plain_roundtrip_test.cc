@@ -18,8 +18,9 @@ const std::string kPlain = KV_PLAIN;
 const std::string kTally = KV_TALLY;
 
 // Lines referred to by GOTO, GOSUB lists, THEN, ELSE, RESTORE, ERL and
-// RESUME.
-const int kReferenced[] = {70, 80, 90, 100, 130, 300, 400, 500, 600, 800, 900};
+// RESUME, and the first lines at or above the ends of the ERL range test.
+const int kReferenced[] = {70,  80,  90,  100, 130,  300,  400,
+                           500, 600, 800, 900, 1000, 1010, 1020};
 
 const std::string kProgram =
     "10 REM ** round trip of kv-plain and kv-tally **\n"
@@ -35,6 +36,7 @@ const std::string kProgram =
     "110 IF X = 0 THEN GOTO 130\n"
     "120 PRINT \"X is\"; X\n"
     "130 PRINT \"REM is not a comment here\"\n"
+    "135 GOSUB 1000\n"
     "140 END\n"
     "300 PRINT \"one\": RETURN\n"
     "400 PRINT \"two\"\n"
@@ -47,7 +49,12 @@ const std::string kProgram =
     "640 RETURN\n"
     "800 DATA 2, 3, 5, 7, 11: REM primes\n"
     "900 IF ERL = 90 THEN RESUME 100\n"
-    "910 PRINT \"unexpected error\"; ERR; \"at\"; ERL: END\n";
+    "905 IF ERL >= 1005 AND ERL <= 1015 THEN PRINT \"NO LOG\": RESUME NEXT\n"
+    "910 PRINT \"unexpected error\"; ERR; \"at\"; ERL: END\n"
+    "1000 FOR K = 2 TO 0 STEP -1\n"
+    "1010   PRINT LOG(K)\n"
+    "1020 NEXT K\n"
+    "1030 RETURN\n";
 
 struct RoundTrip {
   std::string option_field;
@@ -69,7 +76,8 @@ const RoundTrip kRoundTrips[] = {
      "101 IF X = 0 THEN GOTO 130\n"
      "102 PRINT \"X is\"; X\n"
      "130 PRINT \"REM is not a comment here\"\n"
-     "131 END\n"
+     "131 GOSUB 1000\n"
+     "132 END\n"
      "300 PRINT \"one\": RETURN\n"
      "400 PRINT \"two\"\n"
      "401 RETURN\n"
@@ -81,7 +89,12 @@ const RoundTrip kRoundTrips[] = {
      "604 RETURN\n"
      "800 DATA 2, 3, 5, 7, 11: REM primes\n"
      "900 IF ERL = 90 THEN RESUME 100\n"
-     "901 PRINT \"unexpected error\"; ERR; \"at\"; ERL: END\n"},
+     "901 IF ERL >= 1005 AND ERL <= 1015 THEN PRINT \"NO LOG\": RESUME NEXT\n"
+     "902 PRINT \"unexpected error\"; ERR; \"at\"; ERL: END\n"
+     "1000 FOR K = 2 TO 0 STEP -1\n"
+     "1010   PRINT LOG(K)\n"
+     "1020 NEXT K\n"
+     "1021 RETURN\n"},
     {"/I",
      "1   REM ** round trip of kv-plain and kv-tally **\n"
      "2   ON ERROR GOTO 900\n"
@@ -96,7 +109,8 @@ const RoundTrip kRoundTrips[] = {
      "101    IF X = 0 THEN GOTO 130\n"
      "102    PRINT \"X is\"; X\n"
      "130 PRINT \"REM is not a comment here\"\n"
-     "131    END\n"
+     "131    GOSUB 1000\n"
+     "132    END\n"
      "300 PRINT \"one\": RETURN\n"
      "400 PRINT \"two\"\n"
      "401    RETURN\n"
@@ -108,7 +122,13 @@ const RoundTrip kRoundTrips[] = {
      "604    RETURN\n"
      "800 DATA 2, 3, 5, 7, 11: REM primes\n"
      "900 IF ERL = 90 THEN RESUME 100\n"
-     "901    PRINT \"unexpected error\"; ERR; \"at\"; ERL: END\n"},
+     "901    IF ERL >= 1005 AND ERL <= 1015 THEN PRINT \"NO LOG\": RESUME "
+     "NEXT\n"
+     "902    PRINT \"unexpected error\"; ERR; \"at\"; ERL: END\n"
+     "1000 FOR K = 2 TO 0 STEP -1\n"
+     "1010   PRINT LOG(K)\n"
+     "1020 NEXT K\n"
+     "1021     RETURN\n"},
     {"/C",
      "1 ON ERROR GOTO 900\n"
      "2 DIM A(5): RESTORE 800\n"
@@ -122,7 +142,8 @@ const RoundTrip kRoundTrips[] = {
      "101 IF X = 0 THEN GOTO 130\n"
      "102 PRINT \"X is\"; X\n"
      "130 PRINT \"REM is not a comment here\"\n"
-     "131 END\n"
+     "131 GOSUB 1000\n"
+     "132 END\n"
      "300 PRINT \"one\": RETURN\n"
      "400 PRINT \"two\"\n"
      "401 RETURN\n"
@@ -134,7 +155,12 @@ const RoundTrip kRoundTrips[] = {
      "604 RETURN\n"
      "800 DATA 2, 3, 5, 7, 11: REM primes\n"
      "900 IF ERL = 90 THEN RESUME 100\n"
-     "901 PRINT \"unexpected error\"; ERR; \"at\"; ERL: END\n"},
+     "901 IF ERL >= 1005 AND ERL <= 1015 THEN PRINT \"NO LOG\": RESUME NEXT\n"
+     "902 PRINT \"unexpected error\"; ERR; \"at\"; ERL: END\n"
+     "1000 FOR K = 2 TO 0 STEP -1\n"
+     "1010   PRINT LOG(K)\n"
+     "1020 NEXT K\n"
+     "1021 RETURN\n"},
     {"/C/I",
      "1   ON ERROR GOTO 900\n"
      "2   DIM A(5): RESTORE 800\n"
@@ -148,7 +174,8 @@ const RoundTrip kRoundTrips[] = {
      "101    IF X = 0 THEN GOTO 130\n"
      "102    PRINT \"X is\"; X\n"
      "130 PRINT \"REM is not a comment here\"\n"
-     "131    END\n"
+     "131    GOSUB 1000\n"
+     "132    END\n"
      "300 PRINT \"one\": RETURN\n"
      "400 PRINT \"two\"\n"
      "401    RETURN\n"
@@ -160,7 +187,13 @@ const RoundTrip kRoundTrips[] = {
      "604    RETURN\n"
      "800 DATA 2, 3, 5, 7, 11: REM primes\n"
      "900 IF ERL = 90 THEN RESUME 100\n"
-     "901    PRINT \"unexpected error\"; ERR; \"at\"; ERL: END\n"},
+     "901    IF ERL >= 1005 AND ERL <= 1015 THEN PRINT \"NO LOG\": RESUME "
+     "NEXT\n"
+     "902    PRINT \"unexpected error\"; ERR; \"at\"; ERL: END\n"
+     "1000 FOR K = 2 TO 0 STEP -1\n"
+     "1010   PRINT LOG(K)\n"
+     "1020 NEXT K\n"
+     "1021     RETURN\n"},
     {"/L/R",
      "1  GOTO 10\n"
      "2 RETURN\n"
@@ -177,7 +210,8 @@ const RoundTrip kRoundTrips[] = {
      "101 IF X = 0 THEN GOTO 130\n"
      "102 PRINT \"X is\"; X\n"
      "130 PRINT \"REM is not a comment here\"\n"
-     "131 END\n"
+     "131 GOSUB 1000\n"
+     "132 END\n"
      "300 PRINT \"one\": GOTO 2\n"
      "400 PRINT \"two\"\n"
      "401 GOTO 2\n"
@@ -189,7 +223,12 @@ const RoundTrip kRoundTrips[] = {
      "604 GOTO 2\n"
      "800 DATA 2, 3, 5, 7, 11: REM primes\n"
      "900 IF ERL = 90 THEN RESUME 100\n"
-     "901 PRINT \"unexpected error\"; ERR; \"at\"; ERL: END\n"},
+     "901 IF ERL >= 1005 AND ERL <= 1015 THEN PRINT \"NO LOG\": RESUME NEXT\n"
+     "902 PRINT \"unexpected error\"; ERR; \"at\"; ERL: END\n"
+     "1000 FOR K = 2 TO 0 STEP -1\n"
+     "1010   PRINT LOG(K)\n"
+     "1020 NEXT K\n"
+     "1021 GOTO 2\n"},
     {"/C/T",
      "1 ON ERROR GOTO 900\n"
      "2 DIM A(5):RESTORE 800\n"
@@ -203,7 +242,8 @@ const RoundTrip kRoundTrips[] = {
      "101 IF X=0 THEN GOTO 130\n"
      "102 PRINT \"X is\";X\n"
      "130 PRINT \"REM is not a comment here\"\n"
-     "131 END\n"
+     "131 GOSUB 1000\n"
+     "132 END\n"
      "300 PRINT \"one\":RETURN\n"
      "400 PRINT \"two\"\n"
      "401 RETURN\n"
@@ -215,7 +255,12 @@ const RoundTrip kRoundTrips[] = {
      "604 RETURN\n"
      "800 DATA 2, 3, 5, 7, 11: REM primes\n"
      "900 IF ERL=90 THEN RESUME 100\n"
-     "901 PRINT \"unexpected error\";ERR;\"at\";ERL:END\n"},
+     "901 IF ERL>=1005 AND ERL<=1015 THEN PRINT \"NO LOG\":RESUME NEXT\n"
+     "902 PRINT \"unexpected error\";ERR;\"at\";ERL:END\n"
+     "1000 FOR K=2 TO 0 STEP-1\n"
+     "1010 PRINT LOG(K)\n"
+     "1020 NEXT K\n"
+     "1021 RETURN\n"},
     {"/C/R/T",
      "1 GOTO 10\n"
      "2 RETURN\n"
@@ -231,7 +276,8 @@ const RoundTrip kRoundTrips[] = {
      "101 IF X=0 THEN GOTO 130\n"
      "102 PRINT \"X is\";X\n"
      "130 PRINT \"REM is not a comment here\"\n"
-     "131 END\n"
+     "131 GOSUB 1000\n"
+     "132 END\n"
      "300 PRINT \"one\":GOTO 2\n"
      "400 PRINT \"two\"\n"
      "401 GOTO 2\n"
@@ -243,7 +289,12 @@ const RoundTrip kRoundTrips[] = {
      "604 GOTO 2\n"
      "800 DATA 2, 3, 5, 7, 11: REM primes\n"
      "900 IF ERL=90 THEN RESUME 100\n"
-     "901 PRINT \"unexpected error\";ERR;\"at\";ERL:END\n"},
+     "901 IF ERL>=1005 AND ERL<=1015 THEN PRINT \"NO LOG\":RESUME NEXT\n"
+     "902 PRINT \"unexpected error\";ERR;\"at\";ERL:END\n"
+     "1000 FOR K=2 TO 0 STEP-1\n"
+     "1010 PRINT LOG(K)\n"
+     "1020 NEXT K\n"
+     "1021 GOTO 2\n"},
 };
 
 std::string dos_text(const std::string& text) {
