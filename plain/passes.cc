@@ -87,7 +87,13 @@ PassResult pass_one(PassIo& io, const Options& options, ScanState& state,
     std::string field;
     if (has_number_field(record)) {
       text = record.find(' ');
-      if (text == std::string::npos) continue;
+      if (text == std::string::npos) {
+        // Such as 100GOTO200: not processed, but what it jumps to must
+        // keep its number.
+        if (options.lowercase_scan) upper_case(record);
+        scan_keywords(record, 0, state);
+        continue;
+      }
       if (text > kLongestField) return {PassError::kInvalidLineNumber, record};
       field = record.substr(0, text);
       io.show_field(1, field);

@@ -121,17 +121,40 @@ void read_number_list(std::string_view record, std::size_t start,
   }
 }
 
+namespace {
+
+void read_numbers(const ReferenceKeyword& keyword, std::string_view record,
+                  std::size_t behind, ScanState& state) {
+  if (keyword.takes_list)
+    read_number_list(record, behind, state);
+  else
+    read_single_number(record, behind, state);
+}
+
+// BASIC also takes GOTO100 or THEN100: a keyword that ends in a blank is
+// found without it too, where a digit follows at once.
+void read_numbers_run_in(const ReferenceKeyword& keyword,
+                         std::string_view record, std::size_t from,
+                         ScanState& state) {
+  if (!keyword.text.ends_with(' ') || keyword.text.starts_with("ERL")) return;
+  const std::string_view word = keyword.text.substr(0, keyword.text.size() - 1);
+  for (std::size_t at = record.find(word, from); at != std::string_view::npos;
+       at = record.find(word, at + 1)) {
+    const std::size_t behind = at + word.size();
+    if (behind < record.size() && is_digit(record[behind]))
+      read_numbers(keyword, record, behind, state);
+  }
+}
+
+}  // namespace
+
 void scan_keywords(std::string_view record, std::size_t from,
                    ScanState& state) {
   for (const ReferenceKeyword& keyword : kReferenceKeywords) {
     for (std::size_t at = record.find(keyword.text, from);
-         at != std::string_view::npos; at = record.find(keyword.text, at + 1)) {
-      const std::size_t behind = at + keyword.text.size();
-      if (keyword.takes_list)
-        read_number_list(record, behind, state);
-      else
-        read_single_number(record, behind, state);
-    }
+         at != std::string_view::npos; at = record.find(keyword.text, at + 1))
+      read_numbers(keyword, record, at + keyword.text.size(), state);
+    read_numbers_run_in(keyword, record, from, state);
   }
   read_erl_comparisons(record, from, state);
 }

@@ -78,8 +78,14 @@ const ScanCase kScanCases[] = {
     {"10 GOTO 99999\n", {99999}},
     // A number at the very end of the last record.
     {"10 GOTO 100", {100}},
-    // A numbered record without a blank contributes nothing.
+    // A numbered record without a blank contributes only what it refers to.
     {"10GOTO\n", {}},
+    {"10GOTO20\n", {20}},
+    // Keywords run into their numbers.
+    {"10 GOTO100:GOSUB200,300\n", {100, 200, 300}},
+    {"10 IF A THEN100ELSE200\n", {100, 200}},
+    {"10 RESUME100:RESTORE110:RUN120:RETURN130\n", {100, 110, 120, 130}},
+    {"10 GOTOX:THENA1\n", {}},
     // Records without a number are scanned like indented ones.
     {"GOTO 70\n", {70}},
     // Tabs are blanks.
