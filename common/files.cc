@@ -40,6 +40,7 @@ void SourceFile::attach(int fd) {
   close();
   fd_ = fd;
   ended_ = false;
+  read_failed_ = false;
   pos_ = len_ = 0;
 }
 
@@ -56,6 +57,7 @@ int SourceFile::peek_raw() {
     do {
       got = ::read(fd_, buffer_, sizeof buffer_);
     } while (got < 0 && errno == EINTR);
+    if (got < 0) read_failed_ = true;
     if (got <= 0) return -1;  // the end, or a read error, ends the data
     pos_ = 0;
     len_ = static_cast<std::size_t>(got);

@@ -28,6 +28,9 @@ class SourceFile {
 
   // Fills `record` with the next record; false once the data has ended.
   bool read_record(std::string& record);
+  // Whether the data ended at a read error rather than at its end: a pass
+  // that rewrites a file of its own must not take a short read for the end.
+  bool read_failed() const { return read_failed_; }
 
  private:
   // Next byte of the data after the text-mode rules, or -1 at its end.
@@ -37,6 +40,7 @@ class SourceFile {
 
   int fd_ = -1;
   bool ended_ = false;
+  bool read_failed_ = false;
   char buffer_[65536];
   std::size_t pos_ = 0;
   std::size_t len_ = 0;

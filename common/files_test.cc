@@ -66,6 +66,20 @@ TEST(SourceFile, ALongLineIsOneRecord) {
                                                   line + "\n", "10 B\n"}));
 }
 
+TEST(SourceFile, TellsAReadErrorFromTheEnd) {
+  SourceFile source;
+  ASSERT_TRUE(source.open("/dev/null"));
+  std::string record;
+  EXPECT_FALSE(source.read_record(record));
+  EXPECT_FALSE(source.read_failed());
+  // A descriptor open only for writing fails every read.
+  const int fd = ::open("/dev/null", O_WRONLY);
+  ASSERT_GE(fd, 0);
+  source.attach(fd);
+  EXPECT_FALSE(source.read_record(record));
+  EXPECT_TRUE(source.read_failed());
+}
+
 TEST(SourceFile, RefusesMissingFilesAndDirectories) {
   SourceFile source;
   EXPECT_FALSE(source.open("/nonexistent/kv/file.bas"));

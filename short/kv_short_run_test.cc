@@ -1,0 +1,371 @@
+// kv-short run as a user runs it, with its output in a pipe.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "tests/support/process.h"
+
+namespace kv::test {
+namespace {
+
+const std::string kShort = KV_SHORT;
+const std::string kSuccess = "\nNO ERRORS DETECTED\n";
+
+// DOS text as the programs write it: CR LF line ends.
+std::string dos(const std::string& text) {
+  std::string bytes;
+  for (char c : text) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  return bytes;
+}
+
+std::string report_header(const std::string& input, const std::string& output) {
+  return "KV-SHORT - BASIC Variable Renamer.\n\n** INPUT  FILE: " + input +
+         " **\n** OUTPUT FILE: " + output + " **\n\n";
+}
+
+std::string report_totals(int found, int renamed) {
+  return "\n** " + std::to_string(found) +
+         " TOTAL VARIABLE NAMES FOUND **\n** " + std::to_string(renamed) +
+         " VARIABLES RENAMED **\n** " + std::to_string(found - renamed) +
+         " VARIABLES UNCHANGED **\n";
+}
+
+struct Case {
+  const char* what;
+  std::string input;
+  std::string output;  // bytes of OUT.BAS after the run
+  std::string report;  // bytes of REP.TXT after the run
+  int exit_code = 0;
+  std::string err = "";
+};
+
+TEST(ShortRun, WritesTheProgramAndTheReportByteForByte) {
+  const std::string name40 = "A1234567890123456789012345678901234567890";
+  const std::string forty = name40.substr(0, 40);
+  const Case cases[] = {
+      {"a small program",
+       "10 TOTAL=0:FOR I=1 TO 3\r\n"
+       "20 TOTAL=TOTAL+I:NM$=STR$(TOTAL)\r\n"
+       "\r\n"
+       "30 NEXT I:PRINT \"TOTAL\";TOTAL;NM$:A$=NM$\r\n",
+       "10 X1=0:FOR I=1 TO 3\r\n"
+       "20 X1=X1+I:X0$=STR$(X1)\r\n"
+       "30 NEXT I:PRINT \"TOTAL\";X1;X0$:A$=X0$\r\n\x1a",
+       dos(report_header("IN.BAS", "OUT.BAS") +
+           "I ...................................... - unchanged\n"
+           "A$ ..................................... - unchanged\n"
+           "NM$ .................................... - renamed to - X0$\n"
+           "TOTAL .................................. - renamed to - X1\n" +
+           report_totals(4, 2)) +
+           "\x1a"},
+      {"a program without names", "10 PRINT \"HELLO\"\r\n20 END\r\n",
+       "10 PRINT \"HELLO\"\r\n20 END\r\n\x1a",
+       dos(report_header("IN.BAS", "OUT.BAS") + report_totals(0, 0)) + "\x1a"},
+      {"an empty file", "", "\x1a",
+       dos(report_header("IN.BAS", "OUT.BAS") + report_totals(0, 0)) + "\x1a"},
+      {"a name of 40 characters and one cut to 40",
+       "10 " + forty + "=1\r\n20 " + name40 + "=2:Q=3\n",
+       "10 X0=1\r\n20 X0=2:Q=3\r\n\x1a",
+       dos(report_header("IN.BAS", "OUT.BAS") +
+           "Q ...................................... - unchanged\n" + forty +
+           " - renamed to - X0\n" + report_totals(2, 1)) +
+           "\x1a"},
+      {"LF line ends, tabs and a last line without line end",
+       "10 AB=1\n20\tPRINT \"\tAB\"\n30 END",
+       "10 X0=1\r\n20 PRINT \" AB\"\r\n30 END\x1a",
+       dos(report_header("IN.BAS", "OUT.BAS") +
+           "AB ..................................... - renamed to - X0\n" +
+           report_totals(1, 1)) +
+           "\x1a"},
+      {"a tokenized program", "\xFF\x12\x34\r\n", "", "", 1,
+       "\n\aERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE!\n"},
+      {"0xFF later is text", "10 AB=1\r\n\xFF\r\n", "10 X0=1\r\n\xFF\r\n\x1a",
+       dos(report_header("IN.BAS", "OUT.BAS") +
+           "AB ..................................... - renamed to - X0\n" +
+           report_totals(1, 1)) +
+           "\x1a"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.write("in.bas", c.input);
+    const RunResult r =
+        run(kShort, {"in.bas", "out.bas", "rep.txt"}, dir.path());
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.what;
+    EXPECT_EQ(dir.read("out.bas"), c.output) << c.what;
+    EXPECT_EQ(dir.read("rep.txt"), c.report) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+    EXPECT_EQ(r.out, c.exit_code == 0 ? kSuccess : "") << c.what;
+    EXPECT_EQ(dir.read("in.bas"), c.input) << c.what << ": input changed";
+  }
+}
+
+TEST(ShortRun, WritesNoReportWithTwoNames) {
+  ScratchDir dir;
+  dir.write("IN.BAS", "10 AB=1\r\n");
+  const RunResult r = run(kShort, {"IN.BAS", "OUT.BAS"}, dir.path());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, kSuccess);
+  EXPECT_EQ(dir.read("OUT.BAS"), "10 X0=1\r\n\x1a");
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"IN.BAS", "OUT.BAS"}));
+}
+
+TEST(ShortRun, RenamesPastAThousandNames) {
+  ScratchDir dir;
+  std::string program;
+  for (int i = 0; i < 1100; ++i)
+    program +=
+        std::to_string(i + 1) + " V" + std::to_string(1000 + i) + "=1\r\n";
+  dir.write("IN.BAS", program);
+  const RunResult r = run(kShort, {"IN.BAS", "OUT.BAS", "REP.TXT"}, dir.path());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string out = dir.read("OUT.BAS");
+  EXPECT_NE(out.find("\r\n1001 X3E8=1\r\n"), std::string::npos);
+  EXPECT_NE(out.find("\r\n1100 X44B=1\r\n\x1a"), std::string::npos);
+  EXPECT_NE(dir.read("REP.TXT").find(dos(report_totals(1100, 1100))),
+            std::string::npos);
+}
+
+const std::string kUsage =
+    "\n            KV-SHORT version 1.00 - BASIC Variable Renaming utility"
+    "\n\nUsage is:   KV-SHORT  [d:][path]infile  [d:][path]outfile  "
+    "[d:][path]report"
+    "\n\nWhere [d:][path]infile is the input file,"
+    "\n      [d:][path]outfile is the output file,"
+    "\n      [d:][path]report is the report file (optional)."
+    "\n\nThis program will re-name variables in a BASIC program to produce a "
+    "savings"
+    "\nin compiler or interpreter workspace."
+    "\n\nNOTES: 1) DOS version 2.00 or greater, ANSI.SYS and 128K RAM are "
+    "required."
+    "\n       2) Input file MUST be an ASCII file! Line numbers in file are "
+    "optional."
+    "\n       3) If disk space is low and you want a report, use 'LPT1' for "
+    "report."
+    "\n       4) Error return codes are 0=No Errors, 1=Errors - Ideal for "
+    "batch files."
+    "\n       5) Disk free space should be 1x input file size (with no "
+    "report).\n";
+
+TEST(ShortRun, ShowsTheUsageForFewerThanTwoNames) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"?"}, {"IN.BAS"}}) {
+    const RunResult r = run(kShort, args);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, kUsage);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(ShortRun, RefusesBadCommandLines) {
+  ScratchDir dir;
+  dir.write("A.BAS", "10 AB=1\r\n");
+  dir.write("B.BAS", "old output\r\n");
+  ASSERT_EQ(::link(dir.file("A.BAS").c_str(), dir.file("HARD.BAS").c_str()), 0);
+  ASSERT_EQ(::symlink("B.BAS", dir.file("SOFT.BAS").c_str()), 0);
+  ASSERT_EQ(::mkdir(dir.file("SUB").c_str(), 0755), 0);
+  const std::string duplicate = "\n\aDuplicate file names not allowed\n";
+  struct Refusal {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Refusal cases[] = {
+      {{"A.BAS", "B.BAS", "C.TXT", "D.TXT"},
+       "\n\aToo many arguments - type 'KV-SHORT ?' for info\n"},
+      {{"a.bas", "A.BAS"}, duplicate},
+      {{"a.bas", "b.bas", "A.BAS"}, duplicate},
+      {{"A.BAS", "B.BAS", "b.bas"}, duplicate},
+      {{"A.BAS", "lpt1", "LPT1"}, duplicate},
+      {{"A.BAS", "./A.BAS"}, duplicate},
+      {{"A.BAS", "HARD.BAS"}, duplicate},
+      {{"A.BAS", "SUB/../A.BAS"}, duplicate},
+      {{"A.BAS", "C.BAS", "HARD.BAS"}, duplicate},
+      {{"A.BAS", "B.BAS", "SOFT.BAS"}, duplicate},
+      {{"A.BAS", "NEW.BAS", "./NEW.BAS"}, duplicate},
+      {{"A.BAS", "NEW.BAS", "SUB/../NEW.BAS"}, duplicate},
+      {{"missing.bas", "C.BAS"}, "\n\aCan't open MISSING.BAS\n"},
+      {{"SUB", "C.BAS"}, "\n\aCan't open SUB\n"},
+      {{"A.BAS", "NO/SUCH/DIR.BAS"}, "\n\aCan't open NO/SUCH/DIR.BAS\n"},
+  };
+  for (const Refusal& c : cases) {
+    const RunResult r = run(kShort, c.args, dir.path());
+    EXPECT_EQ(r.exit_code, 1) << c.args[1];
+    EXPECT_EQ(r.err, c.err) << c.args[1];
+    EXPECT_EQ(r.out, "");
+  }
+  // Nothing was created or changed.
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"A.BAS", "B.BAS", "HARD.BAS",
+                                                  "SOFT.BAS", "SUB"}));
+  EXPECT_EQ(dir.read("A.BAS"), "10 AB=1\r\n");
+  EXPECT_EQ(dir.read("B.BAS"), "old output\r\n");
+}
+
+TEST(ShortRun, LeavesAnEmptyOutputWhenTheReportCannotBeOpened) {
+  ScratchDir dir;
+  dir.write("IN.BAS", "10 AB=1\r\n");
+  dir.write("OUT.BAS", "old output\r\n");
+  const RunResult r =
+      run(kShort, {"IN.BAS", "OUT.BAS", "no/such/rep.txt"}, dir.path());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "\n\aCan't open NO/SUCH/REP.TXT\n");
+  EXPECT_EQ(dir.read("OUT.BAS"), "");
+}
+
+TEST(ShortRun, OpensNamesExactlyAsTyped) {
+  ScratchDir dir;
+  dir.write("prog.bas", "PRINT AB\r\n");
+  const RunResult r =
+      run(kShort, {"prog.bas", "out.bas", "Rep.Txt"}, dir.path());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(dir.list(),
+            (std::vector<std::string>{"Rep.Txt", "out.bas", "prog.bas"}));
+  EXPECT_EQ(dir.read("Rep.Txt").find(dos(report_header("PROG.BAS", "OUT.BAS"))),
+            0u);
+}
+
+TEST(ShortRun, ReportsAFullDiskInsteadOfSuccess) {
+  ScratchDir dir;
+  dir.write("IN.BAS", "10 AB=1\r\n");
+  RunResult r = run(kShort, {"IN.BAS", "/dev/full"}, dir.path());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "\n\aCan't write /DEV/FULL\n");
+  EXPECT_EQ(r.out, "");
+  r = run(kShort, {"IN.BAS", "OUT.BAS", "/dev/full"}, dir.path());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "\n\aCan't write /DEV/FULL\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(dir.read("OUT.BAS"), "10 X0=1\r\n\x1a");
+}
+
+TEST(ShortRun, ReportsAReadErrorInsteadOfSuccess) {
+  ScratchDir dir;
+  // Reading a process's own memory from address 0 fails with EIO.
+  const RunResult r = run(kShort, {"/proc/self/mem", "OUT.BAS"}, dir.path());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "\n\aCan't read /PROC/SELF/MEM\n");
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(ShortRun, TakesThirtyArgumentsButNotThirtyOne) {
+  std::vector<std::string> args(30, "X.BAS");
+  RunResult r = run(kShort, args);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "\n\aToo many arguments - type 'KV-SHORT ?' for info\n");
+  args.push_back("X.BAS");
+  r = run(kShort, args);
+  EXPECT_EQ(r.exit_code, 130);
+  EXPECT_EQ(r.err, "\nTOO MANY ARGS");
+}
+
+TEST(ShortRun, WritesNoEscapeByteIntoAPipe) {
+  ScratchDir dir;
+  dir.write("IN.BAS", "10 AB=1\r\n");
+  for (const auto& args :
+       {std::vector<std::string>{"IN.BAS", "OUT.BAS", "REP.TXT"},
+        {"IN.BAS", "IN.BAS"},
+        {}}) {
+    const RunResult r = run(kShort, args, dir.path(), {"TERM=xterm"});
+    EXPECT_EQ((r.out + r.err).find('\x1b'), std::string::npos);
+  }
+}
+
+// A report for LPT1 goes to the spooler found on PATH; these stand-ins keep
+// what they are sent.
+class ShortPrinter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* path = std::getenv("PATH");
+    saved_path_ = path ? path : "";
+    ASSERT_EQ(::mkdir(bin().c_str(), 0755), 0);
+    dir_.write("IN.BAS", "10 AB=1:Z=2\r\n");
+  }
+  void TearDown() override { ::setenv("PATH", saved_path_.c_str(), 1); }
+
+  std::string bin() const { return dir_.file("bin"); }
+
+  // A spooler named `name` that stores its input in `name`.out and ends
+  // with `exit_code`.
+  void install(const std::string& name, int exit_code = 0) {
+    const std::string script = bin() + "/" + name;
+    const std::string cat =
+        ::access("/bin/cat", X_OK) == 0 ? "/bin/cat" : "/usr/bin/cat";
+    dir_.write("bin/" + name, "#!/bin/sh\n" + cat + " > '" +
+                                  dir_.file(name + ".out") + "'\nexit " +
+                                  std::to_string(exit_code) + "\n");
+    ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+  }
+
+  // Runs with only the stand-ins on PATH, so that a real spooler of this
+  // host is never found.
+  RunResult run_with_report(const std::string& report) {
+    ::setenv("PATH", bin().c_str(), 1);
+    const RunResult r = run(kShort, {"IN.BAS", "OUT.BAS", report}, dir_.path());
+    ::setenv("PATH", saved_path_.c_str(), 1);
+    return r;
+  }
+
+  std::string printed_report() const {
+    return "\f" +
+           dos(report_header("IN.BAS", "OUT.BAS") +
+               "Z ...................................... - unchanged\n"
+               "AB ..................................... - renamed to - X0\n" +
+               report_totals(2, 1) + "\f") +
+           "\x1a";
+  }
+
+  ScratchDir dir_;
+  std::string saved_path_;
+};
+
+TEST_F(ShortPrinter, SendsTheReportBetweenFormFeeds) {
+  install("lp");
+  install("lpr");
+  for (const char* name : {"LPT1", "lpt1"}) {
+    const RunResult r = run_with_report(name);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, kSuccess);
+    EXPECT_EQ(dir_.read("lp.out"), printed_report());
+    EXPECT_FALSE(dir_.exists("lpr.out"));
+    EXPECT_FALSE(dir_.exists(name));
+  }
+  EXPECT_EQ(dir_.read("OUT.BAS"), "10 X0=1:Z=2\r\n\x1a");
+}
+
+TEST_F(ShortPrinter, UsesLprWithoutLp) {
+  install("lpr");
+  const RunResult r = run_with_report("LPT1");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(dir_.read("lpr.out"), printed_report());
+}
+
+TEST_F(ShortPrinter, WritesOtherPrinterNamesAsFiles) {
+  install("lp");
+  const RunResult r = run_with_report("LPT1:");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_FALSE(dir_.exists("lp.out"));
+  EXPECT_EQ(dir_.read("LPT1:").find(dos(report_header("IN.BAS", "OUT.BAS"))),
+            0u);
+}
+
+TEST_F(ShortPrinter, CannotOpenThePrinterWithoutASpooler) {
+  const RunResult r = run_with_report("lpt1");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "\n\aCan't open LPT1\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(dir_.read("OUT.BAS"), "");
+}
+
+TEST_F(ShortPrinter, ReportsASpoolerThatFails) {
+  install("lp", 1);
+  const RunResult r = run_with_report("LPT1");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "\n\aCan't write LPT1\n");
+  EXPECT_EQ(r.out, "");
+}
+
+}  // namespace
+}  // namespace kv::test

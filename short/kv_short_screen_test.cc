@@ -1,0 +1,142 @@
+// kv-short's status screen as an 80x25 terminal shows it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "tests/support/process.h"
+#include "tests/support/terminal.h"
+
+namespace kv::test {
+namespace {
+
+const std::string kShort = KV_SHORT;
+
+constexpr int kYellow = 14, kLightCyan = 11, kGreen = 2, kWhite = 7;
+
+bool looks_like_time(const std::string& t) {
+  if (t.size() != 11 || t[2] != ':' || t[5] != ':' || t[8] != '.') return false;
+  for (int i : {0, 1, 3, 4, 6, 7, 9, 10})
+    if (t[i] < '0' || t[i] > '9') return false;
+  return true;
+}
+
+const char* const kProgram =
+    "10 TOTAL=0\r\n\r\n20 FOR I=1 TO 3:TOTAL=TOTAL+I:NEXT\r\n30 PRINT "
+    "TOTAL\r\n";
+
+TEST(ShortScreen, ShowsTheFramePassRowsAndTimes) {
+  ScratchDir dir;
+  dir.write("in.bas", kProgram);
+  ASSERT_EQ(::mkdir(dir.file("reports").c_str(), 0755), 0);
+  const TerminalRun t = run_in_terminal(
+      kShort, {"in.bas", "out.bas", "reports/names.txt"}, dir.path());
+  ASSERT_EQ(t.exit_code, 0) << t.bytes;
+
+  EXPECT_EQ(t.text(1, 33, 15), "K V - S H O R T");
+  EXPECT_EQ(t.cell(1, 33).colour, kYellow);
+  EXPECT_EQ(t.text(2, 13, 12), "Version 1.00");
+  EXPECT_EQ(t.cell(2, 13).colour, kWhite);
+  EXPECT_EQ(t.row(17), "INPUT  FILE: IN.BAS");
+  EXPECT_EQ(t.row(18), "OUTPUT FILE: OUT.BAS");
+
+  EXPECT_EQ(t.text(21, 68, 12), "REPORT FILE:");
+  EXPECT_EQ(t.cell(21, 68).colour, kLightCyan);
+  // The report name ends in column 79.
+  const std::string report = "REPORTS/NAMES.TXT";
+  EXPECT_EQ(t.text(22, 80 - static_cast<int>(report.size()), report.size() + 1),
+            report + " ");
+  EXPECT_EQ(t.cell(22, 79).colour, kYellow);
+
+  // Every record is counted in both passes, the empty line too.
+  EXPECT_EQ(t.row(23), "PASS ONE - SCANNING   RECORD NUMBER: 4");
+  EXPECT_EQ(t.row(24), "PASS TWO - PROCESSING RECORD NUMBER: 4");
+  EXPECT_EQ(t.cell(23, 1).colour, kLightCyan);
+  EXPECT_EQ(t.cell(23, 38).colour, kYellow);
+  EXPECT_EQ(t.cell(24, 38).colour, kYellow);
+
+  EXPECT_EQ(t.text(20, 1, 11), "START TIME:");
+  EXPECT_EQ(t.text(21, 1, 11), "STOP  TIME:");
+  EXPECT_TRUE(looks_like_time(t.text(20, 13, 11))) << t.row(20);
+  EXPECT_TRUE(looks_like_time(t.text(21, 13, 11))) << t.row(21);
+  // The elapsed-time label covers "WRITING REPORT FILE".
+  EXPECT_EQ(t.text(20, 27, 29), "ELAPSED TIME: HH MM SS 100ths");
+  EXPECT_EQ(t.cell(20, 27).colour, kLightCyan);
+
+  // Pass two blanked the credit line; the closing message follows in green.
+  EXPECT_EQ(t.row(25), "");
+  const int done = t.find_row("NO ERRORS DETECTED");
+  ASSERT_GT(done, 25) << t.bytes;
+  EXPECT_EQ(t.row(done), "NO ERRORS DETECTED");
+  EXPECT_EQ(t.cell(done, 1).colour, kGreen);
+  EXPECT_EQ(dir.read("out.bas"),
+            "10 X0=0\r\n20 FOR I=1 TO 3:X0=X0+I:NEXT\r\n30 PRINT X0\r\n\x1a");
+}
+
+TEST(ShortScreen, ShowsNoneWithoutAReport) {
+  ScratchDir dir;
+  dir.write("in.bas", kProgram);
+  const TerminalRun t =
+      run_in_terminal(kShort, {"in.bas", "out.bas"}, dir.path());
+  ASSERT_EQ(t.exit_code, 0) << t.bytes;
+  EXPECT_EQ(t.text(21, 68, 12), "REPORT FILE:");
+  EXPECT_EQ(t.text(22, 1, 80), std::string(71, ' ') + "NONE     ");
+  EXPECT_EQ(t.cell(22, 72).colour, kYellow);
+  // Without a report the elapsed-time label is all of row 20 after the time.
+  EXPECT_EQ(t.text(20, 27, 29), "ELAPSED TIME: HH MM SS 100ths");
+}
+
+TEST(ShortScreen, ShowsTheEndOfAReportNameTooLongForTheRow) {
+  ScratchDir dir;
+  dir.write("in.bas", kProgram);
+  const std::string deep = "a-directory-name-that-is-rather-long-indeed";
+  ASSERT_EQ(::mkdir(dir.file(deep).c_str(), 0755), 0);
+  const std::string report = deep + "/and-a-report-name-that-is-long-too.txt";
+  const TerminalRun t =
+      run_in_terminal(kShort, {"in.bas", "out.bas", report}, dir.path());
+  ASSERT_EQ(t.exit_code, 0) << t.bytes;
+  const std::string shown = "-IS-LONG-TOO.TXT";
+  EXPECT_EQ(t.text(22, 80 - static_cast<int>(shown.size()), shown.size()),
+            shown);
+  EXPECT_EQ(t.text(22, 80, 1), " ");
+  EXPECT_EQ(t.row(23), "PASS ONE - SCANNING   RECORD NUMBER: 4");
+}
+
+TEST(ShortScreen, ReportsATokenizedProgramOnTheBottomRow) {
+  ScratchDir dir;
+  dir.write("in.bas", "\xFF\x01\x02\r\n10 A\r\n");
+  const TerminalRun t =
+      run_in_terminal(kShort, {"in.bas", "out.bas"}, dir.path());
+  EXPECT_EQ(t.exit_code, 1);
+  const int row = t.find_row("ERROR - BINARY SOURCE FILE");
+  ASSERT_GT(row, 0) << t.bytes;
+  EXPECT_EQ(t.row(row),
+            "ERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE!");
+  EXPECT_EQ(t.cell(row, 1).colour, kGreen);
+  EXPECT_EQ(t.row(23), "PASS ONE - SCANNING   RECORD NUMBER:");
+  const std::string tail = t.bytes.substr(t.bytes.rfind("BINARY SOURCE"));
+  EXPECT_NE(tail.find("\x1b[?25h"), std::string::npos);
+  EXPECT_EQ(dir.read("out.bas"), "");
+}
+
+TEST(ShortScreen, ReportsAFullDiskOnTheBottomRow) {
+  ScratchDir dir;
+  dir.write("in.bas", kProgram);
+  const TerminalRun t =
+      run_in_terminal(kShort, {"in.bas", "out.bas", "/dev/full"}, dir.path());
+  EXPECT_EQ(t.exit_code, 1);
+  const int row = t.find_row("Can't write /DEV/FULL");
+  ASSERT_GT(row, 24) << t.bytes;
+  EXPECT_EQ(t.cell(row, 1).colour, kGreen);
+  EXPECT_EQ(t.find_row("NO ERRORS DETECTED"), 0);
+}
+
+TEST(ShortScreen, ShowsErrorsBeforeTheScreenWithoutDrawingIt) {
+  ScratchDir dir;
+  const TerminalRun t =
+      run_in_terminal(kShort, {"missing.bas", "out.bas"}, dir.path());
+  EXPECT_EQ(t.exit_code, 1);
+  EXPECT_EQ(t.bytes.find('\x1b'), std::string::npos);
+  EXPECT_NE(t.bytes.find("Can't open MISSING.BAS"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kv::test

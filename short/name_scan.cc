@@ -1,0 +1,188 @@
+#include "short/name_scan.h"
+
+#include "common/text.h"
+#include "short/reserved_words.h"
+
+namespace kv::short_names {
+
+namespace {
+
+bool is_name_char(char c) {
+  return is_letter(c) || is_digit(c) || is_type_suffix(c) || c == '.' ||
+         c == '_';
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+bool is_hex_digit(char c) {
+  return is_digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+bool is_octal_digit(char c) { return c >= '0' && c <= '7'; }
+
+bool begins_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// Walks one record; each method takes the position of the character that
+// opens what it passes over and returns the position to go on from.
+class Walk {
+ public:
+  explicit Walk(std::string_view record) : text_(record) {}
+
+  RecordScan run() {
+    bool in_string = false;
+    std::size_t i = 0;
+    while (i < text_.size()) {
+      const char c = text_[i];
+      if (c == '"') {
+        in_string = !in_string;
+        ++i;
+      } else if (in_string) {
+        ++i;
+      } else if (c == '\'') {
+        break;  // the rest of the record is a comment
+      } else if (c == '&') {
+        i = after_radix_constant(i + 1);
+      } else if (is_digit(c)) {
+        i = after_number(i);
+      } else if (is_letter(c)) {
+        i = after_word(i);
+        if (i == kStop) break;
+      } else {
+        ++i;
+      }
+    }
+    return std::move(found_);
+  }
+
+ private:
+  static constexpr std::size_t kStop = std::string_view::npos;
+
+  char at(std::size_t i) const { return i < text_.size() ? text_[i] : '\0'; }
+
+  std::size_t skip_while(std::size_t i, bool (*keep)(char)) const {
+    while (i < text_.size() && keep(text_[i])) ++i;
+    return i;
+  }
+
+  // A letter begins a run of name characters; a type suffix ends it.
+  std::size_t end_of_run(std::size_t i) const {
+    while (i < text_.size() && is_name_char(text_[i])) {
+      if (is_type_suffix(text_[i++])) break;
+    }
+    return i;
+  }
+
+  // The name a run stands for: upper case, cut to the significant length,
+  // keeping the type suffix even of an over-long run so that the variable
+  // keeps its type.
+  static std::string name_of(std::string_view run) {
+    std::string name = upper_cased(run.substr(0, kMaxNameLength));
+    if (run.size() > kMaxNameLength && is_type_suffix(run.back()))
+      name += run.back();
+    return name;
+  }
+
+  // Digits with a decimal point, an exponent (E or D with a digit, or with
+  // a sign and a digit) and a type suffix are one constant: the exponent
+  // letter of 1E10 is no variable.
+  std::size_t after_number(std::size_t i) const {
+    i = skip_while(i, is_digit);
+    if (at(i) == '.') i = skip_while(i + 1, is_digit);
+    const char e = at(i);
+    if (e == 'E' || e == 'e' || e == 'D' || e == 'd') {
+      std::size_t digits = i + 1;
+      if (at(digits) == '+' || at(digits) == '-') ++digits;
+      if (is_digit(at(digits))) i = skip_while(digits, is_digit);
+    }
+    if (at(i) == '!' || at(i) == '#' || at(i) == '%') ++i;
+    return i;
+  }
+
+  // &H with hexadecimal digits, &O or a bare & with octal digits.
+  std::size_t after_radix_constant(std::size_t i) const {
+    const char radix = at(i);
+    if (radix == 'H' || radix == 'h') return skip_while(i + 1, is_hex_digit);
+    if (radix == 'O' || radix == 'o') return skip_while(i + 1, is_octal_digit);
+    return skip_while(i, is_octal_digit);
+  }
+
+  // DATA items are no names, up to the colon that ends the statement.
+  std::size_t after_data(std::size_t i) const {
+    bool in_string = false;
+    for (; i < text_.size(); ++i) {
+      if (text_[i] == '"') in_string = !in_string;
+      else if (text_[i] == ':' && !in_string) return i + 1;
+    }
+    return i;
+  }
+
+  static LetterSet letter_bit(char c) {
+    return LetterSet{1} << (upper_cased(std::string(1, c))[0] - 'A');
+  }
+
+  // DEFINT A-Z and its kind list letters, not variables; the letters are
+  // noted, for they decide the type of the names that begin with them.
+  std::size_t after_letter_ranges(std::size_t i) {
+    LetterSet letters = 0;
+    while (i < text_.size() && text_[i] != ':' && text_[i] != '\'' &&
+           text_[i] != '"') {
+      if (!is_letter(text_[i])) {
+        ++i;
+        continue;
+      }
+      const char from = text_[i];
+      std::size_t next = skip_while(i + 1, is_blank);
+      char to = from;
+      if (at(next) == '-') {
+        next = skip_while(next + 1, is_blank);
+        if (is_letter(at(next))) to = text_[next++];
+      }
+      for (LetterSet bit = letter_bit(from); bit != 0 && bit <= letter_bit(to);
+           bit <<= 1)
+        letters |= bit;
+      i = next;
+    }
+    found_.declarations.push_back(letters);
+    return i;
+  }
+
+  // The word after DEF names a function (FNA), a segment (SEG) or a
+  // machine-code routine (USR0), none of them a variable.  The parameter
+  // list and body of a function are ordinary text.
+  std::size_t after_defined_word(std::size_t i) const {
+    i = skip_while(i, is_blank);
+    return is_letter(at(i)) ? end_of_run(i) : i;
+  }
+
+  std::size_t after_word(std::size_t start) {
+    const std::size_t end = end_of_run(start);
+    std::string name = name_of(text_.substr(start, end - start));
+    if (name == "REM") return kStop;
+    if (name == "DATA") return after_data(end);
+    if (name == "DEFINT" || name == "DEFSNG" || name == "DEFDBL" ||
+        name == "DEFSTR")
+      return after_letter_ranges(end);
+    if (begins_with(name, "DEF")) return after_defined_word(end);
+    // FN names are user functions and USR names machine-code calls.
+    if (is_reserved_word(name) || begins_with(name, "FN") ||
+        begins_with(name, "USR"))
+      return end;
+    found_.names.push_back({start, end, std::move(name)});
+    return end;
+  }
+
+  std::string_view text_;
+  RecordScan found_;
+};
+
+}  // namespace
+
+RecordScan scan_record(std::string_view record) { return Walk(record).run(); }
+
+std::vector<NameRun> find_names(std::string_view record) {
+  return scan_record(record).names;
+}
+
+}  // namespace kv::short_names

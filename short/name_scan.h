@@ -1,0 +1,47 @@
+// Finding the variable names of one BASIC record.  The scan reads plain
+// text, not tokenized BASIC: a name is a run of name characters that
+// begins with a letter, and whatever BASIC does not read as a variable
+// (string literals, comments, DATA items, numbers, &H and &O constants,
+// reserved words, user functions and the word after DEF) is passed over.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv::short_names {
+
+// Longest name the interpreter tells apart; a longer run is known by its
+// first 40 characters (and its type suffix).
+inline constexpr std::size_t kMaxNameLength = 40;
+
+// One variable name found in a record: the run [start, end) as written and
+// the name it stands for.
+struct NameRun {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  std::string name;  // upper case, at most 40 characters and a type suffix
+  bool operator==(const NameRun&) const = default;
+};
+
+inline bool is_type_suffix(char c) {
+  return c == '!' || c == '#' || c == '$' || c == '%';
+}
+
+// The letters a DEFINT, DEFSNG, DEFDBL or DEFSTR statement lists, whose
+// names without a type suffix take its type: bit 0 for A to bit 25 for Z.
+using LetterSet = std::uint32_t;
+
+struct RecordScan {
+  std::vector<NameRun> names;           // in the order they stand
+  std::vector<LetterSet> declarations;  // one per DEFtype statement
+};
+
+// The variable names and type declarations of the record.  Tabs count as
+// blanks.
+RecordScan scan_record(std::string_view record);
+std::vector<NameRun> find_names(std::string_view record);
+
+}  // namespace kv::short_names

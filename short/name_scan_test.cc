@@ -1,0 +1,165 @@
+#include "short/name_scan.h"
+
+#include <gtest/gtest.h>
+
+namespace kv::short_names {
+namespace {
+
+std::vector<std::string> names_in(std::string_view record) {
+  std::vector<std::string> names;
+  for (const NameRun& run : find_names(record)) names.push_back(run.name);
+  return names;
+}
+
+using Names = std::vector<std::string>;
+
+struct Case {
+  std::string record;
+  Names names;
+};
+
+void expect_names(const std::vector<Case>& cases) {
+  for (const Case& c : cases)
+    EXPECT_EQ(names_in(c.record), c.names) << c.record;
+}
+
+TEST(FindNames, ReadsNamesOutsideStringsAndComments) {
+  expect_names({
+      {"PRINT X, Y2", {"X", "Y2"}},
+      {"print x", {"X"}},
+      {"FOR I=1 TO 10", {"I"}},
+      {"FORI=1 TO 10", {"FORI"}},  // a keyword run on is a name, as in BASIC
+      {"THEN100", {"THEN100"}},
+      {"GOTO 100", {}},
+      {"GOSUB 200", {}},
+      {"ON N GOTO 10,20", {"N"}},
+      {"10 FORMAT=1", {"FORMAT"}},
+      {"A$=\"COUNT\":B=LEN(A$)", {"A$", "B", "A$"}},
+      {"PRINT \"UNCLOSED AB", {}},
+      {"X=1 'COUNT IT", {"X"}},
+      {"X=1:REM Y", {"X"}},
+      {"REM anything", {}},
+      {"Y=FNAREA(W)", {"Y", "W"}},
+      {"PRINT#1,A", {"A"}},
+      {"GET#1", {}},
+      {"A.B_1=2", {"A.B_1"}},
+      {"A$B", {"A$", "B"}},
+      {"DIM A(3):A=A(1)", {"A", "A", "A"}},
+      {"count=Count+COUNT", {"COUNT", "COUNT", "COUNT"}},
+      {"PRINT\tAB", {"AB"}},
+      {"X=&HFF:Y=2", {"X", "Y"}},
+      {"DEFINT A-Z", {}},
+      {"DEFSTR S,T:ST=1", {"ST"}},
+      {"DEFAULT=1", {}},
+  });
+}
+
+TEST(FindNames, CutsLongNamesToFortyCharacters) {
+  const std::string letters45(45, 'Q');
+  EXPECT_EQ(names_in(letters45 + "=1"), Names{std::string(40, 'Q')});
+  // The type suffix of an over-long name stays part of it, so that the
+  // new name keeps the variable's type.
+  EXPECT_EQ(names_in(std::string(44, 'Q') + "$=\"\""),
+            Names{std::string(40, 'Q') + "$"});
+}
+
+TEST(FindNames, ReportsWhereEachRunStands) {
+  const std::vector<NameRun> runs = find_names("10 TOTAL=total1+x");
+  const std::vector<NameRun> expected = {
+      {3, 8, "TOTAL"}, {9, 15, "TOTAL1"}, {16, 17, "X"}};
+  EXPECT_EQ(runs, expected);
+}
+
+// Each case below was read wrongly before the rule it is listed under;
+// the comment says what was found then.
+
+TEST(FindNames, PassesOverNumbersAsAWhole) {
+  expect_names({
+      {"Z=1E10", {"Z"}},            // was Z, E10
+      {"Z=1E+5", {"Z"}},            // was Z, E
+      {"Z=1.5d-3#+Q", {"Z", "Q"}},  // was Z, D, Q
+      {"Z=2.5E3!*A", {"Z", "A"}},   // was Z, E3!, A
+      {"Z=10E", {"Z", "E"}},        // no exponent digit: E is a name
+      {"IF Z=1ELSE 20", {"Z"}},
+      {"100 PRINT E1", {"E1"}},
+  });
+}
+
+TEST(FindNames, EndsRadixConstantsAtTheirLastDigit) {
+  expect_names({
+      {"X=&HFF+Y", {"X", "Y"}},         // was X
+      {"X=&hff+ab", {"X", "AB"}},       // was X
+      {"X=&HFFAB+CD", {"X", "CD"}},     // was X
+      {"X=&O17+AB:H=1", {"X", "AB", "H"}},  // was X, then the skip to H
+      {"X=&17+AB", {"X", "AB"}},        // was X
+      {"X=&H1F:Y=2", {"X", "Y"}},
+  });
+}
+
+TEST(FindNames, SkipsOnlyTheWordAfterDef) {
+  expect_names({
+      {"DEF FNA(B)=B*2", {"B", "B"}},              // was nothing
+      {"DEF FNA(B) = B*2", {"B", "B"}},            // was the second B
+      {"DEF FNG(Z)=P*(X1-X)", {"Z", "P", "X1", "X"}},  // was nothing
+      {"DEF SEG=&HB800:POKE AD,1", {"AD"}},
+      {"DEF SEG = 0", {}},
+      {"DEF USR0=&H1000", {}},
+      {"DEFINT A-Z:AB=1", {"AB"}},
+  });
+}
+
+TEST(FindNames, EndsDataAtTheEndOfItsStatement) {
+  expect_names({
+      {"DATA ALPHA,BETA:X=1", {"X"}},           // was nothing
+      {"DATA 1,2:TOTAL=5", {"TOTAL"}},          // was nothing
+      {"DATA \"A:B\",C:Y=1", {"Y"}},            // the colon in quotes is data
+      {"DATA IT'S:Y=1", {"Y"}},                 // an apostrophe is data too
+      {"DATA ALPHA,BETA", {}},
+      {"X=1:DATA AB", {"X"}},
+  });
+}
+
+TEST(FindNames, LeavesTheInterpretersOwnWords) {
+  expect_names({
+      {"OPEN \"F\" FOR OUTPUT AS #1", {}},  // was OUTPUT
+      {"OPEN \"F\" FOR APPEND AS #1", {}},  // was APPEND
+      {"OPEN \"F\" FOR RANDOM ACCESS READ SHARED AS #1", {}},
+      {"LOCK #1, ALL", {}},                 // was ALL
+      {"UNLOCK #1", {}},
+      {"PALETTE 1,2:PCOPY 1,0:LCOPY:NOISE 1,2,3", {}},
+      {"CALLS SUBR(AB)", {"SUBR", "AB"}},
+      {"TERM", {}},
+      {"E=EXTERR(1)", {"E"}},
+      {"X=USR0(5)", {"X"}},                 // was X, USR0
+      {"X=USR(5)", {"X"}},
+      {"LINE (0,0)-(XM,YM),1,BF", {"XM", "YM"}},  // was XM, YM, BF
+      {"LINE (0,0)-(XM,YM),1,B", {"XM", "YM", "B"}},
+  });
+}
+
+LetterSet letters(std::string_view list) {
+  LetterSet set = 0;
+  for (char c : list) set |= LetterSet{1} << (c - 'A');
+  return set;
+}
+
+TEST(ScanRecord, NotesTheLettersOfTypeDeclarations) {
+  struct Declarations {
+    std::string record;
+    std::vector<LetterSet> declared;
+  };
+  const Declarations cases[] = {
+      {"DEFINT A-Z", {letters("ABCDEFGHIJKLMNOPQRSTUVWXYZ")}},
+      {"DEFINT I-N:DEFSTR S", {letters("IJKLMN"), letters("S")}},
+      {"defdbl a - c, x,Z", {letters("ABCXZ")}},
+      {"DEFSNG Q 'R", {letters("Q")}},
+      {"PRINT \"DEFINT A\"", {}},
+      {"DEFAULT=1", {}},
+      {"DEFINT Z-A", {0}},
+  };
+  for (const Declarations& c : cases)
+    EXPECT_EQ(scan_record(c.record).declarations, c.declared) << c.record;
+}
+
+}  // namespace
+}  // namespace kv::short_names

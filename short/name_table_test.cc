@@ -1,0 +1,182 @@
+#include "short/name_table.h"
+
+#include <gtest/gtest.h>
+
+#include "common/text.h"
+
+namespace kv::short_names {
+namespace {
+
+using Names = std::vector<std::string>;
+
+Names sorted_table(const Names& seen) {
+  NameTable table;
+  for (const std::string& name : seen) table.record(name);
+  table.sort();
+  return table.names();
+}
+
+TEST(NameTable, KeepsEachNameOnceInTheOrderFirstSeen) {
+  NameTable table;
+  for (const char* name : {"COUNT", "X", "COUNT", "AB", "X"})
+    table.record(name);
+  EXPECT_EQ(table.names(), (Names{"COUNT", "X", "AB"}));
+}
+
+TEST(NameTable, SortsWithinALengthAsTheExchangesLeaveIt) {
+  EXPECT_EQ(sorted_table({"AB", "AC", "Z"}), (Names{"Z", "AC", "AB"}));
+  EXPECT_EQ(sorted_table({}), Names{});
+  EXPECT_EQ(sorted_table({"ONLY"}), Names{"ONLY"});
+}
+
+TEST(NameTable, OrdersALargerTableByTheTwoExchangeSorts) {
+  // Worked out by carrying out both exchange sorts; a stable sort by length
+  // and name would give A$, AB, AC, B2 ... instead.
+  const Names seen = {"TOTAL", "I",  "COUNT", "AB",  "X1",       "N%", "A$",
+                      "NAME1$", "Z", "BB",    "AC",  "Q.R",      "LONGNAME",
+                      "X",     "AA%", "CC",   "B2",  "Y!",       "ZZ"};
+  const Names expected = {"I",  "X",  "Z",  "B2",  "BB",    "CC",
+                          "A$", "N%", "AB", "X1",  "Y!",    "AC",
+                          "ZZ", "Q.R", "AA%", "TOTAL", "COUNT", "NAME1$",
+                          "LONGNAME"};
+  EXPECT_EQ(sorted_table(seen), expected);
+}
+
+// The two sorts as written out: every pair i < j, exchanged when entry i is
+// greater, first by bytes, then by length.
+Names exchange_sorted(Names names) {
+  const std::size_t n = names.size();
+  for (std::size_t i = 0; i + 1 < n; ++i)
+    for (std::size_t j = i + 1; j < n; ++j)
+      if (names[i] > names[j]) std::swap(names[i], names[j]);
+  for (std::size_t i = 0; i + 1 < n; ++i)
+    for (std::size_t j = i + 1; j < n; ++j)
+      if (names[i].size() > names[j].size()) std::swap(names[i], names[j]);
+  return names;
+}
+
+TEST(NameTable, MatchesTheExchangeSortsOnManyNames) {
+  // Names of many lengths, many alike in their first characters.
+  Names seen;
+  unsigned state = 12345;
+  const char alphabet[] = "ABXYZ019.$";
+  for (int i = 0; i < 600; ++i) {
+    std::string name = "V";
+    state = state * 1103515245u + 12345u;
+    const int length = 1 + static_cast<int>((state >> 16) % 12);
+    for (int k = 0; k < length; ++k) {
+      state = state * 1103515245u + 12345u;
+      name += alphabet[(state >> 16) % 9];
+    }
+    seen.push_back(name);
+  }
+  NameTable table;
+  for (const std::string& name : seen) table.record(name);
+  const Names distinct = table.names();
+  table.sort();
+  EXPECT_EQ(table.names(), exchange_sorted(distinct));
+}
+
+TEST(NameTable, SortsAlphabeticallyByByteWithPrefixesFirst) {
+  Names names = {"AB", "A", "B", "AA", "a", "A1"};
+  sort_alphabetically(names);
+  EXPECT_EQ(names, (Names{"A", "A1", "AA", "AB", "B", "a"}));
+  // Names alike in their first eight characters.
+  names = {"LONGNAMEX", "LONGNAME", "LONGNAMEA1", "LONGNAMEA"};
+  sort_alphabetically(names);
+  EXPECT_EQ(names,
+            (Names{"LONGNAME", "LONGNAMEA", "LONGNAMEA1", "LONGNAMEX"}));
+}
+
+TEST(RenamingRule, KeepsOneLetterNamesWithOrWithoutSuffix) {
+  for (const char* kept : {"A", "I", "A$", "I%", "X#", "Y!"})
+    EXPECT_FALSE(is_renamable(kept)) << kept;
+  for (const char* renamed : {"AB", "X1", "A.", "A_", "AB$", "N1%"})
+    EXPECT_TRUE(is_renamable(renamed)) << renamed;
+}
+
+TEST(NewName, IsXAndUpperCaseHexWithTheSuffix) {
+  struct Case {
+    std::size_t serial;
+    const char* name;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0, "AB", "X0"},     {10, "AB", "XA"},    {255, "AB", "XFF"},
+      {999, "AB", "X3E7"}, {1000, "AB", "X3E8"}, {10, "NM$", "XA$"},
+      {5, "NM$", "X5$"},   {3, "K%", "X3%"},    {16, "AB#", "X10#"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(new_name(c.serial, c.name), c.expected) << c.serial << c.name;
+}
+
+TEST(PlanRenaming, CountsSerialsOverTheRenamableNamesOnly) {
+  const std::vector<Renaming> plan =
+      plan_renaming({"I", "A$", "N%", "X1", "TOTAL", "COUNT"});
+  const std::vector<std::pair<bool, std::string>> expected = {
+      {false, ""}, {false, ""}, {false, ""},
+      {true, "X0"}, {true, "X1"}, {true, "X2"}};
+  ASSERT_EQ(plan.size(), expected.size());
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    EXPECT_EQ(plan[i].renamed, expected[i].first) << plan[i].name;
+    EXPECT_EQ(plan[i].new_name, expected[i].second) << plan[i].name;
+  }
+}
+
+TEST(PlanRenaming, GivesTheSeventeenthRenamableNameX10) {
+  Names names = {"A", "B$"};
+  for (int i = 0; i < 17; ++i) names.push_back(format("N%02d", i));
+  const std::vector<Renaming> plan = plan_renaming(names);
+  EXPECT_EQ(plan.back().new_name, "X10");
+}
+
+TEST(PlanRenaming, GoesOnPastAThousandNames) {
+  NameTable table;
+  for (int i = 0; i < 1200; ++i) table.record(format("V%04d", i));
+  table.record("V0007");  // known already
+  table.sort();
+  ASSERT_EQ(table.size(), 1200u);
+  const RenameMap map = rename_map(plan_renaming(table.names()));
+  EXPECT_EQ(map.size(), 1200u);
+  EXPECT_EQ(map.at("V0000"), "X0");
+  EXPECT_EQ(map.at("V0999"), "X3E7");
+  EXPECT_EQ(map.at("V1000"), "X3E8");
+  EXPECT_EQ(map.at("V1199"), "X4AF");
+}
+
+// DEFINT I-N makes INDEX an integer; X0 would be a single, so INDEX
+// keeps its name while its suffixed and X-like neighbours are renamed.
+TEST(PlanRenaming, KeepsANameWhoseTypeComesFromAnotherFirstLetter) {
+  DefaultTypes types;
+  types.declare(LetterSet{0b111111} << ('I' - 'A'));  // DEFINT I-N
+  const std::vector<Renaming> plan =
+      plan_renaming({"INDEX", "INDEX%", "COUNT", "XPOS"}, types);
+  const std::vector<std::pair<bool, std::string>> expected = {
+      {false, ""}, {true, "X0%"}, {true, "X1"}, {true, "X2"}};
+  ASSERT_EQ(plan.size(), expected.size());
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    EXPECT_EQ(plan[i].renamed, expected[i].first) << plan[i].name;
+    EXPECT_EQ(plan[i].new_name, expected[i].second) << plan[i].name;
+  }
+}
+
+TEST(DefaultTypes, ComparesEachFirstLetterWithX) {
+  DefaultTypes none;
+  EXPECT_TRUE(none.keeps_type_as_x("COUNT"));
+
+  DefaultTypes all;  // DEFINT A-Z covers X too
+  all.declare((LetterSet{1} << 26) - 1);
+  EXPECT_TRUE(all.keeps_type_as_x("COUNT"));
+
+  DefaultTypes strings;  // DEFSTR S, then DEFINT S-X
+  strings.declare(LetterSet{1} << ('S' - 'A'));
+  strings.declare(LetterSet{0b111111} << ('S' - 'A'));
+  EXPECT_FALSE(strings.keeps_type_as_x("SNAME"));
+  EXPECT_TRUE(strings.keeps_type_as_x("TNAME"));
+  EXPECT_TRUE(strings.keeps_type_as_x("SNAME$"));
+  EXPECT_FALSE(strings.keeps_type_as_x("ANAME"));
+  EXPECT_FALSE(strings.keeps_type_as_x("aname"));
+}
+
+}  // namespace
+}  // namespace kv::short_names

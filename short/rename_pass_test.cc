@@ -1,0 +1,137 @@
+#include "short/rename_pass.h"
+
+#include <gtest/gtest.h>
+
+#include "short/name_scan.h"
+
+namespace kv::short_names {
+namespace {
+
+struct Case {
+  std::string in, out;
+};
+
+// The renames of a sorted table, as the report lists them.
+RenameMap renames_of(const std::vector<std::string>& sorted) {
+  return rename_map(plan_renaming(sorted));
+}
+
+void expect_records(const RenameMap& renames, const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(rename_record(c.in, renames), c.out);
+}
+
+// The whole program through both passes: every name it holds is recorded,
+// sorted and renamed.
+std::vector<std::string> renamed_program(const std::vector<std::string>& in) {
+  NameTable table;
+  DefaultTypes types;
+  for (const std::string& record : in) {
+    const RecordScan scan = scan_record(record);
+    for (const NameRun& run : scan.names) table.record(run.name);
+    for (LetterSet letters : scan.declarations) types.declare(letters);
+  }
+  table.sort();
+  const RenameMap renames = rename_map(plan_renaming(table.names(), types));
+  std::vector<std::string> out;
+  for (const std::string& record : in)
+    out.push_back(rename_record(record, renames));
+  return out;
+}
+
+TEST(RenameRecord, WritesEveryRenamedNameAsItsNewName) {
+  const RenameMap renames =
+      renames_of({"I", "A$", "N%", "X1", "TOTAL", "COUNT"});
+  expect_records(renames, {
+      {"10 TOTAL=TOTAL+X1:PRINT COUNT\n", "10 X1=X1+X0:PRINT X2\n"},
+      {"count=count+1\n", "X2=X2+1\n"},
+      {"FOR I=1 TO N%:A$=A$+\"X\":NEXT I\n",
+       "FOR I=1 TO N%:A$=A$+\"X\":NEXT I\n"},
+      {"X=1:REM TOTAL\n", "X=1:REM TOTAL\n"},
+      {"X=1 'TOTAL\n", "X=1 'TOTAL\n"},
+      {"PRINT \"TOTAL\";TOTAL\n", "PRINT \"TOTAL\";X1\n"},
+      {"100\n", "100\n"},
+      {"PRINT\t\"A\tB\"\n", "PRINT \"A B\"\n"},
+      {"Total", "X1"},  // a last line without its line end
+  });
+}
+
+TEST(RenameRecord, FollowsTheTableOrderForSerials) {
+  expect_records(renames_of({"Z", "AC", "AB"}),
+                 {{"Z=AB+AC\n", "Z=X1+X0\n"}});
+  RenameMap renames = renames_of({"A1", "B1", "C1", "D1", "NM", "NM$"});
+  expect_records(renames, {{"NM$=STR$(NM)\n", "X5$=STR$(X4)\n"}});
+}
+
+TEST(RenameRecord, ReplacesAnOverLongRunWhole) {
+  const std::string run(45, 'L');
+  const RenameMap renames = renames_of({"AB", std::string(40, 'L')});
+  expect_records(renames, {{run + "=AB\n", "X1=X0\n"}});
+}
+
+TEST(RenameRecord, RenamesWhereTheInterpreterSeesVariables) {
+  // Each record came out wrong before the rule the comment names.
+  const RenameMap renames = renames_of({"Z", "AB", "X1", "TOTAL"});
+  expect_records(renames, {
+      {"Z=1E10\n", "Z=1E10\n"},                    // numbers
+      {"X=&HFF+AB\n", "X=&HFF+X0\n"},              // radix constants
+      {"X=&O17+AB\n", "X=&O17+X0\n"},
+      {"DEF FNA(AB)=AB*2\n", "DEF FNA(X0)=X0*2\n"},  // DEF
+      {"DEF FNA(AB) = AB*2\n", "DEF FNA(X0) = X0*2\n"},
+      {"DEF FNG(Z)=Z*(TOTAL-Z)\n", "DEF FNG(Z)=Z*(X2-Z)\n"},
+      {"DATA AB,CD:AB=1\n", "DATA AB,CD:X0=1\n"},  // DATA
+      {"DATA 1,2:TOTAL=5\n", "DATA 1,2:X2=5\n"},
+      {"OPEN \"F\" FOR OUTPUT AS #1\n", "OPEN \"F\" FOR OUTPUT AS #1\n"},
+      {"AB=USR0(5)\n", "X0=USR0(5)\n"},
+      {"LINE (0,0)-(AB,9),1,BF\n", "LINE (0,0)-(X0,9),1,BF\n"},
+  });
+}
+
+TEST(RenameRecord, KeepsAGlobalNameAlikeInsideAFunction) {
+  const std::vector<std::string> in = {
+      "10 RATE=2:DEF FNG(P)=P*(RATE-AMOUNT)\n",
+      "20 AMOUNT=1:PRINT FNG(3)\n",
+  };
+  const std::vector<std::string> out = {
+      "10 X0=2:DEF FNG(P)=P*(X0-X1)\n",
+      "20 X1=1:PRINT FNG(3)\n",
+  };
+  EXPECT_EQ(renamed_program(in), out);
+}
+
+TEST(RenameRecord, KeepsTheTypesThatDeftypeStatementsGive) {
+  const std::vector<std::string> in = {
+      "10 DEFINT I-K:DEFSTR S\n",
+      "20 IDX=7/2:SNAME=\"A\":RATE=7/2:JOB%=1:XRAY=2\n",
+  };
+  // IDX and SNAME keep their names: as X0 and X1 they would be singles.
+  const std::vector<std::string> out = {
+      "10 DEFINT I-K:DEFSTR S\n",
+      "20 IDX=7/2:SNAME=\"A\":X1=7/2:X0%=1:X2=2\n",
+  };
+  EXPECT_EQ(renamed_program(in), out);
+}
+
+TEST(RenameRecord, GrowsALongLineWithoutLimit) {
+  std::string in = "10 ";
+  std::string out = "10 ";
+  for (int i = 0; i < 300; ++i) {
+    in += "AB=1:";
+    out += "X0=1:";
+  }
+  in += "CD=2\n";
+  out += "X1=2\n";
+  EXPECT_EQ(renamed_program({in}), std::vector<std::string>{out});
+}
+
+TEST(IsWritten, DropsOnlyRecordsWithoutText) {
+  const std::pair<std::string, bool> cases[] = {
+      {"", false},       {"\n", false},       {" ", false},
+      {"\r\n", false},   {"100\n", true},     {" \n", true},
+      {"  ", true},      {"END", true},       {std::string("\0X\n", 3), true},
+  };
+  for (const auto& [record, written] : cases)
+    EXPECT_EQ(is_written(record), written) << '[' << record << ']';
+}
+
+}  // namespace
+}  // namespace kv::short_names
