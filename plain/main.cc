@@ -182,6 +182,9 @@ class FileIo : public PassIo {
     if (keep_records_) kept_.push_back(record);
     return true;
   }
+  bool read_failed() const override {
+    return !replaying_ && input_.read_failed();
+  }
   bool reopen_input() override {
     input_.close();
     if (keep_records_) {
@@ -234,6 +237,9 @@ void report_pass_error(Console& console, const PassResult& result,
                                      kBell));
     case PassError::kCantReopen:
       fail_on_screen(console, format("\n%cERROR - CAN'T OPEN %s", kBell,
+                                     visible(input_name).c_str()));
+    case PassError::kCantRead:
+      fail_on_screen(console, format("\n%cERROR - CAN'T READ %s", kBell,
                                      visible(input_name).c_str()));
     case PassError::kCantWrite:
       fail_write(console, output_name);

@@ -16,10 +16,11 @@ class MemoryIo : public PassIo {
       : records_(std::move(records)) {}
 
   bool read_record(std::string& record) override {
-    if (next_ >= records_.size()) return false;
+    if (next_ >= records_.size() || next_ == fail_at) return false;
     record = records_[next_++];
     return true;
   }
+  bool read_failed() const override { return next_ == fail_at; }
   bool reopen_input() override {
     next_ = 0;
     ++reopened;
@@ -42,6 +43,8 @@ class MemoryIo : public PassIo {
   int pass_one_ended = 0;
   bool reopen_succeeds = true;
   int writes_left = -1;  // -1: every write succeeds
+  // The record at which reading fails, as a read error does.
+  std::size_t fail_at = static_cast<std::size_t>(-1);
 
  private:
   std::vector<std::string> records_;

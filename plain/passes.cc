@@ -126,6 +126,9 @@ PassResult pass_one(PassIo& io, const Options& options, ScanState& state,
     }
     scan_keywords(record, scan_from, state);
   }
+  // A read error would pass for the end of the input and cut the output
+  // short under a report of success.
+  if (io.read_failed()) return {PassError::kCantRead, {}};
   return {};
 }
 
@@ -199,6 +202,7 @@ PassResult pass_two(PassIo& io, const Options& options,
     if (!write_record(io, options, record, field_length, referenced))
       return {PassError::kCantWrite, {}};
   }
+  if (io.read_failed()) return {PassError::kCantRead, {}};
   return {};
 }
 

@@ -18,6 +18,8 @@ class PassIo {
   virtual ~PassIo() = default;
   // The next record of the input, false at its end.
   virtual bool read_record(std::string& record) = 0;
+  // Whether the input ended at a read error rather than at its end.
+  virtual bool read_failed() const = 0;
   // Closes the input at the end of pass 1 and opens it again for pass 2.
   virtual bool reopen_input() = 0;
   // Writes text to the output; false when the write failed.
@@ -34,6 +36,7 @@ enum class PassError {
   kInvalidLineNumber,   // more than five characters before the first blank
   kStartingLineNumber,  // /R with a first line numbered below 3
   kCantReopen,          // the input could not be opened for pass 2
+  kCantRead,            // the input ended at a read error
   kCantWrite,           // a write to the output failed
 };
 

@@ -26,6 +26,8 @@ std::string plain_text(const std::vector<std::string>& records,
       return "<starting line number>";
     case PassError::kCantReopen:
       return "<reopen>";
+    case PassError::kCantRead:
+      return "<read>";
     case PassError::kCantWrite:
       return "<write>";
   }
@@ -144,6 +146,14 @@ TEST(RunPasses, FailedReopenIsReported) {
   MemoryIo io({"10 END\n"});
   io.reopen_succeeds = false;
   EXPECT_EQ(run_passes(io, {}).error, PassError::kCantReopen);
+  EXPECT_EQ(io.output, "");
+}
+
+TEST(RunPasses, ReadErrorIsReportedNotTakenForTheEnd) {
+  MemoryIo io({"10 GOTO 30\n", "20 END\n", "30 END\n"});
+  io.fail_at = 2;
+  EXPECT_EQ(run_passes(io, {}).error, PassError::kCantRead);
+  EXPECT_EQ(io.reopened, 0);
   EXPECT_EQ(io.output, "");
 }
 

@@ -233,6 +233,16 @@ TEST(PlainRun, ReportsAFullDiskInsteadOfSuccess) {
   EXPECT_EQ(r.out, "");
 }
 
+TEST(PlainRun, ReportsAReadErrorInsteadOfSuccess) {
+  ScratchDir dir;
+  // Reading a process's own memory from address 0 fails with EIO.
+  const RunResult r = run(kPlain, {"/proc/self/mem", "OUT.BAS"}, dir.path());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "\n\aERROR - CAN'T READ /PROC/SELF/MEM\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(dir.read("OUT.BAS"), "");
+}
+
 TEST(PlainRun, OpensNamesExactlyAsTyped) {
   ScratchDir dir;
   dir.write("prog.bas", "10 GOTO 10\r\n");
