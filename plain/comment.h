@@ -14,8 +14,8 @@
 // upper-cased copy to recognise forms written in lower case (the trim pass
 // does; /C does not, so lower-case comments are kept).  The words that give
 // a record its statement structure (THEN, ELSE, DATA) are recognised in any
-// letter case, because mistaking a lower-case "then" or "data" for ordinary
-// text could only make the rule cut less or, inside DATA, cut data.
+// letter case: BASIC reads "then" as THEN, and taking the items of a
+// lower-case "data" statement for code would cut data.
 //
 // A string literal runs from a double quote to the next one or, when there
 // is none, to the end of the record, as BASIC reads it.  The items of a DATA
