@@ -7,6 +7,14 @@ void replace_tabs(std::string& record) {
     if (c == '\t') c = ' ';
 }
 
+void replace_tabs_outside_strings(std::string& record) {
+  bool in_string = false;
+  for (char& c : record) {
+    if (c == '"') in_string = !in_string;
+    else if (c == '\t' && !in_string) c = ' ';
+  }
+}
+
 int find_text(std::string_view text, std::string_view pattern, int start) {
   if (pattern.empty() || start < 0 ||
       static_cast<std::size_t>(start) > text.size())

@@ -16,6 +16,9 @@ inline constexpr unsigned char kTokenizedMark = 0xFF;
 
 // Replaces every tab of the record by one blank; the length stays.
 void replace_tabs(std::string& record);
+// The same, but a tab inside a string literal stays: BASIC prints it, so a
+// blank there would change what the program does.
+void replace_tabs_outside_strings(std::string& record);
 
 // Position of the first occurrence of `pattern` in `text` at or after
 // `start`, counted from the beginning of `text`; -1 when there is none or

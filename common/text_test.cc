@@ -73,6 +73,12 @@ TEST(ReplaceTabs, EachTabBecomesOneBlank) {
   EXPECT_EQ(none, "PRINT X\n");
 }
 
+TEST(ReplaceTabsOutsideStrings, KeepsTheTabsOfStringLiterals) {
+  std::string record = "\tPRINT\t\"A\tB\"\t;\"C\t\n";
+  replace_tabs_outside_strings(record);
+  EXPECT_EQ(record, " PRINT \"A\tB\" ;\"C\t\n");  // an open literal runs to the end
+}
+
 TEST(Visible, ShowsControlCharactersAsCarets) {
   EXPECT_EQ(visible("10 PRINT \x1b[2J\n"), "10 PRINT ^[[2J\n");
   EXPECT_EQ(visible("A\tB\x7f\x01\r\n"), "A\tB^?^A^M\n");

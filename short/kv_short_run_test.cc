@@ -77,7 +77,7 @@ TEST(ShortRun, WritesTheProgramAndTheReportByteForByte) {
            "\x1a"},
       {"LF line ends, tabs and a last line without line end",
        "10 AB=1\n20\tPRINT \"\tAB\"\n30 END",
-       "10 X0=1\r\n20 PRINT \" AB\"\r\n30 END\x1a",
+       "10 X0=1\r\n20 PRINT \"\tAB\"\r\n30 END\x1a",
        dos(report_header("IN.BAS", "OUT.BAS") +
            "AB ..................................... - renamed to - X0\n" +
            report_totals(1, 1)) +

@@ -218,7 +218,7 @@ ProgramNames scan_names(Console& console, SourceFile& input) {
     replace_tabs(record);
     const RecordScan scan = scan_record(record);
     for (const NameRun& run : scan.names) found.table.record(run.name);
-    for (LetterSet letters : scan.declarations) found.types.declare(letters);
+    for (const Declaration& d : scan.declarations) found.types.declare(d);
   }
   found.table.sort();
   return found;

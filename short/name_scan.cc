@@ -24,6 +24,11 @@ bool begins_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
+bool is_reserved_with_suffix(std::string_view name) {
+  return name.size() > 1 && is_type_suffix(name.back()) &&
+         is_reserved_word(name.substr(0, name.size() - 1));
+}
+
 // Walks one record; each method takes the position of the character that
 // opens what it passes over and returns the position to go on from.
 class Walk {
@@ -124,7 +129,7 @@ class Walk {
 
   // DEFINT A-Z and its kind list letters, not variables; the letters are
   // noted, for they decide the type of the names that begin with them.
-  std::size_t after_letter_ranges(std::size_t i) {
+  std::size_t after_letter_ranges(std::size_t i, char type) {
     LetterSet letters = 0;
     while (i < text_.size() && text_[i] != ':' && text_[i] != '\'' &&
            text_[i] != '"') {
@@ -144,7 +149,7 @@ class Walk {
         letters |= bit;
       i = next;
     }
-    found_.declarations.push_back(letters);
+    found_.declarations.push_back({type, letters});
     return i;
   }
 
@@ -161,13 +166,16 @@ class Walk {
     std::string name = name_of(text_.substr(start, end - start));
     if (name == "REM") return kStop;
     if (name == "DATA") return after_data(end);
-    if (name == "DEFINT" || name == "DEFSNG" || name == "DEFDBL" ||
-        name == "DEFSTR")
-      return after_letter_ranges(end);
+    if (name == "DEFINT") return after_letter_ranges(end, '%');
+    if (name == "DEFSNG") return after_letter_ranges(end, '!');
+    if (name == "DEFDBL") return after_letter_ranges(end, '#');
+    if (name == "DEFSTR") return after_letter_ranges(end, '$');
     if (begins_with(name, "DEF")) return after_defined_word(end);
-    // FN names are user functions and USR names machine-code calls.
-    if (is_reserved_word(name) || begins_with(name, "FN") ||
-        begins_with(name, "USR"))
+    // FN names are user functions and USR names machine-code calls.  A
+    // reserved word with a type suffix is the word itself to the
+    // interpreter: FIELD#2 is FIELD #2.
+    if (is_reserved_word(name) || is_reserved_with_suffix(name) ||
+        begins_with(name, "FN") || begins_with(name, "USR"))
       return end;
     found_.names.push_back({start, end, std::move(name)});
     return end;

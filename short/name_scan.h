@@ -34,9 +34,17 @@ inline bool is_type_suffix(char c) {
 // names without a type suffix take its type: bit 0 for A to bit 25 for Z.
 using LetterSet = std::uint32_t;
 
+// One DEFtype statement: the type suffix it stands for (DEFINT %, DEFSNG !,
+// DEFDBL #, DEFSTR $) and the letters it lists.
+struct Declaration {
+  char type = '!';
+  LetterSet letters = 0;
+  bool operator==(const Declaration&) const = default;
+};
+
 struct RecordScan {
-  std::vector<NameRun> names;           // in the order they stand
-  std::vector<LetterSet> declarations;  // one per DEFtype statement
+  std::vector<NameRun> names;              // in the order they stand
+  std::vector<Declaration> declarations;  // one per DEFtype statement
 };
 
 // The variable names and type declarations of the record.  Tabs count as

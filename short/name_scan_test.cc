@@ -134,6 +134,9 @@ TEST(FindNames, LeavesTheInterpretersOwnWords) {
       {"X=USR(5)", {"X"}},
       {"LINE (0,0)-(XM,YM),1,BF", {"XM", "YM"}},  // was XM, YM, BF
       {"LINE (0,0)-(XM,YM),1,B", {"XM", "YM", "B"}},
+      // The interpreter reads a reserved word with a suffix as the word.
+      {"FIELD#2, 20 AS PARTNAME$", {"PARTNAME$"}},  // was FIELD#, PARTNAME$
+      {"LOCATE%=1", {}},
   });
 }
 
@@ -143,19 +146,21 @@ LetterSet letters(std::string_view list) {
   return set;
 }
 
+Declaration ints(std::string_view list) { return {'%', letters(list)}; }
+
 TEST(ScanRecord, NotesTheLettersOfTypeDeclarations) {
   struct Declarations {
     std::string record;
-    std::vector<LetterSet> declared;
+    std::vector<Declaration> declared;
   };
   const Declarations cases[] = {
-      {"DEFINT A-Z", {letters("ABCDEFGHIJKLMNOPQRSTUVWXYZ")}},
-      {"DEFINT I-N:DEFSTR S", {letters("IJKLMN"), letters("S")}},
-      {"defdbl a - c, x,Z", {letters("ABCXZ")}},
-      {"DEFSNG Q 'R", {letters("Q")}},
+      {"DEFINT A-Z", {ints("ABCDEFGHIJKLMNOPQRSTUVWXYZ")}},
+      {"DEFINT I-N:DEFSTR S", {ints("IJKLMN"), {'$', letters("S")}}},
+      {"defdbl a - c, x,Z", {{'#', letters("ABCXZ")}}},
+      {"DEFSNG Q 'R", {{'!', letters("Q")}}},
       {"PRINT \"DEFINT A\"", {}},
       {"DEFAULT=1", {}},
-      {"DEFINT Z-A", {0}},
+      {"DEFINT Z-A", {ints("")}},
   };
   for (const Declarations& c : cases)
     EXPECT_EQ(scan_record(c.record).declarations, c.declared) << c.record;

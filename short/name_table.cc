@@ -90,11 +90,23 @@ bool is_renamable(std::string_view name) {
   return !one_letter;
 }
 
-void DefaultTypes::declare(LetterSet letters) {
-  for (int letter = 0; letter < 26; ++letter)
-    if (letters & (LetterSet{1} << letter))
+void DefaultTypes::declare(const Declaration& declaration) {
+  for (int letter = 0; letter < 26; ++letter) {
+    if (declaration.letters & (LetterSet{1} << letter)) {
       declared_by_[letter].push_back(statements_);
+      types_[letter].push_back(declaration.type);
+    }
+  }
   ++statements_;
+}
+
+char DefaultTypes::default_type(char letter) const {
+  const int index = upper_cased(std::string(1, letter))[0] - 'A';
+  if (index < 0 || index >= 26 || types_[index].empty()) return '!';
+  const std::vector<char>& types = types_[index];
+  for (char type : types)
+    if (type != types.front()) return 0;
+  return types.front();
 }
 
 bool DefaultTypes::keeps_type_as_x(std::string_view name) const {
@@ -110,14 +122,43 @@ std::string new_name(std::size_t serial, std::string_view name) {
   return text;
 }
 
+namespace {
+
+// The entry of the name without its suffix, when the suffix may be the one
+// that name has by default, so that both spellings are one variable.
+const Renaming* twin_of(const std::string& name,
+                        const std::unordered_map<std::string, std::size_t>& planned,
+                        const std::vector<Renaming>& plan,
+                        const DefaultTypes& types) {
+  if (name.size() < 2 || !is_type_suffix(name.back())) return nullptr;
+  const auto bare = planned.find(name.substr(0, name.size() - 1));
+  if (bare == planned.end()) return nullptr;
+  const char by_default = types.default_type(name[0]);
+  if (by_default != 0 && by_default != name.back()) return nullptr;
+  return &plan[bare->second];
+}
+
+}  // namespace
+
 std::vector<Renaming> plan_renaming(const std::vector<std::string>& sorted,
                                     const DefaultTypes& types) {
   std::vector<Renaming> plan;
   plan.reserve(sorted.size());
+  // The sort puts every name before the longer ones, so a bare name is
+  // planned before its suffixed twin.
+  std::unordered_map<std::string, std::size_t> planned;
   std::size_t serial = 0;
   for (const std::string& name : sorted) {
-    Renaming entry{name, is_renamable(name) && types.keeps_type_as_x(name), {}};
-    if (entry.renamed) entry.new_name = new_name(serial++, name);
+    Renaming entry{name, false, {}};
+    if (const Renaming* twin = twin_of(name, planned, plan, types)) {
+      // Where the default type is uncertain, both stay as they are.
+      entry.renamed = twin->renamed && types.default_type(name[0]) != 0;
+      if (entry.renamed) entry.new_name = twin->new_name + name.back();
+    } else {
+      entry.renamed = is_renamable(name) && types.keeps_type_as_x(name);
+      if (entry.renamed) entry.new_name = new_name(serial++, name);
+    }
+    planned.emplace(name, plan.size());
     plan.push_back(std::move(entry));
   }
   return plan;

@@ -48,14 +48,19 @@ bool is_renamable(std::string_view name);
 // the old first letter exactly as it declares X.
 class DefaultTypes {
  public:
-  // One statement of the program, with the letters it lists.
-  void declare(LetterSet letters);
+  // One statement of the program.
+  void declare(const Declaration& declaration);
   // True when the name, written X and a number, has the type it had.
   bool keeps_type_as_x(std::string_view name) const;
+  // The type suffix that names beginning with the letter have without one
+  // of their own: ! when no statement lists the letter; 0 when statements
+  // of different types list it, so that it depends on the course of the run.
+  char default_type(char letter) const;
 
  private:
   // For each letter, the statements that list it.
   std::array<std::vector<std::size_t>, 26> declared_by_;
+  std::array<std::vector<char>, 26> types_;
   std::size_t statements_ = 0;
 };
 
@@ -72,7 +77,10 @@ struct Renaming {
 
 // A name is renamed when the renaming rule allows it and its type stays;
 // its serial number is its rank among the renamed names of the sorted
-// table, from 0.
+// table, from 0.  A name written with the suffix of its default type is the
+// same variable as the name without it (RATE and RATE!, or ITEMS and
+// ITEMS% under DEFINT I): it follows that name, kept or renamed to the same
+// new name with its suffix, and takes no serial number of its own.
 std::vector<Renaming> plan_renaming(const std::vector<std::string>& sorted,
                                     const DefaultTypes& types = {});
 

@@ -144,15 +144,18 @@ TEST(PlanRenaming, GoesOnPastAThousandNames) {
   EXPECT_EQ(map.at("V1199"), "X4AF");
 }
 
+constexpr LetterSet kIToN = LetterSet{0b111111} << ('I' - 'A');
+
 // DEFINT I-N makes INDEX an integer; X0 would be a single, so INDEX
-// keeps its name while its suffixed and X-like neighbours are renamed.
+// keeps its name while its X-like neighbours are renamed.  INDEX% is the
+// same variable as INDEX, so it stays too (renamed to X0% it was another).
 TEST(PlanRenaming, KeepsANameWhoseTypeComesFromAnotherFirstLetter) {
   DefaultTypes types;
-  types.declare(LetterSet{0b111111} << ('I' - 'A'));  // DEFINT I-N
+  types.declare({'%', kIToN});  // DEFINT I-N
   const std::vector<Renaming> plan =
       plan_renaming({"INDEX", "INDEX%", "COUNT", "XPOS"}, types);
   const std::vector<std::pair<bool, std::string>> expected = {
-      {false, ""}, {true, "X0%"}, {true, "X1"}, {true, "X2"}};
+      {false, ""}, {false, ""}, {true, "X0"}, {true, "X1"}};
   ASSERT_EQ(plan.size(), expected.size());
   for (std::size_t i = 0; i < plan.size(); ++i) {
     EXPECT_EQ(plan[i].renamed, expected[i].first) << plan[i].name;
@@ -160,17 +163,54 @@ TEST(PlanRenaming, KeepsANameWhoseTypeComesFromAnotherFirstLetter) {
   }
 }
 
+// A name and the name with the suffix of its default type are one
+// variable; before, they got two new names and became two variables.
+TEST(PlanRenaming, GivesBothSpellingsOfOneVariableOneNewName) {
+  struct Case {
+    std::vector<Declaration> declared;
+    std::vector<std::string> sorted;
+    std::vector<std::string> renamed_to;  // "" for a name that stays
+  };
+  const LetterSet all = (LetterSet{1} << 26) - 1;
+  const Case cases[] = {
+      // Single by default: RATE! is RATE, RATE# another variable.
+      {{}, {"RATE", "RATE!", "RATE#", "TOTAL"}, {"X0", "X0!", "X1#", "X2"}},
+      // RATE! alone is renamed like any name.
+      {{}, {"RATE!", "TOTAL"}, {"X0!", "X1"}},
+      // DEFINT A-Z: COUNT and COUNT% are one integer; COUNT! another.
+      {{{'%', all}}, {"COUNT", "COUNT!", "COUNT%"}, {"X0", "X1!", "X0%"}},
+      // DEFINT I-N keeps ITEMS, and ITEMS% with it.
+      {{{'%', kIToN}}, {"ITEMS", "ITEMS%", "ITEMS$"}, {"", "", "X0$"}},
+      // I declared both ways: which variable ITEMS% is depends on the run.
+      {{{'%', kIToN}, {'$', kIToN}}, {"ITEMS", "ITEMS%"}, {"", ""}},
+  };
+  for (const Case& c : cases) {
+    DefaultTypes types;
+    for (const Declaration& d : c.declared) types.declare(d);
+    const std::vector<Renaming> plan = plan_renaming(c.sorted, types);
+    ASSERT_EQ(plan.size(), c.renamed_to.size());
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+      EXPECT_EQ(plan[i].renamed, !c.renamed_to[i].empty()) << plan[i].name;
+      EXPECT_EQ(plan[i].new_name, c.renamed_to[i]) << plan[i].name;
+    }
+  }
+}
+
 TEST(DefaultTypes, ComparesEachFirstLetterWithX) {
   DefaultTypes none;
   EXPECT_TRUE(none.keeps_type_as_x("COUNT"));
+  EXPECT_EQ(none.default_type('C'), '!');
 
   DefaultTypes all;  // DEFINT A-Z covers X too
-  all.declare((LetterSet{1} << 26) - 1);
+  all.declare({'%', (LetterSet{1} << 26) - 1});
   EXPECT_TRUE(all.keeps_type_as_x("COUNT"));
+  EXPECT_EQ(all.default_type('c'), '%');
 
   DefaultTypes strings;  // DEFSTR S, then DEFINT S-X
-  strings.declare(LetterSet{1} << ('S' - 'A'));
-  strings.declare(LetterSet{0b111111} << ('S' - 'A'));
+  strings.declare({'$', LetterSet{1} << ('S' - 'A')});
+  strings.declare({'%', LetterSet{0b111111} << ('S' - 'A')});
+  EXPECT_EQ(strings.default_type('S'), 0);
+  EXPECT_EQ(strings.default_type('T'), '%');
   EXPECT_FALSE(strings.keeps_type_as_x("SNAME"));
   EXPECT_TRUE(strings.keeps_type_as_x("TNAME"));
   EXPECT_TRUE(strings.keeps_type_as_x("SNAME$"));

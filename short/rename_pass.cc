@@ -6,7 +6,7 @@
 namespace kv::short_names {
 
 std::string rename_record(std::string record, const RenameMap& renames) {
-  replace_tabs(record);
+  replace_tabs_outside_strings(record);
   std::string result;
   std::size_t copied = 0;
   for (const NameRun& run : find_names(record)) {

@@ -28,7 +28,7 @@ std::vector<std::string> renamed_program(const std::vector<std::string>& in) {
   for (const std::string& record : in) {
     const RecordScan scan = scan_record(record);
     for (const NameRun& run : scan.names) table.record(run.name);
-    for (LetterSet letters : scan.declarations) types.declare(letters);
+    for (const Declaration& d : scan.declarations) types.declare(d);
   }
   table.sort();
   const RenameMap renames = rename_map(plan_renaming(table.names(), types));
@@ -50,7 +50,8 @@ TEST(RenameRecord, WritesEveryRenamedNameAsItsNewName) {
       {"X=1 'TOTAL\n", "X=1 'TOTAL\n"},
       {"PRINT \"TOTAL\";TOTAL\n", "PRINT \"TOTAL\";X1\n"},
       {"100\n", "100\n"},
-      {"PRINT\t\"A\tB\"\n", "PRINT \"A B\"\n"},
+      // A tab in a string literal is printed by the program: it stays.
+      {"PRINT\t\"A\tB\"\n", "PRINT \"A\tB\"\n"},
       {"Total", "X1"},  // a last line without its line end
   });
 }

@@ -10,7 +10,7 @@ bool is_empty_record(const std::string& record) {
 }
 
 Outcome Renumberer::number(std::string& record, std::string& out) {
-  replace_tabs(record);
+  replace_tabs_outside_strings(record);
   if (!is_digit(record[0])) {
     // Unsigned arithmetic: a number past the 32-bit range wraps, never traps.
     previous_ = static_cast<std::int32_t>(

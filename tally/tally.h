@@ -20,7 +20,8 @@ enum class Outcome {
 // and checks that the numbers of numbered records rise.
 class Renumberer {
  public:
-  // Takes one non-empty record; replaces its tabs by blanks in place.
+  // Takes one non-empty record; replaces its tabs outside string literals
+  // by blanks, in place.
   Outcome number(std::string& record, std::string& out);
   std::int32_t previous() const { return previous_; }
 

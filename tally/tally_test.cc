@@ -41,6 +41,7 @@ TEST(Renumberer, NumbersFromTheLineBefore) {
   run({{"   PRINT X\n", Outcome::kWritten, "41   PRINT X\n"}}, 40);
   run({{"PRINT X\n", Outcome::kWritten, "41 PRINT X\n"}}, 40);
   run({{"\tPRINT\n", Outcome::kWritten, "41 PRINT\n"}}, 40);
+  run({{"\tPRINT\t\"A\tB\"\n", Outcome::kWritten, "41 PRINT \"A\tB\"\n"}}, 40);
   run({{"\xFFPRINT\n", Outcome::kWritten, "41 \xFFPRINT\n"}}, 40);
   run({{"B\n", Outcome::kWritten, "70001 B\n"}}, 70000);
   run({{"X", Outcome::kWritten, "11 X"}}, 10);  // no final line end
