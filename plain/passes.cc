@@ -57,16 +57,6 @@ bool only_a_number(const std::string& record) {
 
 }  // namespace
 
-void replace_tabs_outside_strings(std::string& record) {
-  bool in_string = false;
-  for (char& c : record) {
-    if (c == '"')
-      in_string = !in_string;
-    else if (c == '\t' && !in_string)
-      c = ' ';
-  }
-}
-
 PassResult pass_one(PassIo& io, const Options& options, ScanState& state,
                     std::string& first_line) {
   if (options.rework_returns) {
@@ -81,7 +71,9 @@ PassResult pass_one(PassIo& io, const Options& options, ScanState& state,
         static_cast<unsigned char>(record[0]) == kTokenizedMark)
       return {PassError::kBinarySource, {}};
     if (record.empty() || record[0] == '\n') continue;
-    replace_tabs_outside_strings(record);
+    // Tabs separate keywords and numbers as blanks do; in a string literal
+    // a tab is printed, and stays.
+    kv::replace_tabs_outside_strings(record);
 
     std::size_t text = 0;
     std::string field;
@@ -180,7 +172,7 @@ PassResult pass_two(PassIo& io, const Options& options,
   std::string record;
   while (io.read_record(record)) {
     if (record.empty() || record[0] == '\n' || record[0] == '\r') continue;
-    replace_tabs_outside_strings(record);
+    kv::replace_tabs_outside_strings(record);
 
     std::size_t field_length = 0;
     bool referenced = true;

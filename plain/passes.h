@@ -45,11 +45,6 @@ struct PassResult {
   std::string record;  // the record in error, for kInvalidLineNumber
 };
 
-// Turns each tab outside string literals into a blank, so that keywords and
-// line numbers separated by tabs are found; a tab inside a string literal
-// is part of what the program prints, and stays.
-void replace_tabs_outside_strings(std::string& record);
-
 // Pass 1 over the records of `io`, filling `state`; `first_line` receives
 // the line-number field of the first record it processes.
 PassResult pass_one(PassIo& io, const Options& options, ScanState& state,
