@@ -64,6 +64,13 @@ void draw_finalizing_box(Console& console) {
        format("\n%cERROR - CAN'T OPEN TEMPORARY FILE FOR PASS 3", kBell));
 }
 
+// A short read must not pass for the end: the shortened text would
+// replace the output.
+[[noreturn]] void fail_read(Console& console, const std::string& name) {
+  fail(console, format("\n%cERROR - CAN'T READ %s", kBell,
+                       visible(upper_cased(name)).c_str()));
+}
+
 [[noreturn]] void fail_write(Console& console, const std::string& name) {
   fail(console, format("\n%cERROR - CAN'T WRITE %s", kBell,
                        visible(upper_cased(name)).c_str()));
@@ -104,6 +111,7 @@ void copy_into(Console& console, const std::string& temporary_path,
   std::string record;
   while (trimmed.read_record(record))
     if (!output.write(record)) fail_write(console, output_name);
+  if (trimmed.read_failed()) fail_read(console, temporary_path);
   if (!output.finish()) fail_write(console, output_name);
 }
 
@@ -125,6 +133,7 @@ void run_trim_pass(Console& console, const std::string& output_path,
   TemporaryFileGuard guard(*temporary_path);
 
   trim_into(console, output, temporary, *temporary_path);
+  if (output.read_failed()) fail_read(console, output_name);
   output.close();
   if (!temporary.finish()) fail_write(console, *temporary_path);
 
