@@ -1,0 +1,61 @@
+// The two main passes of the un-numberer: pass 1 collects the referenced
+// line numbers, pass 2 writes each record, keeping only those numbers and
+// applying the rewrite options.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "plain/options.h"
+#include "plain/scan.h"
+
+namespace kv::plain {
+
+// Where the passes get their records and put their output.  The driver
+// connects it to the files and the status screen; tests to memory.
+class PassIo {
+ public:
+  virtual ~PassIo() = default;
+  // The next record of the input, false at its end.
+  virtual bool read_record(std::string& record) = 0;
+  // Whether the input ended at a read error rather than at its end.
+  virtual bool read_failed() const = 0;
+  // Closes the input at the end of pass 1 and opens it again for pass 2.
+  virtual bool reopen_input() = 0;
+  // Writes text to the output; false when the write failed.
+  virtual bool write(std::string_view text) = 0;
+  // Progress: the line-number field of the record in hand (pass 1 or 2).
+  virtual void show_field(int pass, std::string_view field) = 0;
+  // Called once, when pass 1 has read its last record.
+  virtual void end_pass_one() = 0;
+};
+
+enum class PassError {
+  kNone,
+  kBinarySource,        // a tokenized program, not text
+  kInvalidLineNumber,   // more than five characters before the first blank
+  kStartingLineNumber,  // /R with a first line numbered below 3
+  kCantReopen,          // the input could not be opened for pass 2
+  kCantRead,            // the input ended at a read error
+  kCantWrite,           // a write to the output failed
+};
+
+struct PassResult {
+  PassError error = PassError::kNone;
+  std::string record;  // the record in error, for kInvalidLineNumber
+};
+
+// Pass 1 over the records of `io`, filling `state`; `first_line` receives
+// the line-number field of the first record it processes.
+PassResult pass_one(PassIo& io, const Options& options, ScanState& state,
+                    std::string& first_line);
+
+// Pass 2: reads the records again and writes the output.
+PassResult pass_two(PassIo& io, const Options& options,
+                    const ReferencedLines& references,
+                    const std::string& first_line);
+
+// Both passes, with the reopening of the input between them.
+PassResult run_passes(PassIo& io, const Options& options);
+
+}  // namespace kv::plain

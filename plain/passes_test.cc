@@ -1,0 +1,168 @@
+#include "plain/passes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "plain/memory_io.h"
+
+namespace kv::plain {
+namespace {
+
+// The output of both passes over a program, or the error's name.
+std::string plain_text(const std::vector<std::string>& records,
+                       const Options& options = {}) {
+  MemoryIo io(records);
+  const PassResult result = run_passes(io, options);
+  switch (result.error) {
+    case PassError::kNone:
+      return io.output;
+    case PassError::kBinarySource:
+      return "<binary>";
+    case PassError::kInvalidLineNumber:
+      return "<invalid line number: " + result.record + ">";
+    case PassError::kStartingLineNumber:
+      return "<starting line number>";
+    case PassError::kCantReopen:
+      return "<reopen>";
+    case PassError::kCantRead:
+      return "<read>";
+    case PassError::kCantWrite:
+      return "<write>";
+  }
+  return "<?>";
+}
+
+struct RemovalCase {
+  const char* name;
+  std::vector<std::string> in;
+  const char* out;
+};
+
+const RemovalCase kRemovalCases[] = {
+    {"only referenced lines keep their numbers",
+     {"10 GOSUB 30\n", "20 END\n", "30 PRINT X\n", "40 RETURN\n"},
+     " GOSUB 30\n END\n30 PRINT X\n RETURN\n"},
+    {"a keyword in a string keeps a number",
+     {"10 PRINT \"GOTO 20\"\n", "20 END\n"},
+     " PRINT \"GOTO 20\"\n20 END\n"},
+    {"comment and DATA lines are still written",
+     {"10 REM GOTO 20\n", "20 DATA 1\n", "30 ' x\n"},
+     " REM GOTO 20\n DATA 1\n ' x\n"},
+    {"blank records and records starting with CR vanish",
+     {"10 GOTO 10\n", "\n", "\rX\n", "20 END"},
+     "10 GOTO 10\n END"},
+    {"indented records are written whole",
+     {"10 GOTO 10\n", "   PRINT 1\n"},
+     "10 GOTO 10\n   PRINT 1\n"},
+    {"records without a number are written whole",
+     {"PRINT X\n", "CLS\n", "10 GOTO 0\n"},
+     "PRINT X\nCLS\n GOTO 0\n"},
+    {"a number alone is written unchanged",
+     {"100\n", "110 END\n"},
+     "100\n END\n"},
+    {"99999 is an ordinary line number",
+     {"10 GOTO 99999\n", "99999 END\n", "99998 END\n"},
+     " GOTO 99999\n99999 END\n END\n"},
+    {"tabs become blanks",
+     {"10\tGOTO 10\n", "20 PRINT\t1\n"},
+     "10 GOTO 10\n PRINT 1\n"},
+    {"tabs in string literals stay",
+     {"10\tPRINT \"A\tB\"\t;\"C\n"},
+     " PRINT \"A\tB\" ;\"C\n"},
+    {"tabs in an unclosed string literal stay",
+     {"10\tPRINT \"A\tB\n"},
+     " PRINT \"A\tB\n"},
+    {"the first line at or above an ERL threshold keeps its number",
+     {"10 ON ERROR GOTO 100\n", "20 X=LOG(0)\n", "30 Y=1\n", "40 END\n",
+      "100 IF ERL >= 15 AND ERL <= 30 THEN RESUME NEXT\n",
+      "110 IF 40 = ERL THEN END\n"},
+     " ON ERROR GOTO 100\n20 X=LOG(0)\n Y=1\n40 END\n"
+     "100 IF ERL >= 15 AND ERL <= 30 THEN RESUME NEXT\n"
+     " IF 40 = ERL THEN END\n"},
+    {"a referred line takes the threshold it reaches",
+     {"5 IF ERL = 20 THEN 20\n", "20 END\n", "30 END\n"},
+     " IF ERL = 20 THEN 20\n20 END\n END\n"},
+    {"a line number alone takes no threshold",
+     {"5 IF ERL > 10 THEN STOP\n", "11\n", "12 END\n"},
+     " IF ERL > 10 THEN STOP\n11\n12 END\n"},
+    {"the line end of the last record is not added", {"10 END"}, " END"},
+    {"a tokenized first record is refused", {"\xFF\x12\x34\n"}, "<binary>"},
+    {"records skipped before the first processed one are tested too",
+     {"\n", "100\n", "\xFF\n"},
+     "<binary>"},
+    {"later records are not tested", {"10 END\n", "\xFF\n"}, " END\n\xFF\n"},
+    {"six characters before the first blank",
+     {"10 END\n", "123456 PRINT\n"},
+     "<invalid line number: 123456 PRINT\n>"},
+    {"a long first word of an unnumbered record is no number",
+     {"PRINTX Y\n"},
+     "PRINTX Y\n"},
+    {"five characters are a field", {"12345 END\n"}, " END\n"},
+};
+
+TEST(NumberRemoval, TableOfPrograms) {
+  for (const RemovalCase& c : kRemovalCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(plain_text(c.in), c.out);
+  }
+}
+
+TEST(NumberRemoval, IndentBlanksTheNumber) {
+  Options indent;
+  indent.indent_lines = true;
+  EXPECT_EQ(plain_text({"100 PRINT X\n", "110 GOTO 110\n"}, indent),
+            "    PRINT X\n110 GOTO 110\n");
+}
+
+TEST(NumberRemoval, LowercaseScanKeepsNumbersAndCase) {
+  const std::vector<std::string> program = {"10 gosub 30\n", "20 end\n",
+                                            "30 return\n"};
+  EXPECT_EQ(plain_text(program), " gosub 30\n end\n return\n");
+  Options lower;
+  lower.lowercase_scan = true;
+  EXPECT_EQ(plain_text(program, lower), " gosub 30\n end\n30 return\n");
+}
+
+TEST(RunPasses, ShowsEachFieldOnItsPassRow) {
+  MemoryIo io({"10 GOTO 20\n", "  X=1\n", "20 END\n"});
+  ASSERT_EQ(run_passes(io, {}).error, PassError::kNone);
+  const std::vector<std::pair<int, std::string>> expected = {
+      {1, "10"}, {1, "20"}, {2, "10"}, {2, "20"}};
+  EXPECT_EQ(io.shown, expected);
+  EXPECT_EQ(io.pass_one_ended, 1);
+  EXPECT_EQ(io.reopened, 1);
+}
+
+TEST(RunPasses, ErrorsStopBeforeAnythingIsWritten) {
+  MemoryIo io({"10 END\n", "1234567 X\n"});
+  EXPECT_EQ(run_passes(io, {}).error, PassError::kInvalidLineNumber);
+  EXPECT_EQ(io.output, "");
+  EXPECT_EQ(io.reopened, 0);
+}
+
+TEST(RunPasses, FailedReopenIsReported) {
+  MemoryIo io({"10 END\n"});
+  io.reopen_succeeds = false;
+  EXPECT_EQ(run_passes(io, {}).error, PassError::kCantReopen);
+  EXPECT_EQ(io.output, "");
+}
+
+TEST(RunPasses, ReadErrorIsReportedNotTakenForTheEnd) {
+  MemoryIo io({"10 GOTO 30\n", "20 END\n", "30 END\n"});
+  io.fail_at = 2;
+  EXPECT_EQ(run_passes(io, {}).error, PassError::kCantRead);
+  EXPECT_EQ(io.reopened, 0);
+  EXPECT_EQ(io.output, "");
+}
+
+TEST(RunPasses, FailedWriteIsReported) {
+  MemoryIo io({"10 END\n", "20 END\n", "30 END\n"});
+  io.writes_left = 1;
+  EXPECT_EQ(run_passes(io, {}).error, PassError::kCantWrite);
+  EXPECT_EQ(io.output, " END\n");
+}
+
+}  // namespace
+}  // namespace kv::plain

@@ -1,0 +1,366 @@
+// A program of our own through kv-plain and then kv-tally: every line that
+// something refers to keeps its number, and nothing changes but what the
+// options ask.  (Each expected program was also run in a BASIC interpreter
+// and printed what the original prints.)
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/process.h"
+
+namespace kv::test {
+namespace {
+
+const std::string kPlain = KV_PLAIN;
+const std::string kTally = KV_TALLY;
+
+// Lines referred to by GOTO, GOSUB lists, THEN, ELSE, RESTORE, ERL and
+// RESUME, and the first lines at or above the ends of the ERL range test.
+const int kReferenced[] = {70,  80,  90,  100, 130,  300,  400,
+                           500, 600, 800, 900, 1000, 1010, 1020};
+
+const std::string kProgram =
+    "10 REM ** round trip of kv-plain and kv-tally **\n"
+    "20 ON ERROR GOTO 900\n"
+    "30 DIM A(5): RESTORE 800\n"
+    "40 FOR I = 1 TO 5: READ A(I): NEXT I\n"
+    "50 ON A(1) GOSUB 300,400, 500\n"
+    "60 IF A(2) > 1 THEN 80 ELSE 70\n"
+    "70 PRINT \"never\": REM not reached\n"
+    "80 GOSUB 600 ' print the table\n"
+    "90 X = 1 / 0\n"
+    "100 PRINT \"after error\"\n"
+    "110 IF X = 0 THEN GOTO 130\n"
+    "120 PRINT \"X is\"; X\n"
+    "130 PRINT \"REM is not a comment here\"\n"
+    "135 GOSUB 1000\n"
+    "140 END\n"
+    "300 PRINT \"one\": RETURN\n"
+    "400 PRINT \"two\"\n"
+    "410 RETURN\n"
+    "500 PRINT \"three\":RETURN\n"
+    "600 FOR J = 1 TO 5\n"
+    "610   PRINT A(J);\n"
+    "620 NEXT J\n"
+    "630 PRINT\n"
+    "640 RETURN\n"
+    "800 DATA 2, 3, 5, 7, 11: REM primes\n"
+    "900 IF ERL = 90 THEN RESUME 100\n"
+    "905 IF ERL >= 1005 AND ERL <= 1015 THEN PRINT \"NO LOG\": RESUME NEXT\n"
+    "910 PRINT \"unexpected error\"; ERR; \"at\"; ERL: END\n"
+    "1000 FOR K = 2 TO 0 STEP -1\n"
+    "1010   PRINT LOG(K)\n"
+    "1020 NEXT K\n"
+    "1030 RETURN\n";
+
+struct RoundTrip {
+  std::string option_field;
+  std::string numbered;  // kv-tally's output, LF for CR LF, without ^Z
+};
+
+const RoundTrip kRoundTrips[] = {
+    {"",
+     "1 REM ** round trip of kv-plain and kv-tally **\n"
+     "2 ON ERROR GOTO 900\n"
+     "3 DIM A(5): RESTORE 800\n"
+     "4 FOR I = 1 TO 5: READ A(I): NEXT I\n"
+     "5 ON A(1) GOSUB 300,400, 500\n"
+     "6 IF A(2) > 1 THEN 80 ELSE 70\n"
+     "70 PRINT \"never\": REM not reached\n"
+     "80 GOSUB 600 ' print the table\n"
+     "90 X = 1 / 0\n"
+     "100 PRINT \"after error\"\n"
+     "101 IF X = 0 THEN GOTO 130\n"
+     "102 PRINT \"X is\"; X\n"
+     "130 PRINT \"REM is not a comment here\"\n"
+     "131 GOSUB 1000\n"
+     "132 END\n"
+     "300 PRINT \"one\": RETURN\n"
+     "400 PRINT \"two\"\n"
+     "401 RETURN\n"
+     "500 PRINT \"three\":RETURN\n"
+     "600 FOR J = 1 TO 5\n"
+     "601   PRINT A(J);\n"
+     "602 NEXT J\n"
+     "603 PRINT\n"
+     "604 RETURN\n"
+     "800 DATA 2, 3, 5, 7, 11: REM primes\n"
+     "900 IF ERL = 90 THEN RESUME 100\n"
+     "901 IF ERL >= 1005 AND ERL <= 1015 THEN PRINT \"NO LOG\": RESUME NEXT\n"
+     "902 PRINT \"unexpected error\"; ERR; \"at\"; ERL: END\n"
+     "1000 FOR K = 2 TO 0 STEP -1\n"
+     "1010   PRINT LOG(K)\n"
+     "1020 NEXT K\n"
+     "1021 RETURN\n"},
+    {"/I",
+     "1   REM ** round trip of kv-plain and kv-tally **\n"
+     "2   ON ERROR GOTO 900\n"
+     "3   DIM A(5): RESTORE 800\n"
+     "4   FOR I = 1 TO 5: READ A(I): NEXT I\n"
+     "5   ON A(1) GOSUB 300,400, 500\n"
+     "6   IF A(2) > 1 THEN 80 ELSE 70\n"
+     "70 PRINT \"never\": REM not reached\n"
+     "80 GOSUB 600 ' print the table\n"
+     "90 X = 1 / 0\n"
+     "100 PRINT \"after error\"\n"
+     "101    IF X = 0 THEN GOTO 130\n"
+     "102    PRINT \"X is\"; X\n"
+     "130 PRINT \"REM is not a comment here\"\n"
+     "131    GOSUB 1000\n"
+     "132    END\n"
+     "300 PRINT \"one\": RETURN\n"
+     "400 PRINT \"two\"\n"
+     "401    RETURN\n"
+     "500 PRINT \"three\":RETURN\n"
+     "600 FOR J = 1 TO 5\n"
+     "601      PRINT A(J);\n"
+     "602    NEXT J\n"
+     "603    PRINT\n"
+     "604    RETURN\n"
+     "800 DATA 2, 3, 5, 7, 11: REM primes\n"
+     "900 IF ERL = 90 THEN RESUME 100\n"
+     "901    IF ERL >= 1005 AND ERL <= 1015 THEN PRINT \"NO LOG\": RESUME "
+     "NEXT\n"
+     "902    PRINT \"unexpected error\"; ERR; \"at\"; ERL: END\n"
+     "1000 FOR K = 2 TO 0 STEP -1\n"
+     "1010   PRINT LOG(K)\n"
+     "1020 NEXT K\n"
+     "1021     RETURN\n"},
+    {"/C",
+     "1 ON ERROR GOTO 900\n"
+     "2 DIM A(5): RESTORE 800\n"
+     "3 FOR I = 1 TO 5: READ A(I): NEXT I\n"
+     "4 ON A(1) GOSUB 300,400, 500\n"
+     "5 IF A(2) > 1 THEN 80 ELSE 70\n"
+     "70 PRINT \"never\": \n"
+     "80 GOSUB 600 \n"
+     "90 X = 1 / 0\n"
+     "100 PRINT \"after error\"\n"
+     "101 IF X = 0 THEN GOTO 130\n"
+     "102 PRINT \"X is\"; X\n"
+     "130 PRINT \"REM is not a comment here\"\n"
+     "131 GOSUB 1000\n"
+     "132 END\n"
+     "300 PRINT \"one\": RETURN\n"
+     "400 PRINT \"two\"\n"
+     "401 RETURN\n"
+     "500 PRINT \"three\":RETURN\n"
+     "600 FOR J = 1 TO 5\n"
+     "601   PRINT A(J);\n"
+     "602 NEXT J\n"
+     "603 PRINT\n"
+     "604 RETURN\n"
+     "800 DATA 2, 3, 5, 7, 11: REM primes\n"
+     "900 IF ERL = 90 THEN RESUME 100\n"
+     "901 IF ERL >= 1005 AND ERL <= 1015 THEN PRINT \"NO LOG\": RESUME NEXT\n"
+     "902 PRINT \"unexpected error\"; ERR; \"at\"; ERL: END\n"
+     "1000 FOR K = 2 TO 0 STEP -1\n"
+     "1010   PRINT LOG(K)\n"
+     "1020 NEXT K\n"
+     "1021 RETURN\n"},
+    {"/C/I",
+     "1   ON ERROR GOTO 900\n"
+     "2   DIM A(5): RESTORE 800\n"
+     "3   FOR I = 1 TO 5: READ A(I): NEXT I\n"
+     "4   ON A(1) GOSUB 300,400, 500\n"
+     "5   IF A(2) > 1 THEN 80 ELSE 70\n"
+     "70 PRINT \"never\": \n"
+     "80 GOSUB 600 \n"
+     "90 X = 1 / 0\n"
+     "100 PRINT \"after error\"\n"
+     "101    IF X = 0 THEN GOTO 130\n"
+     "102    PRINT \"X is\"; X\n"
+     "130 PRINT \"REM is not a comment here\"\n"
+     "131    GOSUB 1000\n"
+     "132    END\n"
+     "300 PRINT \"one\": RETURN\n"
+     "400 PRINT \"two\"\n"
+     "401    RETURN\n"
+     "500 PRINT \"three\":RETURN\n"
+     "600 FOR J = 1 TO 5\n"
+     "601      PRINT A(J);\n"
+     "602    NEXT J\n"
+     "603    PRINT\n"
+     "604    RETURN\n"
+     "800 DATA 2, 3, 5, 7, 11: REM primes\n"
+     "900 IF ERL = 90 THEN RESUME 100\n"
+     "901    IF ERL >= 1005 AND ERL <= 1015 THEN PRINT \"NO LOG\": RESUME "
+     "NEXT\n"
+     "902    PRINT \"unexpected error\"; ERR; \"at\"; ERL: END\n"
+     "1000 FOR K = 2 TO 0 STEP -1\n"
+     "1010   PRINT LOG(K)\n"
+     "1020 NEXT K\n"
+     "1021     RETURN\n"},
+    {"/L/R",
+     "1  GOTO 10\n"
+     "2 RETURN\n"
+     "10 REM ** round trip of kv-plain and kv-tally **\n"
+     "11 ON ERROR GOTO 900\n"
+     "12 DIM A(5): RESTORE 800\n"
+     "13 FOR I = 1 TO 5: READ A(I): NEXT I\n"
+     "14 ON A(1) GOSUB 300,400, 500\n"
+     "15 IF A(2) > 1 THEN 80 ELSE 70\n"
+     "70 PRINT \"never\": REM not reached\n"
+     "80 GOSUB 600 ' print the table\n"
+     "90 X = 1 / 0\n"
+     "100 PRINT \"after error\"\n"
+     "101 IF X = 0 THEN GOTO 130\n"
+     "102 PRINT \"X is\"; X\n"
+     "130 PRINT \"REM is not a comment here\"\n"
+     "131 GOSUB 1000\n"
+     "132 END\n"
+     "300 PRINT \"one\": GOTO 2\n"
+     "400 PRINT \"two\"\n"
+     "401 GOTO 2\n"
+     "500 PRINT \"three\":GOTO 2\n"
+     "600 FOR J = 1 TO 5\n"
+     "601   PRINT A(J);\n"
+     "602 NEXT J\n"
+     "603 PRINT\n"
+     "604 GOTO 2\n"
+     "800 DATA 2, 3, 5, 7, 11: REM primes\n"
+     "900 IF ERL = 90 THEN RESUME 100\n"
+     "901 IF ERL >= 1005 AND ERL <= 1015 THEN PRINT \"NO LOG\": RESUME NEXT\n"
+     "902 PRINT \"unexpected error\"; ERR; \"at\"; ERL: END\n"
+     "1000 FOR K = 2 TO 0 STEP -1\n"
+     "1010   PRINT LOG(K)\n"
+     "1020 NEXT K\n"
+     "1021 GOTO 2\n"},
+    {"/C/T",
+     "1 ON ERROR GOTO 900\n"
+     "2 DIM A(5):RESTORE 800\n"
+     "3 FOR I=1 TO 5:READ A(I):NEXT I\n"
+     "4 ON A(1)GOSUB 300,400,500\n"
+     "5 IF A(2)>1 THEN 80 ELSE 70\n"
+     "70 PRINT \"never\":\n"
+     "80 GOSUB 600 \n"
+     "90 X=1/0\n"
+     "100 PRINT \"after error\"\n"
+     "101 IF X=0 THEN GOTO 130\n"
+     "102 PRINT \"X is\";X\n"
+     "130 PRINT \"REM is not a comment here\"\n"
+     "131 GOSUB 1000\n"
+     "132 END\n"
+     "300 PRINT \"one\":RETURN\n"
+     "400 PRINT \"two\"\n"
+     "401 RETURN\n"
+     "500 PRINT \"three\":RETURN\n"
+     "600 FOR J=1 TO 5\n"
+     "601 PRINT A(J);\n"
+     "602 NEXT J\n"
+     "603 PRINT\n"
+     "604 RETURN\n"
+     "800 DATA 2, 3, 5, 7, 11: REM primes\n"
+     "900 IF ERL=90 THEN RESUME 100\n"
+     "901 IF ERL>=1005 AND ERL<=1015 THEN PRINT \"NO LOG\":RESUME NEXT\n"
+     "902 PRINT \"unexpected error\";ERR;\"at\";ERL:END\n"
+     "1000 FOR K=2 TO 0 STEP-1\n"
+     "1010 PRINT LOG(K)\n"
+     "1020 NEXT K\n"
+     "1021 RETURN\n"},
+    {"/C/R/T",
+     "1 GOTO 10\n"
+     "2 RETURN\n"
+     "10 ON ERROR GOTO 900\n"
+     "11 DIM A(5):RESTORE 800\n"
+     "12 FOR I=1 TO 5:READ A(I):NEXT I\n"
+     "13 ON A(1)GOSUB 300,400,500\n"
+     "14 IF A(2)>1 THEN 80 ELSE 70\n"
+     "70 PRINT \"never\":\n"
+     "80 GOSUB 600 \n"
+     "90 X=1/0\n"
+     "100 PRINT \"after error\"\n"
+     "101 IF X=0 THEN GOTO 130\n"
+     "102 PRINT \"X is\";X\n"
+     "130 PRINT \"REM is not a comment here\"\n"
+     "131 GOSUB 1000\n"
+     "132 END\n"
+     "300 PRINT \"one\":GOTO 2\n"
+     "400 PRINT \"two\"\n"
+     "401 GOTO 2\n"
+     "500 PRINT \"three\":GOTO 2\n"
+     "600 FOR J=1 TO 5\n"
+     "601 PRINT A(J);\n"
+     "602 NEXT J\n"
+     "603 PRINT\n"
+     "604 GOTO 2\n"
+     "800 DATA 2, 3, 5, 7, 11: REM primes\n"
+     "900 IF ERL=90 THEN RESUME 100\n"
+     "901 IF ERL>=1005 AND ERL<=1015 THEN PRINT \"NO LOG\":RESUME NEXT\n"
+     "902 PRINT \"unexpected error\";ERR;\"at\";ERL:END\n"
+     "1000 FOR K=2 TO 0 STEP-1\n"
+     "1010 PRINT LOG(K)\n"
+     "1020 NEXT K\n"
+     "1021 GOTO 2\n"},
+};
+
+std::string dos_text(const std::string& text) {
+  std::string dos;
+  for (char c : text) {
+    if (c == '\n') dos += '\r';
+    dos += c;
+  }
+  return dos;
+}
+
+// kv-tally's output of kv-plain's output of the program.
+std::string round_trip(const std::string& option_field) {
+  ScratchDir dir;
+  dir.write("PROG.BAS", dos_text(kProgram));
+  std::vector<std::string> args = {"PROG.BAS", "PLAIN.BAS"};
+  if (!option_field.empty()) args.push_back(option_field);
+  RunResult r = run(kPlain, args, dir.path());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  r = run(kTally, {"PLAIN.BAS", "TALLY.BAS"}, dir.path());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return dir.read("TALLY.BAS");
+}
+
+// Line number to the text behind it.
+std::map<int, std::string> lines_of(const std::string& program) {
+  std::map<int, std::string> lines;
+  std::istringstream in(program);
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::size_t blank = line.find(' ');
+    lines[std::stoi(line.substr(0, blank))] = line.substr(blank + 1);
+  }
+  return lines;
+}
+
+TEST(PlainRoundTrip, EachOptionSetGivesTheExpectedProgram) {
+  for (const RoundTrip& trip : kRoundTrips) {
+    SCOPED_TRACE(trip.option_field);
+    EXPECT_EQ(round_trip(trip.option_field), dos_text(trip.numbered) + "\x1a");
+  }
+}
+
+TEST(PlainRoundTrip, ReferencedLinesKeepNumberAndText) {
+  const std::map<int, std::string> original = lines_of(kProgram);
+  for (const char* field : {"", "/I", "/L"}) {
+    SCOPED_TRACE(field);
+    std::string numbered = round_trip(field);
+    std::erase(numbered, '\r');
+    std::erase(numbered, '\x1a');
+    const std::map<int, std::string> lines = lines_of(numbered);
+    for (int line : kReferenced) {
+      ASSERT_TRUE(lines.contains(line)) << line;
+      EXPECT_EQ(lines.at(line), original.at(line));
+    }
+    // Every other line keeps its text and its place.
+    ASSERT_EQ(lines.size(), original.size());
+    auto it = lines.begin();
+    for (const auto& [number, text] : original) {
+      const std::size_t text_at = it->second.find_first_not_of(' ');
+      EXPECT_EQ(it->second.substr(text_at),
+                text.substr(text.find_first_not_of(' ')));
+      ++it;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kv::test

@@ -1,0 +1,305 @@
+// kv-plain run as a user runs it, with its output in a pipe.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "tests/support/process.h"
+
+namespace kv::test {
+namespace {
+
+const std::string kPlain = KV_PLAIN;
+const std::string kSuccess = "\nNO ERRORS DETECTED\n";
+
+const std::string kUsage =
+    "\n               KV-PLAIN version 3.00 - BASIC Un-numbering utility"
+    "\n               KV BASIC tools, 2026, free to use, copy and share"
+    "\n\nUsage is: KV-PLAIN  [d:][path]infile  [d:][path]outfile  "
+    "[/c][/i][/l][/r][/t]"
+    "\nwhere [d:][path]infile is the input file,"
+    "\n      [d:][path]outfile is the output file,"
+    "\n      [/c] will remove COMMENTS in the output file,"
+    "\n      [/i] will INDENT lines having removed numbers in the output file,"
+    "\n      [/l] will scan for LOWERCASE BASIC verbs (otherwise lowercase "
+    "ignored),"
+    "\n      [/r] will optimize RETURN statements (starting line number must "
+    "be >2),"
+    "\n      [/t] will TRIM excess space and optimize what /C couldn't."
+    "\n\nNOTES: 1) DOS version 2.00 or greater, ANSI.SYS, and 128K RAM are "
+    "required."
+    "\n       2) Input file MUST be an ASCII file!"
+    "\n       3) Separate infile, outfile, and option fields with one or more "
+    "spaces."
+    "\n       4) /T can only be used when /C specified but not with /I."
+    "\n       5) Error return codes are 0=No Errors, 1=Errors - Ideal for "
+    "batch files."
+    "\n       6) Disk free space should be 1x input file size, and 2x when /T "
+    "is used."
+    "\n";
+
+const std::string kProgram =
+    "10 REM counting\r\n"
+    "20 FOR I=1 TO 3: GOSUB 100: NEXT I\r\n"
+    "30 END\r\n"
+    "100 PRINT I ' show it\r\n"
+    "110 RETURN\r\n";
+
+TEST(PlainRun, ShowsTheUsageForFewerThanTwoNames) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"?"}, {"IN.BAS"}}) {
+    const RunResult r = run(kPlain, args);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, kUsage);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+struct RefusalCase {
+  std::vector<std::string> args;
+  std::string err;
+};
+
+const std::string kSameNames =
+    "\n\aERROR - INPUT AND OUTPUT FILES MUST HAVE DIFFERENT NAMES\n";
+const std::string kTooMany =
+    "\n\aERROR - TOO MANY ARGUMENTS - Type 'KV-PLAIN ?' for info\n";
+
+TEST(PlainRun, RefusesBadNamesBeforeCreatingTheOutput) {
+  ScratchDir dir;
+  dir.write("A.BAS", kProgram);
+  ASSERT_EQ(::link(dir.file("A.BAS").c_str(), dir.file("HARD.BAS").c_str()), 0);
+  ASSERT_EQ(::symlink("A.BAS", dir.file("SOFT.BAS").c_str()), 0);
+  ASSERT_EQ(::mkdir(dir.file("SUB").c_str(), 0755), 0);
+  const RefusalCase cases[] = {
+      {{"A.BAS", "a.bas"}, kSameNames},
+      {{"A.BAS", "./A.BAS"}, kSameNames},
+      {{"A.BAS", "SUB/../A.BAS"}, kSameNames},
+      {{"A.BAS", "HARD.BAS"}, kSameNames},
+      {{"A.BAS", "SOFT.BAS"}, kSameNames},
+      // The names are compared before the arguments are counted.
+      {{"A.BAS", "A.BAS", "/C", "/T"}, kSameNames},
+      {{"A.BAS", "B.BAS", "/C", "/T"}, kTooMany},
+      {{"missing.bas", "B.BAS"}, "\n\aERROR - CAN'T OPEN MISSING.BAS\n"},
+      {{"missing.bas", "B.BAS", "/X"}, "\n\aERROR - CAN'T OPEN MISSING.BAS\n"},
+      {{"SUB", "B.BAS"}, "\n\aERROR - CAN'T OPEN SUB\n"},
+      {{"A.BAS", "no/such/dir.bas"},
+       "\n\aERROR - CAN'T OPEN NO/SUCH/DIR.BAS\n"},
+      {{"A.BAS", "SUB"}, "\n\aERROR - CAN'T OPEN SUB\n"},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const RunResult r = run(kPlain, c.args, dir.path());
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(dir.list(),
+            (std::vector<std::string>{"A.BAS", "HARD.BAS", "SOFT.BAS", "SUB"}));
+  EXPECT_EQ(dir.read("A.BAS"), kProgram);
+}
+
+const std::string kInvalidOption =
+    "\n\aINVALID OPTION - VALID OPTIONS ARE: /C, /L, /I, /R, and /T\n";
+
+TEST(PlainRun, OptionErrorsLeaveAnEmptyOutput) {
+  const RefusalCase cases[] = {
+      {{"/CT"}, kInvalidOption},
+      {{"/"}, kInvalidOption},
+      {{"/C/"}, kInvalidOption},
+      {{"//C"}, kInvalidOption},
+      {{"/X"}, kInvalidOption},
+      {{"/T"}, "\n\a/T REQUIRES THAT /C BE SPECIFIED\n"},
+      {{"/C/T/I"}, "\n\a/T CANNOT BE USED WITH /I\n"},
+      {{"/i/t/c"}, "\n\a/T CANNOT BE USED WITH /I\n"},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    ScratchDir dir;
+    dir.write("IN.BAS", kProgram);
+    dir.write("OUT.BAS", "old contents");
+    const RunResult r =
+        run(kPlain, {"IN.BAS", "OUT.BAS", c.args[0]}, dir.path());
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(dir.exists("OUT.BAS"));
+    EXPECT_EQ(dir.read("OUT.BAS"), "");
+  }
+}
+
+struct OutputCase {
+  const char* what;
+  std::string option_field;  // empty: no third argument
+  std::string input;
+  std::string output;
+};
+
+TEST(PlainRun, WritesTheOutputTheOptionsAsk) {
+  const std::string long_text(3000, 'A');
+  const OutputCase cases[] = {
+      {"no options", "", kProgram,
+       " REM counting\r\n FOR I=1 TO 3: GOSUB 100: NEXT I\r\n END\r\n"
+       "100 PRINT I ' show it\r\n RETURN\r\n\x1a"},
+      {"C/I sets only /I", "C/I", kProgram,
+       "   REM counting\r\n   FOR I=1 TO 3: GOSUB 100: NEXT I\r\n   END\r\n"
+       "100 PRINT I ' show it\r\n    RETURN\r\n\x1a"},
+      {"a field without a slash sets nothing", "CT", kProgram,
+       " REM counting\r\n FOR I=1 TO 3: GOSUB 100: NEXT I\r\n END\r\n"
+       "100 PRINT I ' show it\r\n RETURN\r\n\x1a"},
+      {"/C", "/c", kProgram,
+       " FOR I=1 TO 3: GOSUB 100: NEXT I\r\n END\r\n100 PRINT I \r\n"
+       " RETURN\r\n\x1a"},
+      {"/C/I", "/C/I", kProgram,
+       "   FOR I=1 TO 3: GOSUB 100: NEXT I\r\n   END\r\n100 PRINT I \r\n"
+       "    RETURN\r\n\x1a"},
+      {"/R", "/R", kProgram,
+       "  GOTO 10\r\n2 RETURN\r\n10 REM counting\r\n"
+       " FOR I=1 TO 3: GOSUB 100: NEXT I\r\n END\r\n"
+       "100 PRINT I ' show it\r\n GOTO 2\r\n\x1a"},
+      {"LF-only input", "", "10 GOTO 10\n20 END\n",
+       "10 GOTO 10\r\n END\r\n\x1a"},
+      {"no final line end", "", "10 GOTO 10\r\n20 END",
+       "10 GOTO 10\r\n END\x1a"},
+      {"empty input", "", "", "\x1a"},
+      {"data ends at ^Z", "",
+       "10 END\r\n\x1a"
+       "20 END\r\n",
+       " END\r\n\x1a"},
+      {"a line of kilobytes is one record", "",
+       "10 PRINT \"" + long_text + "\": GOTO 10\r\n",
+       "10 PRINT \"" + long_text + "\": GOTO 10\r\n\x1a"},
+  };
+  for (const OutputCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.write("IN.BAS", c.input);
+    std::vector<std::string> args = {"IN.BAS", "OUT.BAS"};
+    if (!c.option_field.empty()) args.push_back(c.option_field);
+    const RunResult r = run(kPlain, args, dir.path());
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, kSuccess);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(dir.read("OUT.BAS"), c.output);
+    EXPECT_EQ(dir.read("IN.BAS"), c.input);
+  }
+}
+
+struct ErrorCase {
+  const char* what;
+  std::string option_field;
+  std::string input;
+  std::string err;
+};
+
+TEST(PlainRun, PassErrorsLeaveAnEmptyOutput) {
+  const ErrorCase cases[] = {
+      {"tokenized program", "", "\xFF\x12\x34\r\n",
+       "\n\aERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE\n"},
+      {"line-number field of six characters", "", "10 END\r\n123456 PRINT\r\n",
+       "\n\aERROR - INVALID LINE NUMBER \n123456 PRINT\n"},
+      {"escape bytes are shown, not sent", "", "1234567\x1b[2J X\r\n",
+       "\n\aERROR - INVALID LINE NUMBER \n1234567^[[2J X\n"},
+      {"first line 2 with /R", "/R", "2 END\r\n",
+       "\n\aERROR - STARTING LINE NUMBER NOT >2 AND /R SPECIFIED\n"},
+      {"unnumbered first line with /R", "/R", " END\r\n10 END\r\n",
+       "\n\aERROR - STARTING LINE NUMBER NOT >2 AND /R SPECIFIED\n"},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.write("IN.BAS", c.input);
+    std::vector<std::string> args = {"IN.BAS", "OUT.BAS"};
+    if (!c.option_field.empty()) args.push_back(c.option_field);
+    const RunResult r = run(kPlain, args, dir.path());
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(dir.read("OUT.BAS"), "");
+  }
+}
+
+TEST(PlainRun, ReportsAFullDiskInsteadOfSuccess) {
+  ScratchDir dir;
+  dir.write("IN.BAS", kProgram);
+  const RunResult r = run(kPlain, {"IN.BAS", "/dev/full"}, dir.path());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "\n\aERROR - CAN'T WRITE /DEV/FULL\n");
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(PlainRun, ReportsAReadErrorInsteadOfSuccess) {
+  ScratchDir dir;
+  // Reading a process's own memory from address 0 fails with EIO.
+  const RunResult r = run(kPlain, {"/proc/self/mem", "OUT.BAS"}, dir.path());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "\n\aERROR - CAN'T READ /PROC/SELF/MEM\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(dir.read("OUT.BAS"), "");
+}
+
+TEST(PlainRun, OpensNamesExactlyAsTyped) {
+  ScratchDir dir;
+  dir.write("prog.bas", "10 GOTO 10\r\n");
+  const RunResult r = run(kPlain, {"prog.bas", "out.bas"}, dir.path());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(dir.read("out.bas"), "10 GOTO 10\r\n\x1a");
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"out.bas", "prog.bas"}));
+}
+
+TEST(PlainRun, TakesThirtyArgumentsButNotThirtyOne) {
+  std::vector<std::string> args = {"A.BAS", "B.BAS"};
+  args.resize(30, "/C");
+  RunResult r = run(kPlain, args);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, kTooMany);
+  args.push_back("/C");
+  r = run(kPlain, args);
+  EXPECT_EQ(r.exit_code, 130);
+  EXPECT_EQ(r.err, "\nTOO MANY ARGS");
+}
+
+TEST(PlainRun, WritesNoEscapeByteIntoAPipe) {
+  ScratchDir dir;
+  dir.write("IN.BAS", kProgram);
+  for (const auto& args : {std::vector<std::string>{"IN.BAS", "OUT.BAS", "/C"},
+                           {"IN.BAS", "IN.BAS"},
+                           {}}) {
+    const RunResult r = run(kPlain, args, dir.path(), {"TERM=xterm"});
+    EXPECT_EQ((r.out + r.err).find('\x1b'), std::string::npos);
+  }
+}
+
+// Writes `bytes` into the named pipe from a child process.
+pid_t feed_fifo(const std::string& fifo, const std::string& bytes) {
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    const bool written = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) ==
+                                        static_cast<ssize_t>(bytes.size());
+    ::_exit(written ? 0 : 1);
+  }
+  return writer;
+}
+
+TEST(PlainRun, ReadsAnInputThatCanBeReadOnlyOnce) {
+  ScratchDir dir;
+  const std::string fifo = dir.file("IN.BAS");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t writer = feed_fifo(fifo, kProgram);
+  const RunResult r = run(kPlain, {"IN.BAS", "OUT.BAS", "/C"}, dir.path());
+  int status = 0;
+  ::waitpid(writer, &status, 0);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(dir.read("OUT.BAS"),
+            " FOR I=1 TO 3: GOSUB 100: NEXT I\r\n END\r\n100 PRINT I \r\n"
+            " RETURN\r\n\x1a");
+}
+
+}  // namespace
+}  // namespace kv::test

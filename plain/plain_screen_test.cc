@@ -1,0 +1,223 @@
+// kv-plain's status screen as an 80x25 terminal shows it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "tests/support/process.h"
+#include "tests/support/terminal.h"
+
+namespace kv::test {
+namespace {
+
+const std::string kPlain = KV_PLAIN;
+
+constexpr int kYellow = 14, kLightCyan = 11, kGreen = 2;
+
+const std::string kProgram =
+    "10 REM counting\r\n"
+    "20 FOR I=1 TO 3: GOSUB 100: NEXT I\r\n"
+    "30 END\r\n"
+    "100 PRINT I ' show it\r\n"
+    "110 RETURN\r\n";
+
+bool looks_like_time(const std::string& t) {
+  if (t.size() != 11 || t[2] != ':' || t[5] != ':' || t[8] != '.') return false;
+  for (int i : {0, 1, 3, 4, 6, 7, 9, 10})
+    if (t[i] < '0' || t[i] > '9') return false;
+  return true;
+}
+
+TerminalRun run_on(const std::string& program,
+                   const std::vector<std::string>& options,
+                   std::string* output = nullptr) {
+  ScratchDir dir;
+  dir.write("in.bas", program);
+  std::vector<std::string> args = {"in.bas", "out.bas"};
+  args.insert(args.end(), options.begin(), options.end());
+  TerminalRun t = run_in_terminal(kPlain, args, dir.path());
+  if (output) *output = dir.read("out.bas");
+  return t;
+}
+
+TEST(PlainScreen, ShowsTheFrameRowsAndClosingLine) {
+  std::string output;
+  const TerminalRun t = run_on(kProgram, {}, &output);
+  ASSERT_EQ(t.exit_code, 0) << t.bytes;
+  // The closing line fills row 25 to column 70; the run's last line end
+  // then scrolls the screen once.
+  ASSERT_EQ(t.scrolled, 1);
+  EXPECT_EQ(t.text(1, 33, 15), "K V - P L A I N");
+  EXPECT_EQ(t.cell(1, 33).colour, kYellow);
+  EXPECT_EQ(t.text(2, 13, 12), "Version 3.00");
+  EXPECT_EQ(t.row(17), "INPUT  FILE: IN.BAS");
+  EXPECT_EQ(t.row(18), "OUTPUT FILE: OUT.BAS");
+
+  EXPECT_EQ(t.text(19, 70, 8), "OPTIONS:");
+  EXPECT_EQ(t.cell(19, 70).colour, kLightCyan);
+  EXPECT_EQ(t.text(20, 66, 15), "      NONE     ");
+  EXPECT_EQ(t.cell(20, 72).colour, kYellow);
+
+  EXPECT_EQ(t.text(20, 1, 11), "START TIME:");
+  EXPECT_EQ(t.text(21, 1, 11), "STOP  TIME:");
+  EXPECT_TRUE(looks_like_time(t.text(20, 13, 11))) << t.row(20);
+  EXPECT_TRUE(looks_like_time(t.text(21, 13, 11))) << t.row(21);
+  EXPECT_EQ(t.text(20, 27, 29), "ELAPSED TIME: HH MM SS 100ths");
+
+  // Each pass row shows the line-number field of the last numbered record.
+  EXPECT_EQ(t.row(23), "PASS ONE: 110");
+  EXPECT_EQ(t.row(24), "PASS TWO: 110");
+  EXPECT_EQ(t.cell(23, 1).colour, kLightCyan);
+  EXPECT_EQ(t.cell(23, 11).colour, kYellow);
+
+  // The credit line is gone; the closing line stands on row 25 in green.
+  EXPECT_EQ(t.text(25, 1, 80), "NO ERRORS DETECTED" + std::string(62, ' '));
+  EXPECT_EQ(t.cell(25, 1).colour, kGreen);
+  EXPECT_NE(t.bytes.find("NO ERRORS DETECTED" + std::string(52, ' ')),
+            std::string::npos);
+  EXPECT_EQ(output.back(), '\x1a');
+}
+
+TEST(PlainScreen, OptionLabelsFillTheFreeRowsInOrder) {
+  struct Case {
+    const char* field;
+    std::vector<std::string> labels;  // rows 20 on
+  };
+  const Case cases[] = {
+      {"/T/R/C/L",
+       {"LOWERCASE SCAN", "REMOVE COMMENTS", "REWORK RETURNS",
+        "TRIM (PASS 3)"}},
+      {"/R/I/L/C",
+       {"LOWERCASE SCAN", "INDENT LINES", "REMOVE COMMENTS", "REWORK RETURNS"}},
+      {"/C", {"REMOVE COMMENTS"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    const TerminalRun t = run_on(kProgram, {c.field});
+    ASSERT_EQ(t.exit_code, 0) << t.bytes;
+    int row = 20;
+    for (const std::string& label : c.labels) {
+      EXPECT_EQ(t.text(row, 66, static_cast<int>(label.size())), label);
+      EXPECT_EQ(t.cell(row, 66).colour, kYellow);
+      ++row;
+    }
+    for (; row <= 24; ++row)
+      EXPECT_EQ(t.text(row, 66, 15), std::string(15, ' '));
+  }
+}
+
+TEST(PlainScreen, FieldsArePrintedOverWhatStoodThere) {
+  const TerminalRun t = run_on("1000 GOTO 20\r\n20 END\r\n", {});
+  ASSERT_EQ(t.exit_code, 0);
+  EXPECT_EQ(t.row(23), "PASS ONE: 2000");
+  EXPECT_EQ(t.row(24), "PASS TWO: 2000");
+}
+
+TEST(PlainScreen, TheTrimPassRunsAfterPassTwo) {
+  std::string output;
+  const TerminalRun t = run_on(kProgram, {"/C/T"}, &output);
+  ASSERT_EQ(t.exit_code, 0) << t.bytes;
+  EXPECT_NE(t.row(4).find("PASS THREE: TRIM"), std::string::npos);
+  EXPECT_EQ(t.row(23), "PASS ONE: 110");
+  EXPECT_EQ(t.text(25, 1, 18), "NO ERRORS DETECTED");
+  EXPECT_EQ(output,
+            "FOR I=1 TO 3:GOSUB 100:NEXT I\r\nEND\r\n100 PRINT I \r\n"
+            "RETURN\r\n\x1a");
+}
+
+TEST(PlainScreen, PassErrorsStandOnTheBottomRowInGreen) {
+  struct Case {
+    const char* what;
+    std::string input;
+    std::vector<std::string> options;
+    std::string message;
+    std::string pass_one;
+  };
+  const Case cases[] = {
+      {"tokenized",
+       "\xFF\x01\r\n",
+       {},
+       "ERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE",
+       "PASS ONE:"},
+      {"invalid number",
+       "10 END\r\n123456 X\r\n",
+       {},
+       "ERROR - INVALID LINE NUMBER",
+       "PASS ONE: 10"},
+      {"first line with /R",
+       "1 END\r\n",
+       {"/R"},
+       "ERROR - STARTING LINE NUMBER NOT >2 AND /R SPECIFIED",
+       "PASS ONE: 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string output;
+    const TerminalRun t = run_on(c.input, c.options, &output);
+    EXPECT_EQ(t.exit_code, 1);
+    const int row = t.find_row(c.message);
+    ASSERT_GT(row, 25) << t.bytes;
+    EXPECT_EQ(t.cell(row, 1).colour, kGreen);
+    EXPECT_EQ(t.row(23), c.pass_one);
+    EXPECT_EQ(t.row(24), "PASS TWO:");
+    EXPECT_EQ(output, "");
+    const std::string tail = t.bytes.substr(t.bytes.rfind(c.message));
+    EXPECT_NE(tail.find("\x1b[?25h"), std::string::npos);
+  }
+}
+
+TEST(PlainScreen, ShowsTheInvalidRecordVisibly) {
+  const TerminalRun t = run_on("1234567\x1b[31m X\r\n", {});
+  EXPECT_EQ(t.exit_code, 1);
+  const int row = t.find_row("ERROR - INVALID LINE NUMBER");
+  ASSERT_GT(row, 0);
+  EXPECT_EQ(t.row(row + 1), "1234567^[[31m X");
+}
+
+TEST(PlainScreen, ShowsErrorsBeforeTheScreenWithoutDrawingIt) {
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"/X"}, {"/T"}}) {
+    const TerminalRun t = run_on(kProgram, options);
+    EXPECT_EQ(t.exit_code, 1);
+    EXPECT_EQ(t.bytes.find('\x1b'), std::string::npos);
+  }
+  ScratchDir dir;
+  const TerminalRun t =
+      run_in_terminal(kPlain, {"missing.bas", "out.bas"}, dir.path());
+  EXPECT_EQ(t.exit_code, 1);
+  EXPECT_EQ(t.bytes.find('\x1b'), std::string::npos);
+  EXPECT_NE(t.bytes.find("ERROR - CAN'T OPEN MISSING.BAS"), std::string::npos);
+}
+
+TEST(PlainScreen, AnInterruptLeavesTheTerminalUsable) {
+  ScratchDir dir;
+  // The input is a pipe that does not end, so pass 1 waits until the run
+  // is interrupted.
+  const std::string fifo = dir.file("in.bas");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    const char record[] = "10 GOTO 10\r\n";
+    if (::write(fd, record, sizeof record - 1) < 0) ::_exit(1);
+    ::sleep(30);
+    ::_exit(0);
+  }
+  TerminalOptions options;
+  options.signal_when = "PASS TWO:";
+  const TerminalRun t =
+      run_in_terminal(kPlain, {"in.bas", "out.bas"}, dir.path(), options);
+  ::kill(writer, SIGKILL);
+  ::waitpid(writer, nullptr, 0);
+  EXPECT_EQ(t.exit_code, 128 + SIGINT);
+  const std::string tail = t.bytes.substr(t.bytes.rfind("PASS TWO:"));
+  EXPECT_NE(tail.find("\x1b[0m\x1b[?25h\x1b[r"), std::string::npos) << tail;
+}
+
+}  // namespace
+}  // namespace kv::test

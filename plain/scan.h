@@ -1,0 +1,92 @@
+// The reference scan: which line numbers some statement refers to.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string_view>
+#include <unordered_set>
+
+namespace kv::plain {
+
+// The lines that must keep their numbers.  Any number of them, and every
+// value is an ordinary line number.
+class ReferencedLines {
+ public:
+  void add(std::int32_t line) { lines_.insert(line); }
+  bool contains(std::int32_t line) const { return lines_.contains(line); }
+  std::size_t size() const { return lines_.size(); }
+
+  // A comparison of ERL with a number, such as ERL >= 1310: the first line
+  // numbered `line` or above keeps its number, so that every line keeps its
+  // side of the comparison when the program is numbered again (a line that
+  // lost its number gets one between those of the kept lines around it).
+  void add_threshold(std::int32_t line) { thresholds_.insert(line); }
+  const std::set<std::int32_t>& thresholds() const { return thresholds_; }
+
+ private:
+  std::unordered_set<std::int32_t> lines_;
+  std::set<std::int32_t> thresholds_;
+};
+
+// What pass 1 carries from record to record: the table it fills and the
+// current line number, which each numbered record and each number read
+// after a keyword sets.
+struct ScanState {
+  ReferencedLines references;
+  std::int32_t current_line = 0;
+};
+
+// Enters the current line number into the table.
+void note_reference(ScanState& state);
+
+// The number behind a keyword that takes one line number (THEN 100,
+// RESUME 200): blanks, then a run of digits; anything else means there is
+// none.  `start` is the position just behind the keyword.
+void read_single_number(std::string_view record, std::size_t start,
+                        ScanState& state);
+
+// The numbers behind GOSUB and GOTO, which may be a list (ON X GOTO 10,
+// 20 30): each run of digits separated by blanks, commas or both, up to the
+// first other character.
+void read_number_list(std::string_view record, std::size_t start,
+                      ScanState& state);
+
+struct ReferenceKeyword {
+  std::string_view text;
+  bool takes_list;
+};
+
+// Matched exactly, blanks and signs included: "ERL >=" is no reference.
+inline constexpr std::array<ReferenceKeyword, 15> kReferenceKeywords = {{
+    {"GOSUB ", true},
+    {"GOTO ", true},
+    {"THEN ", false},
+    {"ERL =", false},
+    {"ERL >", false},
+    {"ERL <", false},
+    {"ERL=", false},
+    {"ERL>", false},
+    {"ERL<", false},
+    {"ERL ", false},
+    {"RESUME ", false},
+    {"RETURN ", false},
+    {"ELSE ", false},
+    {"RESTORE ", false},
+    {"RUN ", false},
+}};
+
+// Finds every comparison of ERL with a number, in either order and with any
+// relational operator (ERL <> 730, 170 = ERL, ERL <= 1340), and enters its
+// threshold.
+void read_erl_comparisons(std::string_view record, std::size_t from,
+                          ScanState& state);
+
+// Reads the numbers behind every occurrence of every keyword at or after
+// `from`, wherever it stands (string literals and comments included: an
+// extra kept number does no harm, a lost one breaks a jump), and the ERL
+// comparisons.
+void scan_keywords(std::string_view record, std::size_t from, ScanState& state);
+
+}  // namespace kv::plain

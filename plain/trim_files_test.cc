@@ -1,0 +1,133 @@
+#include "plain/trim_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/files.h"
+
+namespace kv::plain {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Scratch {
+  fs::path dir;
+  Scratch() {
+    std::string name = (fs::temp_directory_path() / "kv_trim_XXXXXX").string();
+    dir = ::mkdtemp(name.data());
+  }
+  ~Scratch() { fs::remove_all(dir); }
+  std::string at(const std::string& name) const { return (dir / name).string(); }
+  std::string dir_name() const { return dir.string() + "/"; }
+};
+
+void put(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string got(const std::string& path) {
+  std::ostringstream bytes;
+  bytes << std::ifstream(path, std::ios::binary).rdbuf();
+  return bytes.str();
+}
+
+TEST(TemporaryFile, TakesTheFixedNameWhenFree) {
+  Scratch s;
+  ResultFile file;
+  EXPECT_EQ(create_temporary_file(file, s.dir_name()), s.at("$$kvplan.$$$"));
+  EXPECT_TRUE(file.close());
+  EXPECT_TRUE(fs::is_regular_file(s.at("$$kvplan.$$$")));
+}
+
+TEST(TemporaryFile, NeverTouchesAFileOrLinkUnderATakenName) {
+  Scratch s;
+  put(s.at("$$kvplan.$$$"), "someone's file");
+  put(s.at("victim"), "precious");
+  fs::create_symlink(s.at("victim"), s.at("$$kvplan.$$$.1"));
+  fs::create_symlink(s.at("nowhere"), s.at("$$kvplan.$$$.2"));
+
+  ResultFile file;
+  const auto path = create_temporary_file(file, s.dir_name());
+  ASSERT_TRUE(path.has_value());
+  EXPECT_EQ(*path, s.at("$$kvplan.$$$.3"));
+  EXPECT_TRUE(file.write("10 X\n"));
+  EXPECT_TRUE(file.finish());
+
+  EXPECT_EQ(got(s.at("$$kvplan.$$$")), "someone's file");
+  EXPECT_EQ(got(s.at("victim")), "precious");
+  EXPECT_TRUE(fs::is_symlink(s.at("$$kvplan.$$$.1")));
+  EXPECT_FALSE(fs::exists(s.at("nowhere")));
+  EXPECT_EQ(got(*path), "10 X\r\n\x1a");
+}
+
+TEST(TemporaryFile, NothingWhenTheDirectoryIsMissing) {
+  Scratch s;
+  ResultFile file;
+  EXPECT_EQ(create_temporary_file(file, s.at("missing") + "/"), std::nullopt);
+}
+
+TEST(OutputFile, ItsDirectoryHoldsTheTemporaryFile) {
+  Scratch s;
+  put(s.at("OUT.BAS"), "x");
+  ::chmod(s.at("OUT.BAS").c_str(), 0640);
+  const auto output = locate_output(s.at("OUT.BAS"));
+  ASSERT_TRUE(output.has_value());
+  EXPECT_EQ(output->path, s.at("OUT.BAS"));
+  EXPECT_EQ(output->directory, s.dir_name());
+  EXPECT_TRUE(output->regular);
+  EXPECT_EQ(output->mode & 0777, 0640u);
+}
+
+TEST(OutputFile, ANameWithoutDirectoryIsInTheCurrentOne) {
+  Scratch s;
+  const fs::path before = fs::current_path();
+  fs::current_path(s.dir);
+  put("OUT.BAS", "x");
+  const auto output = locate_output("OUT.BAS");
+  fs::current_path(before);
+  ASSERT_TRUE(output.has_value());
+  EXPECT_EQ(output->path, "OUT.BAS");
+  EXPECT_EQ(output->directory, "");
+}
+
+TEST(OutputFile, ALinkLeadsToItsTarget) {
+  Scratch s;
+  fs::create_directory(s.dir / "real");
+  put(s.at("real/OUT.BAS"), "x");
+  fs::create_symlink(s.at("real/OUT.BAS"), s.at("LINK.BAS"));
+  const auto output = locate_output(s.at("LINK.BAS"));
+  ASSERT_TRUE(output.has_value());
+  EXPECT_EQ(fs::path(output->path), fs::canonical(s.at("real/OUT.BAS")));
+  EXPECT_EQ(fs::path(output->directory),
+            fs::canonical(s.dir / "real").string() + "/");
+}
+
+TEST(OutputFile, NothingForAMissingFile) {
+  Scratch s;
+  EXPECT_EQ(locate_output(s.at("NONE.BAS")), std::nullopt);
+}
+
+TEST(ReplaceOutput, TheResultTakesTheOutputsPermissions) {
+  Scratch s;
+  put(s.at("OUT.BAS"), "old");
+  ::chmod(s.at("OUT.BAS").c_str(), 0604);
+  put(s.at("new"), "new");
+  ::chmod(s.at("new").c_str(), 0600);
+  const auto output = locate_output(s.at("OUT.BAS"));
+  ASSERT_TRUE(output.has_value());
+  EXPECT_TRUE(replace_output(*output, s.at("new")));
+  EXPECT_EQ(got(s.at("OUT.BAS")), "new");
+  EXPECT_FALSE(fs::exists(s.at("new")));
+  struct stat st;
+  ASSERT_EQ(::stat(s.at("OUT.BAS").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0604u);
+}
+
+}  // namespace
+}  // namespace kv::plain
