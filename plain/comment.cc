@@ -20,6 +20,14 @@ bool word_at(std::string_view text, std::size_t pos, std::string_view word) {
   return true;
 }
 
+// Whether a word at `pos` begins a word rather than ending a name: the
+// interpreter reads XELSEREM as one name, not as X, ELSE and a comment.
+bool begins_word_at(std::string_view text, std::size_t pos) {
+  if (pos == 0) return true;
+  const char before = text[pos - 1];
+  return !is_letter_or_digit(before) && before != '.';
+}
+
 enum class Place { kCode, kString, kData };
 
 // Walks the text from `from` (a statement start) the way BASIC reads it,
@@ -60,7 +68,8 @@ void walk(std::string_view text, std::size_t from, Visit&& visit) {
       in_data = true;
       statement_start = false;
       i += 3;
-    } else if (word_at(text, i, "THEN") || word_at(text, i, "ELSE")) {
+    } else if ((word_at(text, i, "THEN") || word_at(text, i, "ELSE")) &&
+               begins_word_at(text, i)) {
       statement_start = true;
       i += 3;
     } else {

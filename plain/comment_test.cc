@@ -49,6 +49,9 @@ const FindCase kFindCases[] = {
     {"100 IF A THENREM a\n", 13, "REM "},
     {"100 IF A THEN 10 ELSE REM a\n", 22, "REM "},
     {"100 IF A THEN X=REM\n", -1, ""},
+    // A name that ends in ELSE or THEN is no statement start.
+    {"100 XELSEREM=3:PRINT XELSEREM\n", -1, ""},
+    {"100 ATHEN REM=1\n", -1, ""},
     // Lower-case forms are not comments, but lower-case structure words
     // still start statements.
     {"100 rem hello\n", -1, ""},
