@@ -25,3 +25,22 @@ wc -l "$sample" "$out"/plain.bas "$out"/tally.bas "$out"/short.bas "$out"/short.
 echo
 echo "== First lines of $out/short.bas (un-numbered, numbered again, renamed):"
 head -n 15 "$out/short.bas" | tr -d '\r\032'
+
+# The promise: the rewritten program still runs as the original does.
+if command -v pcbasic >/dev/null 2>&1; then
+  run_basic() {
+    local dir
+    dir=$(mktemp -d)
+    cp "$1" "$dir/PROG.BAS"
+    (cd "$dir" && HOME="$dir" pcbasic PROG.BAS -n -q -o=STDOUT: \
+      < "$OLDPWD/examples/sample.answers")
+    rm -rf "$dir"
+  }
+  echo
+  if cmp -s <(run_basic "$sample") <(run_basic "$out/short.bas"); then
+    echo "== Under PC-BASIC, $out/short.bas prints exactly what $sample prints."
+  else
+    echo "== Under PC-BASIC, $out/short.bas prints something else than $sample!"
+    exit 1
+  fi
+fi
