@@ -50,4 +50,15 @@ void show_elapsed(Console& console, TimeOfDay start, TimeOfDay stop) {
                           d.seconds, d.hundredths));
 }
 
+void show_start_time(Console& console, TimeOfDay start) {
+  console.set_colour(kYellow);
+  console.write_at(20, 13, format_time(start));
+}
+
+void show_stop_time(Console& console, TimeOfDay start, TimeOfDay stop) {
+  console.set_colour(kYellow);
+  console.write_at(21, 13, format_time(stop));
+  show_elapsed(console, start, stop);
+}
+
 }  // namespace kv

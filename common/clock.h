@@ -25,4 +25,9 @@ std::string format_time(const TimeOfDay& t);
 // Writes the elapsed-time label on row 20 and the differences on row 21.
 void show_elapsed(Console& console, TimeOfDay start, TimeOfDay stop);
 
+// The time rows of the status screen, in yellow: the start time on row 20;
+// at the end, the stop time on row 21 and the elapsed time beside both.
+void show_start_time(Console& console, TimeOfDay start);
+void show_stop_time(Console& console, TimeOfDay start, TimeOfDay stop);
+
 }  // namespace kv

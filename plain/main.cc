@@ -147,8 +147,7 @@ void draw_screen(Console& console, const std::string& input_name,
   console.write_at(kPassTwoRow, 1, "PASS TWO:");
   console.set_colour(kYellow);
   draw_time_labels(console);
-  console.set_colour(kYellow);
-  console.write_at(20, 13, format_time(start));
+  show_start_time(console, start);
   console.flush();
 }
 
@@ -247,10 +246,7 @@ void report_pass_error(Console& console, const PassResult& result,
 }
 
 void show_end(Console& console, TimeOfDay start) {
-  const TimeOfDay stop = time_of_day();
-  console.set_colour(kYellow);
-  console.write_at(21, 13, format_time(stop));
-  show_elapsed(console, start, stop);
+  show_stop_time(console, start, time_of_day());
   console.set_colour(kGreen);
   console.move_cursor(24, 1);
   console.show_cursor();

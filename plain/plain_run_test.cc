@@ -275,26 +275,11 @@ TEST(PlainRun, WritesNoEscapeByteIntoAPipe) {
   }
 }
 
-// Writes `bytes` into the named pipe from a child process.
-pid_t feed_fifo(const std::string& fifo, const std::string& bytes) {
-  const pid_t writer = ::fork();
-  if (writer == 0) {
-    const int fd = ::open(fifo.c_str(), O_WRONLY);
-    const bool written = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) ==
-                                        static_cast<ssize_t>(bytes.size());
-    ::_exit(written ? 0 : 1);
-  }
-  return writer;
-}
-
 TEST(PlainRun, ReadsAnInputThatCanBeReadOnlyOnce) {
   ScratchDir dir;
-  const std::string fifo = dir.file("IN.BAS");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const pid_t writer = feed_fifo(fifo, kProgram);
+  PipeInput input(dir.file("IN.BAS"), kProgram, false);
   const RunResult r = run(kPlain, {"IN.BAS", "OUT.BAS", "/C"}, dir.path());
-  int status = 0;
-  ::waitpid(writer, &status, 0);
+  EXPECT_TRUE(input.delivered());
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(dir.read("OUT.BAS"),
             " FOR I=1 TO 3: GOSUB 100: NEXT I\r\n END\r\n100 PRINT I \r\n"

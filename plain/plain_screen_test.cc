@@ -198,22 +198,11 @@ TEST(PlainScreen, AnInterruptLeavesTheTerminalUsable) {
   ScratchDir dir;
   // The input is a pipe that does not end, so pass 1 waits until the run
   // is interrupted.
-  const std::string fifo = dir.file("in.bas");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const pid_t writer = ::fork();
-  if (writer == 0) {
-    const int fd = ::open(fifo.c_str(), O_WRONLY);
-    const char record[] = "10 GOTO 10\r\n";
-    if (::write(fd, record, sizeof record - 1) < 0) ::_exit(1);
-    ::sleep(30);
-    ::_exit(0);
-  }
+  PipeInput input(dir.file("in.bas"), "10 GOTO 10\r\n", true);
   TerminalOptions options;
   options.signal_when = "PASS TWO:";
   const TerminalRun t =
       run_in_terminal(kPlain, {"in.bas", "out.bas"}, dir.path(), options);
-  ::kill(writer, SIGKILL);
-  ::waitpid(writer, nullptr, 0);
   EXPECT_EQ(t.exit_code, 128 + SIGINT);
   const std::string tail = t.bytes.substr(t.bytes.rfind("PASS TWO:"));
   EXPECT_NE(tail.find("\x1b[0m\x1b[?25h\x1b[r"), std::string::npos) << tail;

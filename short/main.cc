@@ -261,8 +261,7 @@ int short_main(Console& console, std::vector<std::string>& args) {
 
   draw_screen(console, names);
   const TimeOfDay start = time_of_day();
-  console.set_colour(kYellow);
-  console.write_at(20, 13, format_time(start));
+  show_start_time(console, start);
   console.flush();
 
   const ProgramNames found = scan_names(console, input);
@@ -279,10 +278,7 @@ int short_main(Console& console, std::vector<std::string>& args) {
   if (!output.finish()) fail_write(console, names[1]);
   if (with_report) write_report(console, report, names[2], names, plan);
 
-  const TimeOfDay stop = time_of_day();
-  console.set_colour(kYellow);
-  console.write_at(21, 13, format_time(stop));
-  show_elapsed(console, start, stop);
+  show_stop_time(console, start, time_of_day());
   console.move_cursor(24, 1);
   console.set_colour(kGreen);
   console.show_cursor();

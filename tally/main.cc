@@ -63,8 +63,7 @@ void draw_screen(Console& console, const std::string& input_name,
   console.set_colour(kLightCyan);
   console.write_at(23, 1, "PROCESSING RECORD NUMBER: ");
   draw_time_labels(console);
-  console.set_colour(kYellow);
-  console.write_at(20, 13, format_time(start));
+  show_start_time(console, start);
   console.flush();
 }
 
@@ -143,10 +142,7 @@ int tally_main(Console& console, std::vector<std::string>& args) {
   input.close();
   if (!output.finish()) fail_write(console, output_name);
 
-  const TimeOfDay stop = time_of_day();
-  console.set_colour(kYellow);
-  console.write_at(21, 13, format_time(stop));
-  show_elapsed(console, start, stop);
+  show_stop_time(console, start, time_of_day());
   console.write_at(25, 1, std::string(60, ' '));
   console.set_colour(kGreen);
   console.show_cursor();

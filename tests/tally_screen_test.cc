@@ -138,22 +138,11 @@ TEST(TallyScreen, AnInterruptLeavesTheTerminalUsable) {
   ScratchDir dir;
   // The input is a pipe that never ends, so the run waits in its record
   // loop until it is interrupted.
-  const std::string fifo = dir.file("in.bas");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const pid_t writer = ::fork();
-  if (writer == 0) {
-    const int fd = ::open(fifo.c_str(), O_WRONLY);
-    const char record[] = "10 A\r\nB\r\n";
-    if (::write(fd, record, sizeof record - 1) < 0) ::_exit(1);
-    ::sleep(30);
-    ::_exit(0);
-  }
+  PipeInput input(dir.file("in.bas"), "10 A\r\nB\r\n", true);
   TerminalOptions options;
   options.signal_when = "NUMBER: ";
   const TerminalRun t =
       run_in_terminal(kTally, {"in.bas", "out.bas"}, dir.path(), options);
-  ::kill(writer, SIGKILL);
-  ::waitpid(writer, nullptr, 0);
   EXPECT_EQ(t.exit_code, 128 + SIGINT);
   const std::string tail = t.bytes.substr(t.bytes.rfind("NUMBER: "));
   EXPECT_NE(tail.find("\x1b[0m\x1b[?25h\x1b[r"), std::string::npos) << tail;

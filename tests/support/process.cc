@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
+#include <signal.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -97,6 +98,34 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
   ::waitpid(pid, &status, 0);
   result.exit_code = exit_code_of(status);
   return result;
+}
+
+PipeInput::PipeInput(const std::string& path, const std::string& bytes,
+                     bool hold_open) {
+  if (::mkfifo(path.c_str(), 0600) != 0)
+    throw std::runtime_error("mkfifo failed: " + path);
+  writer_ = ::fork();
+  if (writer_ == 0) {
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    const bool written =
+        fd >= 0 && ::write(fd, bytes.data(), bytes.size()) ==
+                       static_cast<ssize_t>(bytes.size());
+    if (written && hold_open) ::sleep(60);
+    ::_exit(written ? 0 : 1);
+  }
+}
+
+PipeInput::~PipeInput() {
+  if (writer_ <= 0) return;
+  ::kill(writer_, SIGKILL);
+  ::waitpid(writer_, nullptr, 0);
+}
+
+bool PipeInput::delivered() {
+  int status = 0;
+  if (writer_ <= 0 || ::waitpid(writer_, &status, 0) != writer_) return false;
+  writer_ = -1;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 ScratchDir::ScratchDir() {

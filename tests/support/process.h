@@ -20,6 +20,23 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
               const std::vector<std::string>& env = {},
               const std::string& input = "");
 
+// A named pipe made at `path` that gives `bytes` to the program opening it,
+// from a process of its own.  With `hold_open` the pipe then stays open
+// without ending, so that the program waits for more until it is
+// interrupted; otherwise it ends after the bytes.
+class PipeInput {
+ public:
+  PipeInput(const std::string& path, const std::string& bytes, bool hold_open);
+  ~PipeInput();
+  PipeInput(const PipeInput&) = delete;
+  PipeInput& operator=(const PipeInput&) = delete;
+  // Whether all the bytes were taken (waits for the writer to end).
+  bool delivered();
+
+ private:
+  int writer_ = -1;
+};
+
 // A directory of its own for one test, removed with everything in it.
 class ScratchDir {
  public:
