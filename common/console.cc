@@ -1,12 +1,13 @@
 #include "common/console.h"
 
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <langinfo.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include "common/cp437.h"
 #include "common/text.h"
@@ -61,8 +62,7 @@ std::size_t restore_sequence(char* buffer, int row, int col) {
 void restore_terminal_after_signal() {
   if (!g_screen_started) return;
   char buffer[64];
-  const std::size_t size =
-      restore_sequence(buffer, g_cursor_row, g_cursor_col);
+  const std::size_t size = restore_sequence(buffer, g_cursor_row, g_cursor_col);
   ssize_t ignored = ::write(STDOUT_FILENO, buffer, size);
   (void)ignored;
 }
@@ -80,8 +80,10 @@ void Console::emit(std::string_view bytes) {
 }
 
 void Console::emit_glyph(unsigned char c) {
-  if (glyphs_ == Glyphs::kUnicode) emit(cp437_to_utf8(c));
-  else emit(std::string(1, cp437_to_ascii(c)));
+  if (glyphs_ == Glyphs::kUnicode)
+    emit(cp437_to_utf8(c));
+  else
+    emit(std::string(1, cp437_to_ascii(c)));
 }
 
 void Console::emit_cursor_move() {
@@ -161,8 +163,10 @@ void Console::scroll_up() {
 
 void Console::line_feed() {
   col_ = 1;
-  if (row_ == kRows) scroll_up();
-  else ++row_;
+  if (row_ == kRows)
+    scroll_up();
+  else
+    ++row_;
   emit("\r\n");
   g_cursor_row = row_;
   g_cursor_col = col_;
@@ -248,9 +252,9 @@ void Console::clear_box_interior(int top, int left, int bottom, int right) {
 
 void Console::fill_box_interior(int top, int left, int bottom, int right,
                                 int background) {
-  blank_window(top + 1, left + 1, bottom - 1, right - 1,
-               Attribute{0, static_cast<std::uint8_t>(background & 7), false,
-                         false});
+  blank_window(
+      top + 1, left + 1, bottom - 1, right - 1,
+      Attribute{0, static_cast<std::uint8_t>(background & 7), false, false});
 }
 
 void Console::plain_message(const Sink& sink, std::string_view text) {
@@ -260,8 +264,10 @@ void Console::plain_message(const Sink& sink, std::string_view text) {
 }
 
 void Console::print(std::string_view text) {
-  if (screen_) write(text);
-  else plain_message(out_, text);
+  if (screen_)
+    write(text);
+  else
+    plain_message(out_, text);
 }
 
 void Console::error(std::string_view text) {
@@ -274,8 +280,10 @@ void Console::error(std::string_view text) {
 }
 
 void Console::success(std::string_view text) {
-  if (screen_) write(text);
-  else plain_message(out_, text);
+  if (screen_)
+    write(text);
+  else
+    plain_message(out_, text);
 }
 
 void Console::flush() {

@@ -4,6 +4,7 @@ namespace kv {
 
 namespace {
 
+// clang-format off
 // Code points of the bytes 0-31 and 127-255; 32-126 are ASCII.
 constexpr char16_t kLow[32] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -28,6 +29,7 @@ constexpr char16_t kHigh[129] = {
     0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+// clang-format on
 
 }  // namespace
 
@@ -54,7 +56,10 @@ std::string cp437_to_utf8(unsigned char c) {
 
 char cp437_to_ascii(unsigned char c) {
   switch (c) {
-    case 201: case 187: case 200: case 188:  // double-line corners
+    case 201:
+    case 187:
+    case 200:
+    case 188:  // double-line corners
       return '+';
     case 205:
       return '=';

@@ -1,9 +1,10 @@
 #include "common/files.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "common/text.h"
 
@@ -108,9 +109,8 @@ bool ResultFile::create(const std::string& path) {
 }
 
 bool ResultFile::create_new(const std::string& path) {
-  const int fd = ::open(path.c_str(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        0600);
+  const int fd = ::open(
+      path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   attach(fd);
   return true;
@@ -142,8 +142,10 @@ bool ResultFile::flush() {
     const ssize_t put =
         ::write(fd_, pending_.data() + done, pending_.size() - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) failed_ = true;
-    else done += static_cast<std::size_t>(put);
+    if (put <= 0)
+      failed_ = true;
+    else
+      done += static_cast<std::size_t>(put);
   }
   pending_.clear();
   return !failed_;
@@ -164,8 +166,7 @@ bool ResultFile::close() {
 
 bool same_file(const std::string& a, const std::string& b) {
   struct stat sa, sb;
-  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
-    return false;
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 

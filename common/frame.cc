@@ -30,15 +30,18 @@ void draw_logo(Console& console) {
 void draw_sign_on(Console& console, const FrameText& text) {
   console.write_at(1, 33, text.spaced_title);
   console.set_colour(kWhite);
-  console.write_at(2, 13, format("Version %s, KV BASIC tools, 2026, free to "
-                                 "use, copy and share",
-                                 text.version));
+  console.write_at(2, 13,
+                   format("Version %s, KV BASIC tools, 2026, free to "
+                          "use, copy and share",
+                          text.version));
   draw_logo(console);
   console.set_colour(kGreen);
-  console.write_at(8, 15, "If this program serves you well, a short note to "
-                          "the project");
-  console.write_at(9, 17, "saying so, or saying what went wrong, helps it "
-                          "grow.");
+  console.write_at(8, 15,
+                   "If this program serves you well, a short note to "
+                   "the project");
+  console.write_at(9, 17,
+                   "saying so, or saying what went wrong, helps it "
+                   "grow.");
   console.set_colour(kWhite);
   console.write_at(11, 32, "KV BASIC tools");
   console.write_at(12, 35, "free to use");
@@ -46,7 +49,8 @@ void draw_sign_on(Console& console, const FrameText& text) {
   console.set_colour(kGreen);
   console.write_at(15, 1, text.appeal);
   console.set_colour(kBrown);
-  console.write_at(16, 1, std::string(79, static_cast<char>(kSingleHorizontal)));
+  console.write_at(16, 1,
+                   std::string(79, static_cast<char>(kSingleHorizontal)));
   console.set_colour(kRed);
   console.write_at(25, 22, "by the KV BASIC tools developers");
 }

@@ -1,9 +1,10 @@
 #include "common/program.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <unistd.h>
 
 namespace kv {
 
@@ -44,6 +45,19 @@ void install_interrupt_handlers() {
 }  // namespace
 
 void end_run(int code) { throw ExitRequest{code}; }
+
+void refuse(Console& console, const std::string& message) {
+  console.error(message);
+  end_run(1);
+}
+
+void fail_on_bottom_row(Console& console, const std::string& message) {
+  console.set_colour(kGreen);
+  console.move_cursor(25, 1);
+  console.error(message);
+  console.show_cursor();
+  end_run(1);
+}
 
 int run_program(int argc, char** argv, Driver driver) {
   if (argc - 1 > kMostArguments) {

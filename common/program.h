@@ -16,6 +16,14 @@ struct ExitRequest {
 };
 [[noreturn]] void end_run(int code);
 
+// Writes the error message where the cursor stands (before the screen is
+// drawn, or in plain mode on standard error) and ends the run with code 1.
+[[noreturn]] void refuse(Console& console, const std::string& message);
+// Errors once the screen is up: in green on the bottom row, with the
+// cursor shown again, then the end of the run with code 1.
+[[noreturn]] void fail_on_bottom_row(Console& console,
+                                     const std::string& message);
+
 using Driver = int (*)(Console& console, std::vector<std::string>& args);
 
 // Refuses more than 30 arguments ("\nTOO MANY ARGS" on standard error, exit

@@ -10,8 +10,10 @@ void replace_tabs(std::string& record) {
 void replace_tabs_outside_strings(std::string& record) {
   bool in_string = false;
   for (char& c : record) {
-    if (c == '"') in_string = !in_string;
-    else if (c == '\t' && !in_string) c = ' ';
+    if (c == '"')
+      in_string = !in_string;
+    else if (c == '\t' && !in_string)
+      c = ' ';
   }
 }
 

@@ -72,23 +72,9 @@ const OptionLabel kOptionLabels[] = {
 constexpr int kPassOneRow = 23, kPassTwoRow = 24, kFieldColumn = 11;
 constexpr int kLabelColumn = 66;
 
-[[noreturn]] void refuse(Console& console, const std::string& message) {
-  console.error(message);
-  end_run(1);
-}
-
-// Errors found once the screen is up stand on the bottom row, in green.
-[[noreturn]] void fail_on_screen(Console& console, const std::string& message) {
-  console.set_colour(kGreen);
-  console.move_cursor(25, 1);
-  console.error(message);
-  console.show_cursor();
-  end_run(1);
-}
-
 [[noreturn]] void fail_write(Console& console, const std::string& name) {
-  fail_on_screen(console, format("\n%cERROR - CAN'T WRITE %s", kBell,
-                                 visible(name).c_str()));
+  fail_on_bottom_row(console, format("\n%cERROR - CAN'T WRITE %s", kBell,
+                                     visible(name).c_str()));
 }
 
 void show_usage(Console& console) {
@@ -228,18 +214,20 @@ void report_pass_error(Console& console, const PassResult& result,
                              "MUST BE AN ASCII FILE\n",
                              kBell));
     case PassError::kInvalidLineNumber:
-      fail_on_screen(console, format("\n%cERROR - INVALID LINE NUMBER \n%s",
-                                     kBell, visible(result.record).c_str()));
+      fail_on_bottom_row(console,
+                         format("\n%cERROR - INVALID LINE NUMBER \n%s", kBell,
+                                visible(result.record).c_str()));
     case PassError::kStartingLineNumber:
-      fail_on_screen(console, format("\n%cERROR - STARTING LINE NUMBER NOT >2 "
-                                     "AND /R SPECIFIED",
-                                     kBell));
+      fail_on_bottom_row(console,
+                         format("\n%cERROR - STARTING LINE NUMBER NOT >2 "
+                                "AND /R SPECIFIED",
+                                kBell));
     case PassError::kCantReopen:
-      fail_on_screen(console, format("\n%cERROR - CAN'T OPEN %s", kBell,
-                                     visible(input_name).c_str()));
+      fail_on_bottom_row(console, format("\n%cERROR - CAN'T OPEN %s", kBell,
+                                         visible(input_name).c_str()));
     case PassError::kCantRead:
-      fail_on_screen(console, format("\n%cERROR - CAN'T READ %s", kBell,
-                                     visible(input_name).c_str()));
+      fail_on_bottom_row(console, format("\n%cERROR - CAN'T READ %s", kBell,
+                                         visible(input_name).c_str()));
     case PassError::kCantWrite:
       fail_write(console, output_name);
   }

@@ -43,37 +43,30 @@ void draw_finalizing_box(Console& console) {
   console.flush();
 }
 
-// Every failure ends on the bottom row, in green, with the cursor back.
-// The output file is not touched before the finished result replaces it,
-// and the guard removes the temporary file on the way out.
-[[noreturn]] void fail(Console& console, const std::string& message) {
-  console.set_colour(kGreen);
-  console.move_cursor(25, 1);
-  console.error(message);
-  console.show_cursor();
-  end_run(1);
-}
-
+// Every failure ends on the bottom row.  The output file is not touched
+// before the finished result replaces it, and the guard removes the
+// temporary file on the way out.
 [[noreturn]] void fail_open_output(Console& console, const std::string& name) {
-  fail(console, format("\n%cERROR - CAN'T OPEN %s FOR PASS 3", kBell,
-                       visible(name).c_str()));
+  fail_on_bottom_row(console, format("\n%cERROR - CAN'T OPEN %s FOR PASS 3",
+                                     kBell, visible(name).c_str()));
 }
 
 [[noreturn]] void fail_open_temporary(Console& console) {
-  fail(console,
-       format("\n%cERROR - CAN'T OPEN TEMPORARY FILE FOR PASS 3", kBell));
+  fail_on_bottom_row(
+      console,
+      format("\n%cERROR - CAN'T OPEN TEMPORARY FILE FOR PASS 3", kBell));
 }
 
 // A short read must not pass for the end: the shortened text would
 // replace the output.
 [[noreturn]] void fail_read(Console& console, const std::string& name) {
-  fail(console, format("\n%cERROR - CAN'T READ %s", kBell,
-                       visible(upper_cased(name)).c_str()));
+  fail_on_bottom_row(console, format("\n%cERROR - CAN'T READ %s", kBell,
+                                     visible(upper_cased(name)).c_str()));
 }
 
 [[noreturn]] void fail_write(Console& console, const std::string& name) {
-  fail(console, format("\n%cERROR - CAN'T WRITE %s", kBell,
-                       visible(upper_cased(name)).c_str()));
+  fail_on_bottom_row(console, format("\n%cERROR - CAN'T WRITE %s", kBell,
+                                     visible(upper_cased(name)).c_str()));
 }
 
 // Trims every record of the output into the temporary file, showing the
@@ -102,8 +95,7 @@ void trim_into(Console& console, SourceFile& output, ResultFile& temporary,
 // A device or pipe cannot be replaced by a rename: the result is written
 // into it, as the text of pass 2 was.
 void copy_into(Console& console, const std::string& temporary_path,
-               const std::string& output_path,
-               const std::string& output_name) {
+               const std::string& output_path, const std::string& output_name) {
   SourceFile trimmed;
   if (!trimmed.open(temporary_path)) fail_open_temporary(console);
   ResultFile output;

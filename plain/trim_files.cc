@@ -1,11 +1,12 @@
 #include "plain/trim_files.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
 #include <tuple>
-#include <unistd.h>
 
 #include "common/files.h"
 
@@ -51,8 +52,8 @@ std::optional<OutputFile> locate_output(const std::string& typed) {
   return output;
 }
 
-std::optional<std::string> create_temporary_file(
-    ResultFile& file, const std::string& directory) {
+std::optional<std::string> create_temporary_file(ResultFile& file,
+                                                 const std::string& directory) {
   const std::string base = directory + kTemporaryName;
   for (int suffix = 0; suffix <= kMaxSuffix; ++suffix) {
     const std::string path =

@@ -3,9 +3,10 @@
 // the output holds either the whole old text or the whole new one.
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
-#include <sys/types.h>
 
 namespace kv {
 class ResultFile;

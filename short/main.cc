@@ -58,11 +58,6 @@ FileName file_name(const std::string& typed) {
   return {typed, upper_cased(typed)};
 }
 
-[[noreturn]] void refuse(Console& console, const std::string& message) {
-  console.error(message);
-  end_run(1);
-}
-
 [[noreturn]] void refuse_to_open(Console& console, const FileName& name) {
   refuse(console,
          format("\n%cCan't open %s", kBell, visible(name.shown).c_str()));
@@ -133,16 +128,6 @@ class Report {
   ResultFile file_;
   std::unique_ptr<PrintSpooler> printer_;
 };
-
-// Errors once the screen is up end on the bottom row, in green.
-[[noreturn]] void fail_on_bottom_row(Console& console,
-                                     const std::string& message) {
-  console.set_colour(kGreen);
-  console.move_cursor(25, 1);
-  console.error(message);
-  console.show_cursor();
-  end_run(1);
-}
 
 [[noreturn]] void fail_write(Console& console, const FileName& name) {
   fail_on_bottom_row(console, format("\n%cCan't write %s", kBell,

@@ -117,8 +117,10 @@ class Walk {
   std::size_t after_data(std::size_t i) const {
     bool in_string = false;
     for (; i < text_.size(); ++i) {
-      if (text_[i] == '"') in_string = !in_string;
-      else if (text_[i] == ':' && !in_string) return i + 1;
+      if (text_[i] == '"')
+        in_string = !in_string;
+      else if (text_[i] == ':' && !in_string)
+        return i + 1;
     }
     return i;
   }

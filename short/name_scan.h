@@ -43,7 +43,7 @@ struct Declaration {
 };
 
 struct RecordScan {
-  std::vector<NameRun> names;              // in the order they stand
+  std::vector<NameRun> names;             // in the order they stand
   std::vector<Declaration> declarations;  // one per DEFtype statement
 };
 

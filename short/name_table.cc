@@ -126,10 +126,10 @@ namespace {
 
 // The entry of the name without its suffix, when the suffix may be the one
 // that name has by default, so that both spellings are one variable.
-const Renaming* twin_of(const std::string& name,
-                        const std::unordered_map<std::string, std::size_t>& planned,
-                        const std::vector<Renaming>& plan,
-                        const DefaultTypes& types) {
+const Renaming* twin_of(
+    const std::string& name,
+    const std::unordered_map<std::string, std::size_t>& planned,
+    const std::vector<Renaming>& plan, const DefaultTypes& types) {
   if (name.size() < 2 || !is_type_suffix(name.back())) return nullptr;
   const auto bare = planned.find(name.substr(0, name.size() - 1));
   if (bare == planned.end()) return nullptr;

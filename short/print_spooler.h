@@ -1,8 +1,9 @@
 // A report for the printer, handed to the system's print spooler.
 #pragma once
 
-#include <string_view>
 #include <sys/types.h>
+
+#include <string_view>
 
 #include "common/files.h"
 

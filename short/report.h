@@ -9,7 +9,7 @@
 namespace kv::short_names {
 
 struct ReportHeader {
-  std::string input_name;   // as shown: upper case
+  std::string input_name;  // as shown: upper case
   std::string output_name;
   bool to_printer = false;  // LPT1: the report starts and ends a page
 };

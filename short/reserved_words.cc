@@ -11,6 +11,7 @@ namespace {
 // words that its statement syntax uses (OPEN ... FOR OUTPUT, DEF SEG,
 // LOCK ... SHARED, LINE ... ,BF).  A program cannot use any of them as a
 // variable, and renaming one would break the line.
+// clang-format off
 constexpr std::array kWords = std::to_array<std::string_view>({
     "IF",      "THEN",     "ELSE",    "AND",     "OR",       "TO",
     "GOSUB",   "GOTO",     "FOR",     "NEXT",    "PRINT",    "PRINT#",
@@ -53,6 +54,7 @@ constexpr std::array kWords = std::to_array<std::string_view>({
     // one letter and never renamed, BF must not be either.
     "BF",
 });
+// clang-format on
 
 }  // namespace
 

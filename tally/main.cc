@@ -34,12 +34,8 @@ const char* const kUsage[] = {
     "+ 10%\n\n\n",
 };
 
-[[noreturn]] void refuse(Console& console, const std::string& message) {
-  console.error(message);
-  end_run(1);
-}
-
-void check_command_line(Console& console, const std::vector<std::string>& args) {
+void check_command_line(Console& console,
+                        const std::vector<std::string>& args) {
   if (args.size() < 2) {
     std::string usage;
     for (const char* line : kUsage) usage += line;
@@ -47,8 +43,9 @@ void check_command_line(Console& console, const std::vector<std::string>& args) 
     end_run(1);
   }
   if (args.size() > 2)
-    refuse(console,
-           format("\n%cToo many arguments - type 'KV-TALLY ?' for info", kBell));
+    refuse(
+        console,
+        format("\n%cToo many arguments - type 'KV-TALLY ?' for info", kBell));
   // Opening the output would empty the input if both were one file.
   if (upper_cased(args[0]) == upper_cased(args[1]) ||
       same_file(args[0], args[1]))
@@ -80,13 +77,14 @@ void draw_screen(Console& console, const std::string& input_name,
 [[noreturn]] void fail_no_blank(Console& console, const std::string& record) {
   console.set_colour(kGreen);
   console.write_at(25, 1, std::string(71, ' '));
-  console.error(format("\n%cERROR ENCOUNTERED:\n%s", kBell,
-                       visible(record).c_str()));
+  console.error(
+      format("\n%cERROR ENCOUNTERED:\n%s", kBell, visible(record).c_str()));
   console.show_cursor();
   end_run(1);
 }
 
-[[noreturn]] void fail_out_of_order(Console& console, const std::string& record) {
+[[noreturn]] void fail_out_of_order(Console& console,
+                                    const std::string& record) {
   console.set_colour(kGreen);
   console.show_cursor();
   console.move_cursor(25, 1);
@@ -97,11 +95,15 @@ void draw_screen(Console& console, const std::string& input_name,
 }
 
 [[noreturn]] void fail_write(Console& console, const std::string& name) {
-  console.set_colour(kGreen);
-  console.move_cursor(25, 1);
-  console.error(format("\n%cCan't write %s", kBell, visible(name).c_str()));
-  console.show_cursor();
-  end_run(1);
+  fail_on_bottom_row(
+      console, format("\n%cCan't write %s", kBell, visible(name).c_str()));
+}
+
+// A read error must not pass for the end of the program: the output would
+// lack its rest and the run would report success.
+[[noreturn]] void fail_read(Console& console, const std::string& name) {
+  fail_on_bottom_row(console,
+                     format("\n%cCan't read %s", kBell, visible(name).c_str()));
 }
 
 void renumber(Console& console, SourceFile& input, ResultFile& output,
@@ -129,16 +131,17 @@ int tally_main(Console& console, std::vector<std::string>& args) {
   const std::string output_name = upper_cased(args[1]);
   SourceFile input;
   if (!input.open(args[0]))
-    refuse(console, format("\n%cCan't open %s", kBell,
-                           visible(input_name).c_str()));
+    refuse(console,
+           format("\n%cCan't open %s", kBell, visible(input_name).c_str()));
   ResultFile output;
   if (!output.create(args[1]))
-    refuse(console, format("\n%cCan't open %s", kBell,
-                           visible(output_name).c_str()));
+    refuse(console,
+           format("\n%cCan't open %s", kBell, visible(output_name).c_str()));
 
   const TimeOfDay start = time_of_day();
   draw_screen(console, input_name, output_name, start);
   renumber(console, input, output, output_name);
+  if (input.read_failed()) fail_read(console, input_name);
   input.close();
   if (!output.finish()) fail_write(console, output_name);
 
@@ -153,4 +156,6 @@ int tally_main(Console& console, std::vector<std::string>& args) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return kv::run_program(argc, argv, tally_main); }
+int main(int argc, char** argv) {
+  return kv::run_program(argc, argv, tally_main);
+}

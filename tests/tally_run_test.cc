@@ -139,6 +139,16 @@ TEST(TallyRun, ReportsAFullDiskInsteadOfSuccess) {
   EXPECT_EQ(r.out, "");
 }
 
+TEST(TallyRun, ReportsAReadErrorInsteadOfSuccess) {
+  ScratchDir dir;
+  // Reading a process's own memory from address 0 fails with EIO.
+  const RunResult r = run(kTally, {"/proc/self/mem", "OUT.BAS"}, dir.path());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "\n\aCan't read /PROC/SELF/MEM\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(dir.read("OUT.BAS"), "");
+}
+
 TEST(TallyRun, TakesThirtyArgumentsButNotThirtyOne) {
   std::vector<std::string> args(30, "X.BAS");
   RunResult r = run(kTally, args);

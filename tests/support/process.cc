@@ -1,18 +1,19 @@
 #include "tests/support/process.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <filesystem>
-#include <poll.h>
-#include <signal.h>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -107,9 +108,8 @@ PipeInput::PipeInput(const std::string& path, const std::string& bytes,
   writer_ = ::fork();
   if (writer_ == 0) {
     const int fd = ::open(path.c_str(), O_WRONLY);
-    const bool written =
-        fd >= 0 && ::write(fd, bytes.data(), bytes.size()) ==
-                       static_cast<ssize_t>(bytes.size());
+    const bool written = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) ==
+                                        static_cast<ssize_t>(bytes.size());
     if (written && hold_open) ::sleep(60);
     ::_exit(written ? 0 : 1);
   }
@@ -130,8 +130,8 @@ bool PipeInput::delivered() {
 
 ScratchDir::ScratchDir() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") +
-                        "/kv_test_XXXXXX";
+  std::string pattern =
+      std::string(base && *base ? base : "/tmp") + "/kv_test_XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr)
     throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
@@ -142,9 +142,9 @@ ScratchDir::~ScratchDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-void ScratchDir::write(const std::string& name, const std::string& bytes) const {
-  const int fd =
-      ::open(file(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+void ScratchDir::write(const std::string& name,
+                       const std::string& bytes) const {
+  const int fd = ::open(file(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) throw std::runtime_error("cannot create " + name);
   const ssize_t put = ::write(fd, bytes.data(), bytes.size());
   ::close(fd);

@@ -1,16 +1,17 @@
 #include "tests/support/terminal.h"
 
-#include "common/cp437.h"
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include "common/cp437.h"
 
 extern "C" {
 #include <vterm.h>
@@ -64,9 +65,12 @@ std::string read_all(int master, pid_t child, const TerminalOptions& options) {
     }
     char chunk[4096];
     const ssize_t got = ::read(master, chunk, sizeof chunk);
-    if (got > 0) bytes.append(chunk, static_cast<std::size_t>(got));
-    else if (got < 0 && errno == EINTR) continue;
-    else break;  // EIO once the child has closed the terminal
+    if (got > 0)
+      bytes.append(chunk, static_cast<std::size_t>(got));
+    else if (got < 0 && errno == EINTR)
+      continue;
+    else
+      break;  // EIO once the child has closed the terminal
   }
   return bytes;
 }
@@ -144,8 +148,8 @@ TerminalRun run_in_terminal(const std::string& program,
   ::close(master);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status)
-                                    : 128 + WTERMSIG(status);
+  run.exit_code =
+      WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 
   VTerm* vt = vterm_new(rows, cols);
   vterm_set_utf8(vt, 1);

@@ -10,7 +10,7 @@ namespace kv::test {
 
 struct TerminalCell {
   std::string text;  // the character, UTF-8; a blank for an empty cell
-  int colour = -1;   // PC colour code: base colour, plus 8 when bold; -1 default
+  int colour = -1;  // PC colour code: base colour, plus 8 when bold; -1 default
   int background = -1;
   bool blink = false;
 };
