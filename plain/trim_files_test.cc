@@ -10,21 +10,17 @@
 #include <unistd.h>
 
 #include "common/files.h"
+#include "tests/support/process.h"
 
 namespace kv::plain {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Scratch {
-  fs::path dir;
-  Scratch() {
-    std::string name = (fs::temp_directory_path() / "kv_trim_XXXXXX").string();
-    dir = ::mkdtemp(name.data());
-  }
-  ~Scratch() { fs::remove_all(dir); }
-  std::string at(const std::string& name) const { return (dir / name).string(); }
-  std::string dir_name() const { return dir.string() + "/"; }
+struct Scratch : test::ScratchDir {
+  fs::path dir{path()};
+  std::string at(const std::string& name) const { return file(name); }
+  std::string dir_name() const { return path() + "/"; }
 };
 
 void put(const std::string& path, const std::string& bytes) {

@@ -19,20 +19,16 @@
 
 #include "common/console.h"
 #include "common/program.h"
+#include "tests/support/process.h"
 
 namespace kv::plain {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Scratch {
-  fs::path dir;
-  Scratch() {
-    std::string name = (fs::temp_directory_path() / "kv_trim_XXXXXX").string();
-    dir = ::mkdtemp(name.data());
-  }
-  ~Scratch() { fs::remove_all(dir); }
-  std::string at(const std::string& name) const { return (dir / name).string(); }
+struct Scratch : test::ScratchDir {
+  fs::path dir{path()};
+  std::string at(const std::string& name) const { return file(name); }
   // The temporary files of the pass still in the directory.
   std::vector<std::string> leftovers() const {
     std::vector<std::string> names;
