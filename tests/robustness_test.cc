@@ -1,0 +1,164 @@
+// Every transformation on programs made of random pieces of BASIC and of
+// odd bytes: nothing may crash or read out of bounds (the sanitizer build
+// runs these too), and a few promises must hold whatever the input.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/text.h"
+#include "plain/memory_io.h"
+#include "plain/passes.h"
+#include "plain/trim_loop.h"
+#include "plain/trim_record.h"
+#include "short/name_scan.h"
+#include "short/name_table.h"
+#include "short/rename_pass.h"
+#include "short/report.h"
+#include "tally/tally.h"
+
+namespace kv {
+namespace {
+
+// Pieces that the rules of the three tools look at, and bytes they must
+// survive.
+const char* const kPieces[] = {
+    " ",        "  ",     "\t",    ":",     ",",        "\"",      "'",
+    "GOTO ",    "GOSUB ", "THEN ", "ELSE ", "RETURN",   "RETURN ", "RESUME ",
+    "RESTORE ", "RUN ",   "ERL",   "ERL =", "ERL>=",    "=ERL",    "REM",
+    "REM ",     "REMARK", "REM:",  "DATA ", "$INCLUDE", "DEF ",    "DEFINT ",
+    "FN",       "USR",    "&H",    "&O",    "&",        "1E",      "E+",
+    "10",       "100",    "99999", "0",     "-",        "A",       "AB",
+    "TOTAL",    "X1",     "RATE!", "NAME$", "I%",       "FIELD#",  "FORI",
+    "goto ",    "then ",  "rem ",  "(",     ")",        "=",       "+",
+    "\r",       "\xFF",   "\x1b",  "A-Z",   ";",
+    "",  // stands for a NUL byte
+};
+
+std::string random_record(std::mt19937& random) {
+  std::string record;
+  // Most records start with a line number, as real programs do.
+  if (random() % 4 != 0) record = std::to_string(random() % 70000) + " ";
+  const int pieces = static_cast<int>(random() % 12);
+  for (int i = 0; i < pieces; ++i) {
+    const std::size_t which = random() % std::size(kPieces);
+    if (kPieces[which][0] == '\0')
+      record += '\0';
+    else
+      record += kPieces[which];
+  }
+  if (random() % 8 != 0) record += '\n';
+  return record;
+}
+
+std::vector<std::string> random_program(std::mt19937& random) {
+  std::vector<std::string> records;
+  const int count = 1 + static_cast<int>(random() % 30);
+  for (int i = 0; i < count; ++i) records.push_back(random_record(random));
+  // Only the last record of a file can lack its line end.
+  for (std::size_t i = 0; i + 1 < records.size(); ++i)
+    if (records[i].empty() || records[i].back() != '\n') records[i] += '\n';
+  return records;
+}
+
+std::vector<std::string> split_records(const std::string& text) {
+  std::vector<std::string> records;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    records.push_back(text.substr(start, end - start));
+    start = end;
+  }
+  return records;
+}
+
+constexpr int kPrograms = 400;
+
+TEST(Robustness, KvPlainWithEveryOptionSet) {
+  std::mt19937 random(1);
+  for (int n = 0; n < kPrograms; ++n) {
+    const std::vector<std::string> program = random_program(random);
+    for (int bits = 0; bits < 16; ++bits) {
+      plain::Options options;
+      options.lowercase_scan = bits & 1;
+      options.indent_lines = bits & 2;
+      options.remove_comments = bits & 4;
+      options.rework_returns = bits & 8;
+      plain::MemoryIo io(program);
+      const plain::PassResult result = plain::run_passes(io, options);
+      if (result.error != plain::PassError::kNone) continue;
+      // Nothing is split: without /R no record is added either.
+      if (!options.rework_returns) {
+        EXPECT_LE(split_records(io.output).size(), program.size());
+      }
+      if (options.remove_comments && !options.indent_lines) {
+        const std::vector<std::string> trimmed =
+            plain::trim_records(split_records(io.output));
+        EXPECT_LE(trimmed.size(), split_records(io.output).size());
+      }
+    }
+  }
+}
+
+TEST(Robustness, TheRecordTrimIsStableWhenRepeated) {
+  std::mt19937 random(2);
+  for (int n = 0; n < kPrograms * 10; ++n) {
+    std::string record = random_record(random);
+    plain::trim_record(record);
+    std::string again = record;
+    plain::trim_record(again);
+    EXPECT_EQ(again, record) << visible(record);
+  }
+}
+
+TEST(Robustness, KvTallyNumbersOrStops) {
+  std::mt19937 random(3);
+  for (int n = 0; n < kPrograms; ++n) {
+    tally::Renumberer renumberer;
+    for (std::string record : random_program(random)) {
+      if (tally::is_empty_record(record)) continue;
+      std::string out;
+      if (renumberer.number(record, out) != tally::Outcome::kWritten) break;
+      // Every record written begins with its number.
+      EXPECT_TRUE(is_digit(out[0]) || out[0] == '-') << visible(out);
+    }
+  }
+}
+
+TEST(Robustness, KvShortRenamesConsistently) {
+  std::mt19937 random(4);
+  for (int n = 0; n < kPrograms; ++n) {
+    const std::vector<std::string> program = random_program(random);
+    short_names::NameTable table;
+    short_names::DefaultTypes types;
+    for (std::string record : program) {
+      replace_tabs(record);
+      const short_names::RecordScan scan = short_names::scan_record(record);
+      for (const auto& run : scan.names) table.record(run.name);
+      for (const auto& d : scan.declarations) types.declare(d);
+    }
+    table.sort();
+    const auto plan = short_names::plan_renaming(table.names(), types);
+    const auto renames = short_names::rename_map(plan);
+    for (const std::string& record : program) {
+      const std::string renamed = short_names::rename_record(record, renames);
+      // Without new names a record keeps every byte but its tabs outside
+      // strings.
+      std::string expected = record;
+      replace_tabs_outside_strings(expected);
+      EXPECT_EQ(short_names::rename_record(record, {}), expected);
+      // The line end stays where it was.
+      EXPECT_EQ(!renamed.empty() && renamed.back() == '\n',
+                !record.empty() && record.back() == '\n');
+    }
+    const std::string report = short_names::format_report({"IN", "OUT"}, plan);
+    EXPECT_NE(report.find(
+                  format("** %zu TOTAL VARIABLE NAMES FOUND **", table.size())),
+              std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace kv
