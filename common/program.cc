@@ -46,6 +46,13 @@ void install_interrupt_handlers() {
 
 void end_run(int code) { throw ExitRequest{code}; }
 
+void show_usage(Console& console, std::span<const char* const> lines) {
+  std::string usage;
+  for (const char* line : lines) usage += line;
+  console.print(usage);
+  end_run(1);
+}
+
 void refuse(Console& console, const std::string& message) {
   console.error(message);
   end_run(1);

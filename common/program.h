@@ -2,6 +2,7 @@
 // the console, interrupts, and leaving the terminal usable on every exit.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct ExitRequest {
 };
 [[noreturn]] void end_run(int code);
 
+// Prints the usage text, the lines one after the other, and ends the run
+// with code 1.
+[[noreturn]] void show_usage(Console& console,
+                             std::span<const char* const> lines);
 // Writes the error message where the cursor stands (before the screen is
 // drawn, or in plain mode on standard error) and ends the run with code 1.
 [[noreturn]] void refuse(Console& console, const std::string& message);

@@ -77,13 +77,6 @@ constexpr int kLabelColumn = 66;
                                      visible(name).c_str()));
 }
 
-void show_usage(Console& console) {
-  std::string usage;
-  for (const char* line : kUsage) usage += line;
-  console.print(usage);
-  end_run(1);
-}
-
 std::string option_message(OptionError error) {
   switch (error) {
     case OptionError::kInvalid:
@@ -244,7 +237,7 @@ void show_end(Console& console, TimeOfDay start) {
 }
 
 int plain_main(Console& console, std::vector<std::string>& args) {
-  if (args.size() < 2) show_usage(console);
+  if (args.size() < 2) show_usage(console, kUsage);
   const std::string input_name = upper_cased(args[0]);
   const std::string output_name = upper_cased(args[1]);
   // Creating the output would empty the input if both were one file.

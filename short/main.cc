@@ -90,12 +90,7 @@ bool one_file(const FileName& a, const FileName& b) {
 
 std::vector<FileName> check_command_line(Console& console,
                                          const std::vector<std::string>& args) {
-  if (args.size() < 2) {
-    std::string usage;
-    for (const char* line : kUsage) usage += line;
-    console.print(usage);
-    end_run(1);
-  }
+  if (args.size() < 2) show_usage(console, kUsage);
   if (args.size() > 3)
     refuse(
         console,

@@ -36,12 +36,7 @@ const char* const kUsage[] = {
 
 void check_command_line(Console& console,
                         const std::vector<std::string>& args) {
-  if (args.size() < 2) {
-    std::string usage;
-    for (const char* line : kUsage) usage += line;
-    console.print(usage);
-    end_run(1);
-  }
+  if (args.size() < 2) show_usage(console, kUsage);
   if (args.size() > 2)
     refuse(
         console,
