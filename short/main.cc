@@ -180,11 +180,6 @@ void show_counter(Console& console, int row, long counter) {
   console.flush();
 }
 
-struct ProgramNames {
-  NameTable table;  // sorted at the end of the pass
-  DefaultTypes types;
-};
-
 // Pass one: every variable name of the program, and the type declarations
 // that decide which of them may be renamed.
 ProgramNames scan_names(Console& console, SourceFile& input) {
@@ -195,12 +190,8 @@ ProgramNames scan_names(Console& console, SourceFile& input) {
     if (first && static_cast<unsigned char>(record[0]) == kTokenizedMark)
       fail_binary(console);
     show_counter(console, 23, ++counter);
-    replace_tabs(record);
-    const RecordScan scan = scan_record(record);
-    for (const NameRun& run : scan.names) found.table.record(run.name);
-    for (const Declaration& d : scan.declarations) found.types.declare(d);
+    found.take(record);
   }
-  found.table.sort();
   return found;
 }
 
@@ -244,10 +235,9 @@ int short_main(Console& console, std::vector<std::string>& args) {
   show_start_time(console, start);
   console.flush();
 
-  const ProgramNames found = scan_names(console, input);
+  ProgramNames found = scan_names(console, input);
   check_read(console, input, names[0]);
-  const std::vector<Renaming> plan =
-      plan_renaming(found.table.names(), found.types);
+  const std::vector<Renaming> plan = found.plan();
   input.close();
   if (!input.open(names[0].typed))
     fail_on_bottom_row(console, format("\n%cCan't open %s", kBell,

@@ -44,6 +44,10 @@ class Walk {
         in_string = !in_string;
         ++i;
       } else if (in_string) {
+        if (c == '=') note_string_variable(i + 1);
+        ++i;
+      } else if (c == ':') {
+        in_common_ = false;
         ++i;
       } else if (c == '\'') {
         break;  // the rest of the record is a comment
@@ -69,6 +73,15 @@ class Walk {
   std::size_t skip_while(std::size_t i, bool (*keep)(char)) const {
     while (i < text_.size() && keep(text_[i])) ++i;
     return i;
+  }
+
+  // =NAME; in a string: DRAW and PLAY take the value of the variable NAME
+  // there, wherever the string was made.
+  void note_string_variable(std::size_t i) {
+    if (!is_letter(at(i))) return;
+    const std::size_t end = end_of_run(i);
+    if (at(end) == ';')
+      found_.shared.push_back(name_of(text_.substr(i, end - i)));
   }
 
   // A letter begins a run of name characters; a type suffix ends it.
@@ -167,6 +180,10 @@ class Walk {
     const std::size_t end = end_of_run(start);
     std::string name = name_of(text_.substr(start, end - start));
     if (name == "REM") return kStop;
+    if (name == "COMMON") {
+      in_common_ = true;
+      return end;
+    }
     if (name == "DATA") return after_data(end);
     if (name == "DEFINT") return after_letter_ranges(end, '%');
     if (name == "DEFSNG") return after_letter_ranges(end, '!');
@@ -179,12 +196,14 @@ class Walk {
     if (is_reserved_word(name) || is_reserved_with_suffix(name) ||
         begins_with(name, "FN") || begins_with(name, "USR"))
       return end;
+    if (in_common_) found_.shared.push_back(name);
     found_.names.push_back({start, end, std::move(name)});
     return end;
   }
 
   std::string_view text_;
   RecordScan found_;
+  bool in_common_ = false;  // inside a COMMON statement
 };
 
 }  // namespace

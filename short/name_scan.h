@@ -45,6 +45,11 @@ struct Declaration {
 struct RecordScan {
   std::vector<NameRun> names;             // in the order they stand
   std::vector<Declaration> declarations;  // one per DEFtype statement
+  // Names that something outside the code of this program refers to, so
+  // they must keep their spelling: those of a COMMON statement (a chained
+  // program shares them) and those written =NAME; inside a string literal
+  // (DRAW and PLAY read such a variable from their string).
+  std::vector<std::string> shared;
 };
 
 // The variable names and type declarations of the record.  Tabs count as

@@ -166,5 +166,26 @@ TEST(ScanRecord, NotesTheLettersOfTypeDeclarations) {
     EXPECT_EQ(scan_record(c.record).declarations, c.declared) << c.record;
 }
 
+// Before, these names were renamed here and not where the other program or
+// the DRAW string refers to them.
+TEST(ScanRecord, NotesTheNamesReferredToFromOutsideTheCode) {
+  struct Case {
+    std::string record;
+    std::vector<std::string> shared;
+  };
+  const Case cases[] = {
+      {"COMMON A, TOTAL, NAMES$():X=1", {"A", "TOTAL", "NAMES$"}},
+      {"X=1:COMMON COUNT", {"COUNT"}},
+      {"DRAW \"U=SIZE;R=len%;\"", {"SIZE", "LEN%"}},
+      {"MOVE$=\"BM=XPOS;,=YPOS;\":DRAW MOVE$", {"XPOS", "YPOS"}},
+      {"PLAY \"T=TEMPO;O3C\"", {"TEMPO"}},
+      {"PRINT \"A=B\";C", {}},       // no semicolon: no variable
+      {"PRINT A=B;C", {}},           // code, not a string
+      {"COMMONER=1", {}},            // not the word COMMON
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(scan_record(c.record).shared, c.shared) << c.record;
+}
+
 }  // namespace
 }  // namespace kv::short_names

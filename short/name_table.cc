@@ -140,8 +140,9 @@ const Renaming* twin_of(
 
 }  // namespace
 
-std::vector<Renaming> plan_renaming(const std::vector<std::string>& sorted,
-                                    const DefaultTypes& types) {
+std::vector<Renaming> plan_renaming(
+    const std::vector<std::string>& sorted, const DefaultTypes& types,
+    const std::unordered_set<std::string>& kept) {
   std::vector<Renaming> plan;
   plan.reserve(sorted.size());
   // The sort puts every name before the longer ones, so a bare name is
@@ -155,13 +156,28 @@ std::vector<Renaming> plan_renaming(const std::vector<std::string>& sorted,
       entry.renamed = twin->renamed && types.default_type(name[0]) != 0;
       if (entry.renamed) entry.new_name = twin->new_name + name.back();
     } else {
-      entry.renamed = is_renamable(name) && types.keeps_type_as_x(name);
+      entry.renamed = is_renamable(name) && types.keeps_type_as_x(name) &&
+                      !kept.contains(name);
       if (entry.renamed) entry.new_name = new_name(serial++, name);
     }
     planned.emplace(name, plan.size());
     plan.push_back(std::move(entry));
   }
   return plan;
+}
+
+void ProgramNames::take(std::string_view record) {
+  std::string text(record);
+  replace_tabs(text);
+  const RecordScan scan = scan_record(text);
+  for (const NameRun& run : scan.names) table_.record(run.name);
+  for (const Declaration& d : scan.declarations) types_.declare(d);
+  shared_.insert(scan.shared.begin(), scan.shared.end());
+}
+
+std::vector<Renaming> ProgramNames::plan() {
+  table_.sort();
+  return plan_renaming(table_.names(), types_, shared_);
 }
 
 RenameMap rename_map(const std::vector<Renaming>& plan) {

@@ -81,8 +81,25 @@ struct Renaming {
 // same variable as the name without it (RATE and RATE!, or ITEMS and
 // ITEMS% under DEFINT I): it follows that name, kept or renamed to the same
 // new name with its suffix, and takes no serial number of its own.
-std::vector<Renaming> plan_renaming(const std::vector<std::string>& sorted,
-                                    const DefaultTypes& types = {});
+// Names in `kept` stay as they are.
+std::vector<Renaming> plan_renaming(
+    const std::vector<std::string>& sorted, const DefaultTypes& types = {},
+    const std::unordered_set<std::string>& kept = {});
+
+// What pass 1 learns of a whole program, record by record: its names, the
+// types its DEFtype statements give, and the names that keep their spelling.
+class ProgramNames {
+ public:
+  // Takes one record as read (tabs count as blanks).
+  void take(std::string_view record);
+  // Sorts the names and plans what becomes of each.
+  std::vector<Renaming> plan();
+
+ private:
+  NameTable table_;
+  DefaultTypes types_;
+  std::unordered_set<std::string> shared_;
+};
 
 // The new name of every renamed name, for the renaming pass.
 using RenameMap = std::unordered_map<std::string, std::string>;

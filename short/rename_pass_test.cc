@@ -23,15 +23,9 @@ void expect_records(const RenameMap& renames, const std::vector<Case>& cases) {
 // The whole program through both passes: every name it holds is recorded,
 // sorted and renamed.
 std::vector<std::string> renamed_program(const std::vector<std::string>& in) {
-  NameTable table;
-  DefaultTypes types;
-  for (const std::string& record : in) {
-    const RecordScan scan = scan_record(record);
-    for (const NameRun& run : scan.names) table.record(run.name);
-    for (const Declaration& d : scan.declarations) types.declare(d);
-  }
-  table.sort();
-  const RenameMap renames = rename_map(plan_renaming(table.names(), types));
+  ProgramNames names;
+  for (const std::string& record : in) names.take(record);
+  const RenameMap renames = rename_map(names.plan());
   std::vector<std::string> out;
   for (const std::string& record : in)
     out.push_back(rename_record(record, renames));
@@ -108,6 +102,18 @@ TEST(RenameRecord, KeepsTheTypesThatDeftypeStatementsGive) {
   const std::vector<std::string> out = {
       "10 DEFINT I-K:DEFSTR S\n",
       "20 IDX=7/2:SNAME=\"A\":X1=7/2:X0%=1:X2=2\n",
+  };
+  EXPECT_EQ(renamed_program(in), out);
+}
+
+TEST(RenameRecord, KeepsNamesThatOthersReferTo) {
+  const std::vector<std::string> in = {
+      "10 COMMON TOTAL:COUNT=1:SIZE=5\n",
+      "20 DRAW \"U=SIZE;\":TOTAL=TOTAL+COUNT\n",
+  };
+  const std::vector<std::string> out = {
+      "10 COMMON TOTAL:X0=1:SIZE=5\n",
+      "20 DRAW \"U=SIZE;\":TOTAL=TOTAL+X0\n",
   };
   EXPECT_EQ(renamed_program(in), out);
 }

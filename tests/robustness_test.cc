@@ -131,16 +131,9 @@ TEST(Robustness, KvShortRenamesConsistently) {
   std::mt19937 random(4);
   for (int n = 0; n < kPrograms; ++n) {
     const std::vector<std::string> program = random_program(random);
-    short_names::NameTable table;
-    short_names::DefaultTypes types;
-    for (std::string record : program) {
-      replace_tabs(record);
-      const short_names::RecordScan scan = short_names::scan_record(record);
-      for (const auto& run : scan.names) table.record(run.name);
-      for (const auto& d : scan.declarations) types.declare(d);
-    }
-    table.sort();
-    const auto plan = short_names::plan_renaming(table.names(), types);
+    short_names::ProgramNames names;
+    for (const std::string& record : program) names.take(record);
+    const auto plan = names.plan();
     const auto renames = short_names::rename_map(plan);
     for (const std::string& record : program) {
       const std::string renamed = short_names::rename_record(record, renames);
@@ -155,7 +148,7 @@ TEST(Robustness, KvShortRenamesConsistently) {
     }
     const std::string report = short_names::format_report({"IN", "OUT"}, plan);
     EXPECT_NE(report.find(
-                  format("** %zu TOTAL VARIABLE NAMES FOUND **", table.size())),
+                  format("** %zu TOTAL VARIABLE NAMES FOUND **", plan.size())),
               std::string::npos);
   }
 }
