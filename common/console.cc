@@ -119,6 +119,10 @@ void Console::set_colour(int code, int background, int /*border*/) {
   const bool blink = (code & 16) != 0;
   const int base = code & 7;
   const int back = background & 7;
+  // Each attribute that the code leaves off gets a reset of its own: so a
+  // plain colour writes the reset twice, and a code that is both bold and
+  // blinking resets nothing and adds to the attributes already on, as the
+  // colour codes' attribute table has it.
   if (!blink) emit("\x1b[0m");
   if (!bold) emit("\x1b[0m");
   if (!blink || !bold) attr_ = Attribute{};
@@ -277,13 +281,6 @@ void Console::error(std::string_view text) {
     flush();
     plain_message(err_, text);
   }
-}
-
-void Console::success(std::string_view text) {
-  if (screen_)
-    write(text);
-  else
-    plain_message(out_, text);
 }
 
 void Console::flush() {

@@ -80,16 +80,14 @@ class Console {
   // column 1 of the next row and scrolls on row 25.  A bell rings and takes
   // no cell.  Text that came from outside must pass through `visible`.
   void write(std::string_view text);
-  // move_cursor, then write.
   void write_at(int row, int col, std::string_view text);
 
   // Messages, written in both modes.  On the screen they go through the
   // image at the cursor; in plain mode, without the screen, `error` goes to
-  // standard error and the others to standard output, each ended by a line
-  // feed.  `print` is for text shown before the screen is drawn (usage).
+  // standard error and `print` to standard output, each ended by a line
+  // feed.
   void print(std::string_view text);
   void error(std::string_view text);
-  void success(std::string_view text);
 
   // Sends what is buffered to the terminal.
   void flush();

@@ -165,10 +165,12 @@ TEST(Console, ABellTakesNoCell) {
 
 TEST(Console, ShowsLineDrawingAsUnicodeOrAscii) {
   std::string unicode, ascii;
-  Console u(true, Glyphs::kUnicode, [&](std::string_view b) { unicode += b; },
-            [](std::string_view) {});
-  Console a(true, Glyphs::kAscii, [&](std::string_view b) { ascii += b; },
-            [](std::string_view) {});
+  Console u(
+      true, Glyphs::kUnicode, [&](std::string_view b) { unicode += b; },
+      [](std::string_view) {});
+  Console a(
+      true, Glyphs::kAscii, [&](std::string_view b) { ascii += b; },
+      [](std::string_view) {});
   const std::string box = "\xC9\xCD\xBB\xBA\xC8\xBC\xC4";
   u.write(box);
   a.write(box);
@@ -180,15 +182,15 @@ TEST(Console, ShowsLineDrawingAsUnicodeOrAscii) {
 
 TEST(Console, PlainModeWritesOnlyTheMessages) {
   std::string out, err;
-  Console console(false, Glyphs::kUnicode,
-                  [&](std::string_view b) { out += b; },
-                  [&](std::string_view b) { err += b; });
+  Console console(
+      false, Glyphs::kUnicode, [&](std::string_view b) { out += b; },
+      [&](std::string_view b) { err += b; });
   console.hide_cursor();
   console.set_colour(14);
   console.clear_screen();
   console.write_at(17, 1, "INPUT  FILE: ");
   console.error("\n\aCan't open X.BAS");
-  console.success("\nNO ERRORS DETECTED");
+  console.print("\nNO ERRORS DETECTED");
   console.flush();
   console.restore_terminal();
   console.flush();

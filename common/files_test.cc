@@ -1,10 +1,10 @@
 #include "common/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
 #include "common/text.h"
@@ -42,12 +42,21 @@ TEST(SourceFile, ReadsRecordsByTheTextModeRules) {
   const Case cases[] = {
       {"empty file", "", {}},
       {"only ^Z", "\x1a", {}},
-      {"^Z first", "\x1a" "10 PRINT\r\n", {}},
+      {"^Z first",
+       "\x1a"
+       "10 PRINT\r\n",
+       {}},
       {"CR LF", "10 A\r\n20 B\r\n", {"10 A\n", "20 B\n"}},
       {"LF only", "10 A\n20 B\n", {"10 A\n", "20 B\n"}},
       {"no final line end", "10 A\r\n20 B", {"10 A\n", "20 B"}},
-      {"nothing after ^Z", "10 A\r\n\x1a" "20 B\r\n", {"10 A\n"}},
-      {"^Z mid-line", "10 A\x1a" "B\r\n", {"10 A"}},
+      {"nothing after ^Z",
+       "10 A\r\n\x1a"
+       "20 B\r\n",
+       {"10 A\n"}},
+      {"^Z mid-line",
+       "10 A\x1a"
+       "B\r\n",
+       {"10 A"}},
       {"CR before ^Z lost", "10 A\r\x1a", {"10 A"}},
       {"CR before the end lost", "10 A\r", {"10 A"}},
       {"lone CR stays", "10 A\rB\r\n", {"10 A\rB\n"}},
@@ -62,8 +71,8 @@ TEST(SourceFile, ReadsRecordsByTheTextModeRules) {
 
 TEST(SourceFile, ALongLineIsOneRecord) {
   const std::string line(70000, 'X');
-  EXPECT_EQ(records_of(line + "\r\n10 B\r\n"), (std::vector<std::string>{
-                                                  line + "\n", "10 B\n"}));
+  EXPECT_EQ(records_of(line + "\r\n10 B\r\n"),
+            (std::vector<std::string>{line + "\n", "10 B\n"}));
 }
 
 TEST(SourceFile, TellsAReadErrorFromTheEnd) {

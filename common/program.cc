@@ -12,9 +12,11 @@ namespace {
 
 constexpr int kMostArguments = 30;
 
-// The temporary file an interrupt must not leave behind.
-char g_temporary_path[4096];
-volatile std::sig_atomic_t g_have_temporary = 0;
+// The temporary files an interrupt must not leave behind: a program has at
+// most a few at a time (an output and a report).
+constexpr int kTemporarySlots = 4;
+char g_temporary_paths[kTemporarySlots][4096];
+volatile std::sig_atomic_t g_temporary_used[kTemporarySlots] = {};
 
 void write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -27,7 +29,8 @@ void write_all(int fd, std::string_view bytes) {
 
 extern "C" void on_interrupt(int signal_number) {
   restore_terminal_after_signal();
-  if (g_have_temporary) ::unlink(g_temporary_path);
+  for (int slot = 0; slot < kTemporarySlots; ++slot)
+    if (g_temporary_used[slot]) ::unlink(g_temporary_paths[slot]);
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }
@@ -46,27 +49,7 @@ void install_interrupt_handlers() {
 
 void end_run(int code) { throw ExitRequest{code}; }
 
-void show_usage(Console& console, std::span<const char* const> lines) {
-  std::string usage;
-  for (const char* line : lines) usage += line;
-  console.print(usage);
-  end_run(1);
-}
-
-void refuse(Console& console, const std::string& message) {
-  console.error(message);
-  end_run(1);
-}
-
-void fail_on_bottom_row(Console& console, const std::string& message) {
-  console.set_colour(kGreen);
-  console.move_cursor(25, 1);
-  console.error(message);
-  console.show_cursor();
-  end_run(1);
-}
-
-int run_program(int argc, char** argv, Driver driver) {
+int run_process(int argc, char** argv, const Body& body) {
   if (argc - 1 > kMostArguments) {
     write_all(STDERR_FILENO, "\nTOO MANY ARGS");
     return 130;
@@ -79,7 +62,7 @@ int run_program(int argc, char** argv, Driver driver) {
   std::vector<std::string> args(argv + 1, argv + argc);
   int code;
   try {
-    code = driver(console, args);
+    code = body(console, args);
   } catch (const ExitRequest& request) {
     code = request.code;
   }
@@ -90,19 +73,28 @@ int run_program(int argc, char** argv, Driver driver) {
 
 TemporaryFileGuard::TemporaryFileGuard(std::string path)
     : path_(std::move(path)) {
-  if (path_.size() < sizeof g_temporary_path) {
-    std::memcpy(g_temporary_path, path_.c_str(), path_.size() + 1);
-    g_have_temporary = 1;
+  if (path_.size() >= sizeof g_temporary_paths[0]) return;
+  for (int slot = 0; slot < kTemporarySlots; ++slot) {
+    if (g_temporary_used[slot]) continue;
+    std::memcpy(g_temporary_paths[slot], path_.c_str(), path_.size() + 1);
+    g_temporary_used[slot] = 1;
+    slot_ = slot;
+    return;
   }
 }
 
 TemporaryFileGuard::~TemporaryFileGuard() { remove(); }
 
+void TemporaryFileGuard::release() {
+  if (slot_ >= 0) g_temporary_used[slot_] = 0;
+  slot_ = -1;
+  path_.clear();
+}
+
 void TemporaryFileGuard::remove() {
-  if (!armed_) return;
-  g_have_temporary = 0;
+  if (path_.empty()) return;
   ::unlink(path_.c_str());
-  armed_ = false;
+  release();
 }
 
 }  // namespace kv

@@ -1,5 +1,10 @@
 #include "common/text.h"
 
+#include <cstdarg>
+#include <cstdio>
+
+#include "common/basic_text.h"
+
 namespace kv {
 
 void replace_tabs(std::string& record) {
@@ -67,13 +72,6 @@ std::string visible(std::string_view text) {
   }
   return shown;
 }
-
-}  // namespace kv
-
-#include <cstdarg>
-#include <cstdio>
-
-namespace kv {
 
 std::string format(const char* fmt, ...) {
   va_list args;

@@ -1,5 +1,6 @@
-// Text conventions shared by the three programs: DOS text files read and
-// written record by record, and the few string operations the passes use.
+// The string operations that the passes apply to records: tab replacement,
+// substring search, number conversion, upper-casing, and text made safe to
+// show or formatted printf-style.  Reading and writing files is files.h.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,6 @@ namespace kv {
 // The byte that ends the data of a DOS text file and that every result
 // file carries after its last record.
 inline constexpr char kEndMarker = 26;
-// First byte of a BASIC program saved in the interpreter's tokenized form.
-inline constexpr unsigned char kTokenizedMark = 0xFF;
 
 // Replaces every tab of the record by one blank; the length stays.
 void replace_tabs(std::string& record);
@@ -38,15 +37,6 @@ std::string upper_cased(std::string_view text);
 // other than tab and line feed become a caret form (^[ for ESC, ^? for
 // DEL), so that a file cannot send escape sequences to the user's screen.
 std::string visible(std::string_view text);
-
-inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
-inline bool is_letter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-}  // namespace kv
-
-namespace kv {
 
 // printf-style formatting into a string ("%X" for upper-case hex digits).
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

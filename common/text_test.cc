@@ -13,16 +13,16 @@ TEST(FindText, FollowsThePositionRule) {
     int start, expected;
   };
   const Case cases[] = {
-      {"ABC", "", 0, -1},           // empty pattern
-      {"AB", "ABC", 0, -1},         // pattern longer than the text
-      {"ABCD", "CDE", 2, -1},       // longer than the rest of the text
-      {"AB", "B", 1, 1},            // counted from the text's beginning
-      {"AAB", "AB", 0, 1},          // a failed partial match moves on by one
+      {"ABC", "", 0, -1},      // empty pattern
+      {"AB", "ABC", 0, -1},    // pattern longer than the text
+      {"ABCD", "CDE", 2, -1},  // longer than the rest of the text
+      {"AB", "B", 1, 1},       // counted from the text's beginning
+      {"AAB", "AB", 0, 1},     // a failed partial match moves on by one
       {"GOTO 10:GOTO 20", "GOTO ", 1, 8},
-      {"ABAB", "AB", 3, -1},        // only wholly at or after the start
-      {"AB", "B", 2, -1},           // start at the length
-      {"AB", "B", 3, -1},           // start past the length
-      {"A\0B"sv, "B", 0, 2},        // a NUL is an ordinary byte
+      {"ABAB", "AB", 3, -1},  // only wholly at or after the start
+      {"AB", "B", 2, -1},     // start at the length
+      {"AB", "B", 3, -1},     // start past the length
+      {"A\0B"sv, "B", 0, 2},  // a NUL is an ordinary byte
   };
   for (const Case& c : cases)
     EXPECT_EQ(find_text(c.text, c.pattern, c.start), c.expected)
@@ -76,7 +76,8 @@ TEST(ReplaceTabs, EachTabBecomesOneBlank) {
 TEST(ReplaceTabsOutsideStrings, KeepsTheTabsOfStringLiterals) {
   std::string record = "\tPRINT\t\"A\tB\"\t;\"C\t\n";
   replace_tabs_outside_strings(record);
-  EXPECT_EQ(record, " PRINT \"A\tB\" ;\"C\t\n");  // an open literal runs to the end
+  EXPECT_EQ(record,
+            " PRINT \"A\tB\" ;\"C\t\n");  // an open literal runs to the end
 }
 
 TEST(Visible, ShowsControlCharactersAsCarets) {

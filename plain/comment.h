@@ -10,6 +10,10 @@
 //    character after it is not a letter or digit, so PREMIUM=5, X=THEOREM
 //    and REMARKABLE=5 stay code.
 //
+// REMARK is a comment form here, and /C removes what follows it; the
+// renamer, which reads names as whole runs of name characters, takes
+// REMARK for a variable name instead.
+//
 // Comment forms are matched exactly as they stand in the text given: pass an
 // upper-cased copy to recognise forms written in lower case (the trim pass
 // does; /C does not, so lower-case comments are kept).  The words that give
@@ -26,6 +30,8 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+
+#include "common/basic_text.h"
 
 namespace kv::plain {
 
@@ -55,11 +61,6 @@ std::optional<std::string_view> comment_form_at(std::string_view text,
                                                 std::size_t pos,
                                                 bool statement_start);
 
-// Where the record's text begins: behind the line-number field of a record
-// that begins with a digit (at its first blank, or at the end when it has
-// none), otherwise at position 0.
-std::size_t text_start(std::string_view record);
-
 // The comment of a record: the first position, scanning from `from` (the
 // start of the record's text, a statement start), where a comment validly
 // begins.  Everything behind a comment start is comment text, so only the
@@ -76,13 +77,6 @@ bool first_statement_is_comment(std::string_view record,
 
 // Whether any metacommand occurs anywhere in the text (exact match).
 bool holds_metacommand(std::string_view text);
-
-// The first non-blank position at or after `from`, or the text's size.
-std::size_t skip_blanks(std::string_view text, std::size_t from);
-
-// Whether the statement starting at `pos` is a DATA statement (the word DATA
-// in any letter case, not followed by a letter or digit).
-bool is_data_statement(std::string_view text, std::size_t pos);
 
 // Whether position `pos` lies inside the items of a DATA statement, counted
 // from the statement start `from` of the record's text.

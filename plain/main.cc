@@ -2,28 +2,23 @@
 // refers to; on request also recognises lower-case keywords, indents, removes
 // comments, reworks RETURN statements and trims the result.
 
-#include <sys/stat.h>
-
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "common/clock.h"
-#include "common/console.h"
+#include "common/driver.h"
 #include "common/files.h"
-#include "common/frame.h"
-#include "common/program.h"
 #include "common/text.h"
+#include "common/two_pass_input.h"
 #include "plain/command_line.h"
 #include "plain/passes.h"
-#include "plain/trim.h"
+#include "plain/trim_pass.h"
 
 namespace {
 
 using namespace kv;
 using namespace kv::plain;
-
-constexpr char kBell = 7;
 
 const char* const kUsage[] = {
     "\n               KV-PLAIN version 3.00 - BASIC Un-numbering utility",
@@ -52,9 +47,40 @@ const char* const kUsage[] = {
     "\n",
 };
 
-const char* const kAppeal =
-    "A line that something jumps to keeps its number: if one lost it, send "
-    "it in.";
+const ProgramText kPlain = {
+    .name = "KV-PLAIN",
+    .frame = {"K V - P L A I N", "3.00",
+              "A line that something jumps to keeps its number: if one lost "
+              "it, send it in."},
+    .usage = kUsage,
+    .messages =
+        {
+            .too_many_arguments = "\n%cERROR - TOO MANY ARGUMENTS - Type "
+                                  "'KV-PLAIN ?' for info",
+            .same_files = "\n%cERROR - INPUT AND OUTPUT FILES MUST HAVE "
+                          "DIFFERENT NAMES",
+            .cant_open = "\n%cERROR - CAN'T OPEN %s",
+            .cant_read = "\n%cERROR - CAN'T READ %s",
+            .cant_write = "\n%cERROR - CAN'T WRITE %s",
+            .binary_source = "\n%cERROR - BINARY SOURCE FILE - INPUT FILE "
+                             "MUST BE AN ASCII FILE\n",
+        },
+    .most_arguments = 3,
+    .most_files = 2,
+    .names_before_count = true,
+    .closing = {.from_row_24 = true, .trailing_blanks = 52},
+};
+
+// KV-PLAIN's own messages.
+constexpr const char* kInvalidOption =
+    "\n%cINVALID OPTION - VALID OPTIONS ARE: /C, /L, /I, /R, and /T";
+constexpr const char* kTrimWithIndent = "\n%c/T CANNOT BE USED WITH /I";
+constexpr const char* kTrimWithoutComments =
+    "\n%c/T REQUIRES THAT /C BE SPECIFIED";
+constexpr const char* kInvalidLineNumber =
+    "\n%cERROR - INVALID LINE NUMBER \n%s";
+constexpr const char* kStartingLineNumber =
+    "\n%cERROR - STARTING LINE NUMBER NOT >2 AND /R SPECIFIED";
 
 // The option rows, in the order they are listed.
 struct OptionLabel {
@@ -72,26 +98,20 @@ const OptionLabel kOptionLabels[] = {
 constexpr int kPassOneRow = 23, kPassTwoRow = 24, kFieldColumn = 11;
 constexpr int kLabelColumn = 66;
 
-[[noreturn]] void fail_write(Console& console, const std::string& name) {
-  fail_on_bottom_row(console, format("\n%cERROR - CAN'T WRITE %s", kBell,
-                                     visible(name).c_str()));
-}
-
-std::string option_message(OptionError error) {
-  switch (error) {
-    case OptionError::kInvalid:
-      return format(
-          "\n%cINVALID OPTION - VALID OPTIONS ARE: /C, /L, /I, /R, "
-          "and /T",
-          kBell);
-    case OptionError::kTrimWithIndent:
-      return format("\n%c/T CANNOT BE USED WITH /I", kBell);
-    case OptionError::kTrimWithoutComments:
-      return format("\n%c/T REQUIRES THAT /C BE SPECIFIED", kBell);
+Options parse_option_field(Run& run) {
+  Options options;
+  if (run.args().size() < 3) return options;
+  switch (parse_options(run.args()[2], options)) {
     case OptionError::kNone:
       break;
+    case OptionError::kInvalid:
+      run.refuse(run.message(kInvalidOption));
+    case OptionError::kTrimWithIndent:
+      run.refuse(run.message(kTrimWithIndent));
+    case OptionError::kTrimWithoutComments:
+      run.refuse(run.message(kTrimWithoutComments));
   }
-  return "";
+  return options;
 }
 
 // Each label goes to the first of rows 20 to 24 that is still blank in its
@@ -115,167 +135,96 @@ void show_option_labels(Console& console, const Options& options) {
   }
 }
 
-void draw_screen(Console& console, const std::string& input_name,
-                 const std::string& output_name, const Options& options,
-                 TimeOfDay start) {
-  draw_frame(console, {"K V - P L A I N", "3.00", kAppeal}, input_name,
-             output_name);
+void draw_own_rows(Console& console, const Options& options) {
   show_option_labels(console, options);
   console.set_colour(kLightCyan);
   console.write_at(kPassOneRow, 1, "PASS ONE:");
   console.write_at(kPassTwoRow, 1, "PASS TWO:");
   console.set_colour(kYellow);
-  draw_time_labels(console);
-  show_start_time(console, start);
-  console.flush();
 }
 
-// Whether the file can be read a second time by opening it again: a pipe or
-// a terminal would give pass 2 nothing, or keep it waiting for a writer.
-bool readable_twice(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-// The passes read and write the driver's files and show their progress on
-// the status screen.  An input that cannot be read twice is kept in memory
-// by pass 1 and given to pass 2 from there.
+// The passes read the input and write the output, through the trim pass
+// with /T, and show their progress on the status screen.
 class FileIo : public PassIo {
  public:
-  FileIo(Console& console, SourceFile& input, const std::string& input_path,
-         ResultFile& output)
-      : console_(console),
-        input_(input),
-        input_path_(input_path),
-        output_(output),
-        keep_records_(!readable_twice(input_path)) {}
+  FileIo(Run& run, TwoPassInput& input, ResultFile& output, bool trim)
+      : run_(run), input_(input), output_(output), trim_(trim) {}
 
   bool read_record(std::string& record) override {
-    if (replaying_) {
-      if (next_ >= kept_.size()) return false;
-      record = kept_[next_++];
-      return true;
-    }
-    if (!input_.read_record(record)) return false;
-    if (keep_records_) kept_.push_back(record);
+    return input_.read_record(record);
+  }
+  bool read_failed() const override { return input_.read_failed(); }
+  bool reopen_input() override { return input_.start_second_pass(); }
+  bool write(std::string_view text) override {
+    if (!trim_pass_) return output_.write(text);
+    trim_pass_->write(text);
     return true;
   }
-  bool read_failed() const override {
-    return !replaying_ && input_.read_failed();
-  }
-  bool reopen_input() override {
-    input_.close();
-    if (keep_records_) {
-      replaying_ = true;
-      return true;
-    }
-    return input_.open(input_path_);
-  }
-  bool write(std::string_view text) override { return output_.write(text); }
   void show_field(int pass, std::string_view field) override {
-    console_.write_at(pass == 1 ? kPassOneRow : kPassTwoRow, kFieldColumn,
-                      visible(field));
-    console_.flush();
+    run_.console().write_at(pass == 1 ? kPassOneRow : kPassTwoRow, kFieldColumn,
+                            visible(field));
+    run_.console().flush();
   }
   void end_pass_one() override {
     // Blanks the credit line, where the messages of pass 2 would stand.
-    console_.write_at(25, 1, std::string(60, ' '));
+    run_.console().write_at(25, 1, std::string(60, ' '));
+    if (trim_) trim_pass_.emplace(run_, run_.file(1));
+  }
+
+  // Ends the output: with /T the trimmed result replaces it.
+  void finish_output() {
+    if (trim_pass_) {
+      trim_pass_->finish();
+      if (!output_.close()) run_.fail_to_write(run_.file(1));
+    } else if (!output_.finish()) {
+      run_.fail_to_write(run_.file(1));
+    }
   }
 
  private:
-  Console& console_;
-  SourceFile& input_;
-  const std::string& input_path_;
+  Run& run_;
+  TwoPassInput& input_;
   ResultFile& output_;
-  const bool keep_records_;
-  bool replaying_ = false;
-  std::vector<std::string> kept_;
-  std::size_t next_ = 0;
+  const bool trim_;
+  std::optional<TrimPass> trim_pass_;
 };
 
-void report_pass_error(Console& console, const PassResult& result,
-                       const std::string& input_name,
-                       const std::string& output_name) {
+void report_pass_error(Run& run, const PassResult& result) {
   switch (result.error) {
     case PassError::kNone:
       return;
     case PassError::kBinarySource:
-      console.set_colour(kGreen);
-      console.show_cursor();
-      console.write_at(25, 1, std::string(73, ' '));
-      refuse(console, format("\n%cERROR - BINARY SOURCE FILE - INPUT FILE "
-                             "MUST BE AN ASCII FILE\n",
-                             kBell));
+      run.fail_binary_source();
     case PassError::kInvalidLineNumber:
-      fail_on_bottom_row(console,
-                         format("\n%cERROR - INVALID LINE NUMBER \n%s", kBell,
-                                visible(result.record).c_str()));
+      run.fail(run.message(kInvalidLineNumber, result.record));
     case PassError::kStartingLineNumber:
-      fail_on_bottom_row(console,
-                         format("\n%cERROR - STARTING LINE NUMBER NOT >2 "
-                                "AND /R SPECIFIED",
-                                kBell));
+      run.fail(run.message(kStartingLineNumber));
     case PassError::kCantReopen:
-      fail_on_bottom_row(console, format("\n%cERROR - CAN'T OPEN %s", kBell,
-                                         visible(input_name).c_str()));
+      run.fail_to_open(run.file(0));
     case PassError::kCantRead:
-      fail_on_bottom_row(console, format("\n%cERROR - CAN'T READ %s", kBell,
-                                         visible(input_name).c_str()));
+      run.fail_to_read(run.file(0));
     case PassError::kCantWrite:
-      fail_write(console, output_name);
+      run.fail_to_write(run.file(1));
   }
 }
 
-void show_end(Console& console, TimeOfDay start) {
-  show_stop_time(console, start, time_of_day());
-  console.set_colour(kGreen);
-  console.move_cursor(24, 1);
-  console.show_cursor();
-  console.success("\nNO ERRORS DETECTED");
-  // Seventy characters in all on the screen; only the words in a pipe.
-  console.write(std::string(52, ' '));
-}
-
-int plain_main(Console& console, std::vector<std::string>& args) {
-  if (args.size() < 2) show_usage(console, kUsage);
-  const std::string input_name = upper_cased(args[0]);
-  const std::string output_name = upper_cased(args[1]);
-  // Creating the output would empty the input if both were one file.
-  if (input_name == output_name || same_file(args[0], args[1]))
-    refuse(console, format("\n%cERROR - INPUT AND OUTPUT FILES MUST HAVE "
-                           "DIFFERENT NAMES",
-                           kBell));
-  if (args.size() > 3)
-    refuse(console, format("\n%cERROR - TOO MANY ARGUMENTS - Type 'KV-PLAIN ?' "
-                           "for info",
-                           kBell));
-  SourceFile input;
-  if (!input.open(args[0]))
-    refuse(console, format("\n%cERROR - CAN'T OPEN %s", kBell,
-                           visible(input_name).c_str()));
+int plain_main(Run& run) {
+  TwoPassInput input;
+  run.open_input(input, run.file(0));
   ResultFile output;
-  if (!output.create(args[1]))
-    refuse(console, format("\n%cERROR - CAN'T OPEN %s", kBell,
-                           visible(output_name).c_str()));
-  Options options;
-  if (args.size() == 3) {
-    const OptionError error = parse_options(args[2], options);
-    if (error != OptionError::kNone) refuse(console, option_message(error));
-  }
+  run.create_output(output, run.file(1));
+  const Options options = parse_option_field(run);
 
-  const TimeOfDay start = time_of_day();
-  draw_screen(console, input_name, output_name, options, start);
-  FileIo io(console, input, args[0], output);
-  report_pass_error(console, run_passes(io, options), input_name, output_name);
+  run.draw_screen([&] { draw_own_rows(run.console(), options); });
+  FileIo io(run, input, output, options.trim_pass);
+  report_pass_error(run, run_passes(io, options));
   input.close();
-  if (!output.finish()) fail_write(console, output_name);
-  if (options.trim_pass) run_trim_pass(console, args[1], output_name);
-  show_end(console, start);
-  return 0;
+  io.finish_output();
+  return run.finish();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return kv::run_program(argc, argv, plain_main);
+  return kv::run_program(argc, argv, kPlain, plain_main);
 }

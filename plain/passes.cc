@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <set>
 
+#include "common/basic_text.h"
 #include "common/text.h"
 #include "plain/comment.h"
 #include "plain/rewrite.h"
@@ -13,26 +14,6 @@ namespace {
 
 // A line-number field may hold up to five characters.
 constexpr std::size_t kLongestField = 5;
-
-// Whether the record has a line-number field, the characters before its
-// first blank: only a record that begins with a digit has one.  Any other
-// record is treated like an indented one.
-bool has_number_field(const std::string& record) {
-  return !record.empty() && is_digit(record[0]);
-}
-
-// The end of the DATA statement that starts at `data`: its first colon
-// outside double quotes, or npos when the statement fills the record.
-std::size_t end_of_data(const std::string& record, std::size_t data) {
-  bool in_string = false;
-  for (std::size_t i = data; i < record.size(); ++i) {
-    if (record[i] == '"')
-      in_string = !in_string;
-    else if (record[i] == ':' && !in_string)
-      return i;
-  }
-  return std::string::npos;
-}
 
 // The REM statements pass 1 passes over: REM followed by a blank, a colon,
 // the A of REMARK or the end of the record.  Only those that are comments
@@ -67,9 +48,10 @@ PassResult pass_one(PassIo& io, const Options& options, ScanState& state,
   bool processed_any = false;
   std::string record;
   while (io.read_record(record)) {
-    if (!processed_any && !record.empty() &&
-        static_cast<unsigned char>(record[0]) == kTokenizedMark)
+    if (!processed_any && is_tokenized(record))
       return {PassError::kBinarySource, {}};
+    // Pass 1 looks at every record that is not plainly empty, those that
+    // begin with a carriage return or a NUL too.
     if (record.empty() || record[0] == '\n') continue;
     // Tabs separate keywords and numbers as blanks do; in a string literal
     // a tab is printed, and stays.
@@ -77,8 +59,8 @@ PassResult pass_one(PassIo& io, const Options& options, ScanState& state,
 
     std::size_t text = 0;
     std::string field;
-    if (has_number_field(record)) {
-      text = record.find(' ');
+    if (has_line_number(record)) {
+      text = line_number_end(record);
       if (text == std::string::npos) {
         // Such as 100GOTO200: not processed, but what it jumps to must
         // keep its number.
@@ -109,8 +91,8 @@ PassResult pass_one(PassIo& io, const Options& options, ScanState& state,
       if (std::string_view(record).substr(first).starts_with("DATA ")) {
         // The items of DATA are no statements, but a statement may follow
         // the DATA statement on the same line.
-        scan_from = end_of_data(record, first);
-        if (scan_from == std::string::npos) continue;
+        scan_from = data_items_end(record, first);
+        if (scan_from == record.size()) continue;
       } else if (opens_with_rem(record, first) &&
                  first_statement_is_comment(record, first)) {
         continue;
@@ -171,13 +153,14 @@ PassResult pass_two(PassIo& io, const Options& options,
   std::set<std::int32_t> thresholds = references.thresholds();
   std::string record;
   while (io.read_record(record)) {
+    // A record beginning with a NUL is written: it is no line end.
     if (record.empty() || record[0] == '\n' || record[0] == '\r') continue;
     kv::replace_tabs_outside_strings(record);
 
     std::size_t field_length = 0;
     bool referenced = true;
-    if (has_number_field(record)) {
-      field_length = record.find(' ');
+    if (has_line_number(record)) {
+      field_length = line_number_end(record);
       if (field_length == std::string::npos) {
         if (options.remove_comments && only_a_number(record)) continue;
         if (!io.write(record)) return {PassError::kCantWrite, {}};

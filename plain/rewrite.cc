@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "common/basic_text.h"
 #include "common/text.h"
 
 namespace kv::plain {
@@ -12,11 +13,6 @@ namespace {
 constexpr std::string_view kReturn = "RETURN";
 constexpr std::string_view kJumpToReturn = "GOTO 2";
 static_assert(kReturn.size() == kJumpToReturn.size());
-
-bool is_name_char(char c) {
-  return is_letter(c) || is_digit(c) || c == '.' || c == '_' || c == '$' ||
-         c == '%' || c == '!' || c == '#';
-}
 
 // Whether the six letters at `at` are the word RETURN and not part of a
 // longer name such as XRETURN or RETURNED.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "common/basic_text.h"
 #include "common/text.h"
 
 namespace kv::plain {
@@ -22,11 +23,6 @@ std::size_t take_number(std::string_view record, std::size_t pos,
 }
 
 bool is_operator(char c) { return c == '<' || c == '>' || c == '='; }
-
-bool is_name_char(char c) {
-  return is_letter(c) || is_digit(c) || c == '.' || c == '_' || c == '$' ||
-         c == '%' || c == '!' || c == '#';
-}
 
 // The threshold of `ERL op number`: the lowest line number that the
 // comparison tells apart from the one below it.  Empty for a text that is

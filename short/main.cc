@@ -1,19 +1,15 @@
 // KV-SHORT: renames the variables of a BASIC text to X and a hexadecimal
 // serial number, to save workspace, and can report old and new names.
 
-#include <algorithm>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "common/clock.h"
-#include "common/console.h"
+#include "common/basic_text.h"
+#include "common/driver.h"
 #include "common/files.h"
-#include "common/frame.h"
-#include "common/program.h"
 #include "common/text.h"
-#include "short/name_scan.h"
+#include "common/two_pass_input.h"
 #include "short/name_table.h"
 #include "short/print_spooler.h"
 #include "short/rename_pass.h"
@@ -23,8 +19,6 @@ namespace {
 
 using namespace kv;
 using namespace kv::short_names;
-
-constexpr char kBell = 7;
 
 const char* const kUsage[] = {
     "\n            KV-SHORT version 1.00 - BASIC Variable Renaming utility",
@@ -48,67 +42,34 @@ const char* const kUsage[] = {
     "report).",
 };
 
-// A file as the user typed its name (for opening) and as it is shown.
-struct FileName {
-  std::string typed;
-  std::string shown;  // upper case
+const ProgramText kShort = {
+    .name = "KV-SHORT",
+    .frame = {"K V - S H O R T", "1.00", kCommonAppeal},
+    .usage = kUsage,
+    .messages =
+        {
+            .too_many_arguments =
+                "\n%cToo many arguments - type 'KV-SHORT ?' for info",
+            .same_files = "\n%cDuplicate file names not allowed",
+            .cant_open = "\n%cCan't open %s",
+            .cant_read = "\n%cCan't read %s",
+            .cant_write = "\n%cCan't write %s",
+            .binary_source = "\n%cERROR - BINARY SOURCE FILE - INPUT FILE "
+                             "MUST BE AN ASCII FILE!\n",
+        },
+    .most_arguments = 3,
+    .most_files = 3,
+    .printer_name = kPrinterName,
+    .closing = {.from_row_24 = true, .blank_line = true},
 };
 
-FileName file_name(const std::string& typed) {
-  return {typed, upper_cased(typed)};
-}
-
-[[noreturn]] void refuse_to_open(Console& console, const FileName& name) {
-  refuse(console,
-         format("\n%cCan't open %s", kBell, visible(name.shown).c_str()));
-}
-
-bool is_printer(const FileName& name) { return is_printer_name(name.shown); }
-
-// The directory part of a path and its last name.
-std::pair<std::string, std::string> split_path(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {".", path};
-  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
-// Whether two names would create one file: the output and the report do
-// not exist yet when they are compared.
-bool same_new_file(const std::string& a, const std::string& b) {
-  const auto [dir_a, name_a] = split_path(a);
-  const auto [dir_b, name_b] = split_path(b);
-  return !name_a.empty() && name_a == name_b && same_file(dir_a, dir_b);
-}
-
-// Two names of one file would have the output or report overwrite the input
-// (or each other): refused when the names are equal or lead to one file.
-bool one_file(const FileName& a, const FileName& b) {
-  if (a.shown == b.shown) return true;
-  if (is_printer(a) || is_printer(b)) return false;
-  return same_file(a.typed, b.typed) || same_new_file(a.typed, b.typed);
-}
-
-std::vector<FileName> check_command_line(Console& console,
-                                         const std::vector<std::string>& args) {
-  if (args.size() < 2) show_usage(console, kUsage);
-  if (args.size() > 3)
-    refuse(
-        console,
-        format("\n%cToo many arguments - type 'KV-SHORT ?' for info", kBell));
-  std::vector<FileName> names;
-  for (const std::string& arg : args) names.push_back(file_name(arg));
-  for (std::size_t i = 0; i + 1 < names.size(); ++i)
-    for (std::size_t j = i + 1; j < names.size(); ++j)
-      if (one_file(names[i], names[j]))
-        refuse(console, format("\n%cDuplicate file names not allowed", kBell));
-  return names;
-}
+constexpr int kPassOneRow = 23, kPassTwoRow = 24, kCounterColumn = 38;
 
 // The report goes to a disk file, or through the spooler to the printer.
 class Report {
  public:
-  bool open(const FileName& name) {
-    if (is_printer(name)) {
+  bool open(const Run& run, const FileName& name) {
+    if (run.is_printer(name)) {
       printer_ = std::make_unique<PrintSpooler>();
       return printer_->start();
     }
@@ -124,29 +85,6 @@ class Report {
   std::unique_ptr<PrintSpooler> printer_;
 };
 
-[[noreturn]] void fail_write(Console& console, const FileName& name) {
-  fail_on_bottom_row(console, format("\n%cCan't write %s", kBell,
-                                     visible(name.shown).c_str()));
-}
-
-// A read error must not pass for the end of the program: the output
-// would lack its rest and the run would report success.
-void check_read(Console& console, const SourceFile& input,
-                const FileName& name) {
-  if (input.read_failed())
-    fail_on_bottom_row(console, format("\n%cCan't read %s", kBell,
-                                       visible(name.shown).c_str()));
-}
-
-[[noreturn]] void fail_binary(Console& console) {
-  console.set_colour(kGreen);
-  console.show_cursor();
-  console.write_at(25, 1, std::string(73, ' '));
-  refuse(console, format("\n%cERROR - BINARY SOURCE FILE - INPUT FILE MUST BE "
-                         "AN ASCII FILE!\n",
-                         kBell));
-}
-
 // The report name ends in column 79; of a name too long for the row, the
 // end is shown, where the file's own name stands.
 void show_report_name(Console& console, const FileName* report) {
@@ -160,105 +98,90 @@ void show_report_name(Console& console, const FileName* report) {
   console.write_at(22, 80 - static_cast<int>(shown.size()), shown);
 }
 
-void draw_screen(Console& console, const std::vector<FileName>& names) {
+void draw_screen(Run& run, const FileName* report) {
+  Console& console = run.console();
   console.clear_screen();
   console.hide_cursor();
   console.write_at(12, 23, "INITIALIZING TABLES ...");
-  draw_frame(console, {"K V - S H O R T", "1.00", kCommonAppeal},
-             names[0].shown, names[1].shown);
-  console.set_colour(kLightCyan);
-  console.write_at(21, 68, "REPORT FILE:");
-  show_report_name(console, names.size() == 3 ? &names[2] : nullptr);
-  console.set_colour(kLightCyan);
-  console.write_at(23, 1, "PASS ONE - SCANNING   RECORD NUMBER: ");
-  console.write_at(24, 1, "PASS TWO - PROCESSING RECORD NUMBER: ");
-  draw_time_labels(console);
+  run.draw_screen([&] {
+    console.set_colour(kLightCyan);
+    console.write_at(21, 68, "REPORT FILE:");
+    show_report_name(console, report);
+    console.set_colour(kLightCyan);
+    console.write_at(kPassOneRow, 1, "PASS ONE - SCANNING   RECORD NUMBER: ");
+    console.write_at(kPassTwoRow, 1, "PASS TWO - PROCESSING RECORD NUMBER: ");
+  });
 }
 
 void show_counter(Console& console, int row, long counter) {
-  console.write_at(row, 38, std::to_string(counter));
+  console.write_at(row, kCounterColumn, std::to_string(counter));
   console.flush();
 }
 
 // Pass one: every variable name of the program, and the type declarations
 // that decide which of them may be renamed.
-ProgramNames scan_names(Console& console, SourceFile& input) {
+ProgramNames scan_names(Run& run, TwoPassInput& input) {
   ProgramNames found;
   std::string record;
   long counter = 0;
   for (bool first = true; input.read_record(record); first = false) {
-    if (first && static_cast<unsigned char>(record[0]) == kTokenizedMark)
-      fail_binary(console);
-    show_counter(console, 23, ++counter);
+    if (first && is_tokenized(record)) run.fail_binary_source();
+    show_counter(run.console(), kPassOneRow, ++counter);
     found.take(record);
   }
+  if (input.read_failed()) run.fail_to_read(run.file(0));
   return found;
 }
 
 // Pass two: the program again, with the new names.
-void rename_names(Console& console, SourceFile& input, ResultFile& output,
-                  const FileName& output_name, const RenameMap& renames) {
-  console.write_at(25, 1, std::string(58, ' '));  // the credit line
+void rename_names(Run& run, TwoPassInput& input, ResultFile& output,
+                  const RenameMap& renames) {
+  run.console().write_at(25, 1, std::string(58, ' '));  // the credit line
   std::string record;
   long counter = 0;
   while (input.read_record(record)) {
-    show_counter(console, 24, ++counter);
+    show_counter(run.console(), kPassTwoRow, ++counter);
     const std::string renamed = rename_record(record, renames);
     if (is_written(renamed) && !output.write(renamed))
-      fail_write(console, output_name);
+      run.fail_to_write(run.file(1));
   }
+  if (input.read_failed()) run.fail_to_read(run.file(0));
 }
 
-void write_report(Console& console, Report& report, const FileName& name,
-                  const std::vector<FileName>& names,
-                  const std::vector<Renaming>& plan) {
-  console.set_colour(kBrightWhite);
-  console.write_at(20, 27, "WRITING REPORT FILE");
-  console.flush();
-  const ReportHeader header{names[0].shown, names[1].shown, is_printer(name)};
+void write_report(Run& run, Report& report, const std::vector<Renaming>& plan) {
+  const FileName& name = run.file(2);
+  run.console().set_colour(kBrightWhite);
+  run.console().write_at(20, 27, "WRITING REPORT FILE");
+  run.console().flush();
+  const ReportHeader header{run.file(0).shown, run.file(1).shown,
+                            run.is_printer(name)};
   if (!report.write(format_report(header, plan)) || !report.finish())
-    fail_write(console, name);
+    run.fail_to_write(name);
 }
 
-int short_main(Console& console, std::vector<std::string>& args) {
-  const std::vector<FileName> names = check_command_line(console, args);
-  const bool with_report = names.size() == 3;
-  SourceFile input;
-  if (!input.open(names[0].typed)) refuse_to_open(console, names[0]);
+int short_main(Run& run) {
+  const bool with_report = run.files().size() == 3;
+  TwoPassInput input;
+  run.open_input(input, run.file(0));
   ResultFile output;
-  if (!output.create(names[1].typed)) refuse_to_open(console, names[1]);
+  run.create_output(output, run.file(1));
   Report report;
-  if (with_report && !report.open(names[2])) refuse_to_open(console, names[2]);
+  if (with_report && !report.open(run, run.file(2)))
+    run.refuse_to_open(run.file(2));
 
-  draw_screen(console, names);
-  const TimeOfDay start = time_of_day();
-  show_start_time(console, start);
-  console.flush();
-
-  ProgramNames found = scan_names(console, input);
-  check_read(console, input, names[0]);
+  draw_screen(run, with_report ? &run.file(2) : nullptr);
+  ProgramNames found = scan_names(run, input);
   const std::vector<Renaming> plan = found.plan();
+  if (!input.start_second_pass()) run.fail_to_open(run.file(0));
+  rename_names(run, input, output, rename_map(plan));
   input.close();
-  if (!input.open(names[0].typed))
-    fail_on_bottom_row(console, format("\n%cCan't open %s", kBell,
-                                       visible(names[0].shown).c_str()));
-  rename_names(console, input, output, names[1], rename_map(plan));
-  check_read(console, input, names[0]);
-  input.close();
-  if (!output.finish()) fail_write(console, names[1]);
-  if (with_report) write_report(console, report, names[2], names, plan);
-
-  show_stop_time(console, start, time_of_day());
-  console.move_cursor(24, 1);
-  console.set_colour(kGreen);
-  console.show_cursor();
-  console.write("\n");
-  console.success("\nNO ERRORS DETECTED");
-  return 0;
+  if (!output.finish()) run.fail_to_write(run.file(1));
+  if (with_report) write_report(run, report, plan);
+  return run.finish();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return kv::run_program(argc, argv, short_main);
+  return kv::run_program(argc, argv, kShort, short_main);
 }

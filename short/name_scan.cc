@@ -1,16 +1,12 @@
 #include "short/name_scan.h"
 
+#include "common/basic_text.h"
 #include "common/text.h"
 #include "short/reserved_words.h"
 
 namespace kv::short_names {
 
 namespace {
-
-bool is_name_char(char c) {
-  return is_letter(c) || is_digit(c) || is_type_suffix(c) || c == '.' ||
-         c == '_';
-}
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -128,14 +124,8 @@ class Walk {
 
   // DATA items are no names, up to the colon that ends the statement.
   std::size_t after_data(std::size_t i) const {
-    bool in_string = false;
-    for (; i < text_.size(); ++i) {
-      if (text_[i] == '"')
-        in_string = !in_string;
-      else if (text_[i] == ':' && !in_string)
-        return i + 1;
-    }
-    return i;
+    const std::size_t end = data_items_end(text_, i);
+    return end < text_.size() ? end + 1 : end;
   }
 
   static LetterSet letter_bit(char c) {
@@ -179,6 +169,9 @@ class Walk {
   std::size_t after_word(std::size_t start) {
     const std::size_t end = end_of_run(start);
     std::string name = name_of(text_.substr(start, end - start));
+    // Only the whole word REM opens a comment, as the interpreter reads
+    // it: REMARK is a name here, though kv-plain's /C takes it for a
+    // comment form.
     if (name == "REM") return kStop;
     if (name == "COMMON") {
       in_common_ = true;

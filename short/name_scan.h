@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/basic_text.h"
+
 namespace kv::short_names {
 
 // Longest name the interpreter tells apart; a longer run is known by its
@@ -25,10 +27,6 @@ struct NameRun {
   std::string name;  // upper case, at most 40 characters and a type suffix
   bool operator==(const NameRun&) const = default;
 };
-
-inline bool is_type_suffix(char c) {
-  return c == '!' || c == '#' || c == '$' || c == '%';
-}
 
 // The letters a DEFINT, DEFSNG, DEFDBL or DEFSTR statement lists, whose
 // names without a type suffix take its type: bit 0 for A to bit 25 for Z.

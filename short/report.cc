@@ -18,10 +18,6 @@ std::string name_column(const std::string& name) {
 
 }  // namespace
 
-bool is_printer_name(const std::string& upper_cased_name) {
-  return upper_cased_name == "LPT1";
-}
-
 std::string format_report(const ReportHeader& header,
                           const std::vector<Renaming>& plan) {
   std::string text;

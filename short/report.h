@@ -19,7 +19,11 @@ struct ReportHeader {
 std::string format_report(const ReportHeader& header,
                           const std::vector<Renaming>& plan);
 
-// The report name that sends the report to the printer.
-bool is_printer_name(const std::string& upper_cased_name);
+// The report name that sends the report to the printer, compared with the
+// name as shown (upper case): lpt1 counts, LPT1: and PRN do not.
+inline constexpr char kPrinterName[] = "LPT1";
+inline bool is_printer_name(const std::string& upper_cased_name) {
+  return upper_cased_name == kPrinterName;
+}
 
 }  // namespace kv::short_names

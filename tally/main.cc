@@ -2,21 +2,16 @@
 // one more than the line before it, and stops when the numbers do not rise.
 
 #include <string>
-#include <vector>
 
-#include "common/clock.h"
-#include "common/console.h"
+#include "common/basic_text.h"
+#include "common/driver.h"
 #include "common/files.h"
-#include "common/frame.h"
-#include "common/program.h"
 #include "common/text.h"
 #include "tally/tally.h"
 
 namespace {
 
 using namespace kv;
-
-constexpr char kBell = 7;
 
 const char* const kUsage[] = {
     "\n            KV-TALLY version 2.00 - BASIC Re-numbering utility pgm.",
@@ -34,123 +29,87 @@ const char* const kUsage[] = {
     "+ 10%\n\n\n",
 };
 
-void check_command_line(Console& console,
-                        const std::vector<std::string>& args) {
-  if (args.size() < 2) show_usage(console, kUsage);
-  if (args.size() > 2)
-    refuse(
-        console,
-        format("\n%cToo many arguments - type 'KV-TALLY ?' for info", kBell));
-  // Opening the output would empty the input if both were one file.
-  if (upper_cased(args[0]) == upper_cased(args[1]) ||
-      same_file(args[0], args[1]))
-    refuse(console, format("\n%cDuplicate file names not allowed", kBell));
-}
+const ProgramText kTally = {
+    .name = "KV-TALLY",
+    .frame = {"K V - T A L L Y", "2.00", kCommonAppeal},
+    .usage = kUsage,
+    .messages =
+        {
+            .too_many_arguments =
+                "\n%cToo many arguments - type 'KV-TALLY ?' for info",
+            .same_files = "\n%cDuplicate file names not allowed",
+            .cant_open = "\n%cCan't open %s",
+            .cant_read = "\n%cCan't read %s",
+            .cant_write = "\n%cCan't write %s",
+            .binary_source = "\n%cERROR - BINARY SOURCE FILE - INPUT FILE "
+                             "MUST BE AN ASCII FILE!\n",
+        },
+    .most_arguments = 2,
+    .most_files = 2,
+    .closing = {.bottom_row_blanks = 60, .blank_line = true},
+};
 
-void draw_screen(Console& console, const std::string& input_name,
-                 const std::string& output_name, TimeOfDay start) {
-  console.hide_cursor();
-  draw_frame(console, {"K V - T A L L Y", "2.00", kCommonAppeal}, input_name,
-             output_name);
-  console.set_colour(kLightCyan);
-  console.write_at(23, 1, "PROCESSING RECORD NUMBER: ");
-  draw_time_labels(console);
-  show_start_time(console, start);
-  console.flush();
-}
+// KV-TALLY's own messages.
+constexpr const char* kNoBlank = "\n%cERROR ENCOUNTERED:\n%s";
+constexpr const char* kOutOfOrder =
+    "%cCAN'T RENUMBER - FILE MODIFIED OR NOS. OUT OF ORDER PRIOR TO THIS "
+    "LINE:\n\n%s\n";
 
-// The failures of the record loop end on the bottom row, in green.
-[[noreturn]] void fail_binary(Console& console) {
-  console.set_colour(kGreen);
-  console.show_cursor();
-  console.write_at(25, 1, std::string(73, ' '));
-  refuse(console, format("\n%cERROR - BINARY SOURCE FILE - INPUT FILE MUST BE "
-                         "AN ASCII FILE!\n",
-                         kBell));
-}
+constexpr int kCounterRow = 23, kCounterColumn = 27;
 
-[[noreturn]] void fail_no_blank(Console& console, const std::string& record) {
+[[noreturn]] void fail_no_blank(Run& run, const std::string& record) {
+  Console& console = run.console();
   console.set_colour(kGreen);
   console.write_at(25, 1, std::string(71, ' '));
-  console.error(
-      format("\n%cERROR ENCOUNTERED:\n%s", kBell, visible(record).c_str()));
+  console.error(run.message(kNoBlank, record));
   console.show_cursor();
   end_run(1);
 }
 
-[[noreturn]] void fail_out_of_order(Console& console,
-                                    const std::string& record) {
+[[noreturn]] void fail_out_of_order(Run& run, const std::string& record) {
+  Console& console = run.console();
   console.set_colour(kGreen);
   console.show_cursor();
   console.move_cursor(25, 1);
-  refuse(console,
-         format("%cCAN'T RENUMBER - FILE MODIFIED OR NOS. OUT OF ORDER PRIOR "
-                "TO THIS LINE:\n\n%s\n",
-                kBell, visible(record).c_str()));
+  run.refuse(run.message(kOutOfOrder, record));
 }
 
-[[noreturn]] void fail_write(Console& console, const std::string& name) {
-  fail_on_bottom_row(
-      console, format("\n%cCan't write %s", kBell, visible(name).c_str()));
-}
-
-// A read error must not pass for the end of the program: the output would
-// lack its rest and the run would report success.
-[[noreturn]] void fail_read(Console& console, const std::string& name) {
-  fail_on_bottom_row(console,
-                     format("\n%cCan't read %s", kBell, visible(name).c_str()));
-}
-
-void renumber(Console& console, SourceFile& input, ResultFile& output,
-              const std::string& output_name) {
+void renumber(Run& run, SourceFile& input, ResultFile& output) {
+  Console& console = run.console();
   tally::Renumberer renumberer;
   std::string record, numbered;
   long counter = 0;
   for (bool first = true; input.read_record(record); first = false) {
-    if (first && static_cast<unsigned char>(record[0]) == kTokenizedMark)
-      fail_binary(console);
-    if (tally::is_empty_record(record)) continue;
+    if (first && is_tokenized(record)) run.fail_binary_source();
+    if (is_empty_record(record)) continue;
     const tally::Outcome outcome = renumberer.number(record, numbered);
-    console.write_at(23, 27, std::to_string(++counter));
+    console.write_at(kCounterRow, kCounterColumn, std::to_string(++counter));
     console.flush();
-    if (outcome == tally::Outcome::kNoBlank) fail_no_blank(console, record);
-    if (outcome == tally::Outcome::kOutOfOrder)
-      fail_out_of_order(console, record);
-    if (!output.write(numbered)) fail_write(console, output_name);
+    if (outcome == tally::Outcome::kNoBlank) fail_no_blank(run, record);
+    if (outcome == tally::Outcome::kOutOfOrder) fail_out_of_order(run, record);
+    if (!output.write(numbered)) run.fail_to_write(run.file(1));
   }
+  if (input.read_failed()) run.fail_to_read(run.file(0));
 }
 
-int tally_main(Console& console, std::vector<std::string>& args) {
-  check_command_line(console, args);
-  const std::string input_name = upper_cased(args[0]);
-  const std::string output_name = upper_cased(args[1]);
+int tally_main(Run& run) {
   SourceFile input;
-  if (!input.open(args[0]))
-    refuse(console,
-           format("\n%cCan't open %s", kBell, visible(input_name).c_str()));
+  run.open_input(input, run.file(0));
   ResultFile output;
-  if (!output.create(args[1]))
-    refuse(console,
-           format("\n%cCan't open %s", kBell, visible(output_name).c_str()));
+  run.create_output(output, run.file(1));
 
-  const TimeOfDay start = time_of_day();
-  draw_screen(console, input_name, output_name, start);
-  renumber(console, input, output, output_name);
-  if (input.read_failed()) fail_read(console, input_name);
+  run.draw_screen([&] {
+    run.console().set_colour(kLightCyan);
+    run.console().write_at(kCounterRow, 1, "PROCESSING RECORD NUMBER: ");
+  });
+  renumber(run, input, output);
   input.close();
-  if (!output.finish()) fail_write(console, output_name);
-
-  show_stop_time(console, start, time_of_day());
-  console.write_at(25, 1, std::string(60, ' '));
-  console.set_colour(kGreen);
-  console.show_cursor();
-  console.write("\n");
-  console.success("\nNO ERRORS DETECTED");
-  return 0;
+  if (!output.finish()) run.fail_to_write(run.file(1));
+  return run.finish();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return kv::run_program(argc, argv, tally_main);
+  return kv::run_program(argc, argv, kTally, tally_main);
 }

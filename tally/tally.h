@@ -6,10 +6,6 @@
 
 namespace kv::tally {
 
-// Whether the record is dropped unseen: it holds nothing, or begins with a
-// line end.
-bool is_empty_record(const std::string& record);
-
 enum class Outcome {
   kWritten,     // `out` holds the record to write
   kNoBlank,     // a numbered record without a blank behind its number
@@ -23,7 +19,6 @@ class Renumberer {
   // Takes one non-empty record; replaces its tabs outside string literals
   // by blanks, in place.
   Outcome number(std::string& record, std::string& out);
-  std::int32_t previous() const { return previous_; }
 
  private:
   std::int32_t previous_ = 0;

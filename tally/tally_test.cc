@@ -68,14 +68,5 @@ TEST(Renumberer, WrapsPastTheLargestNumberWithoutTrapping) {
   run({{"X\n", Outcome::kWritten, "-2147483648 X\n"}}, 2147483647);
 }
 
-TEST(IsEmptyRecord, DropsRecordsWithNothingToNumber) {
-  EXPECT_TRUE(is_empty_record(""));
-  EXPECT_TRUE(is_empty_record("\n"));
-  EXPECT_TRUE(is_empty_record("\rX\n"));
-  EXPECT_TRUE(is_empty_record(std::string("\0X\n", 3)));
-  EXPECT_FALSE(is_empty_record(" \n"));
-  EXPECT_FALSE(is_empty_record("X"));
-}
-
 }  // namespace
 }  // namespace kv::tally

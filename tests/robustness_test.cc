@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "common/basic_text.h"
 #include "common/text.h"
 #include "plain/memory_io.h"
 #include "plain/passes.h"
-#include "plain/trim_loop.h"
-#include "plain/trim_record.h"
+#include "plain/trim_rules.h"
 #include "short/name_scan.h"
 #include "short/name_table.h"
 #include "short/rename_pass.h"
@@ -118,7 +118,7 @@ TEST(Robustness, KvTallyNumbersOrStops) {
   for (int n = 0; n < kPrograms; ++n) {
     tally::Renumberer renumberer;
     for (std::string record : random_program(random)) {
-      if (tally::is_empty_record(record)) continue;
+      if (kv::is_empty_record(record)) continue;
       std::string out;
       if (renumberer.number(record, out) != tally::Outcome::kWritten) break;
       // Every record written begins with its number.

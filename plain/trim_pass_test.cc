@@ -1,7 +1,14 @@
-#include "plain/trim.h"
+#include "plain/trim_pass.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,15 +16,9 @@
 #include <string>
 #include <tuple>
 #include <vector>
-#include <csignal>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "common/console.h"
+#include "common/driver.h"
 #include "common/program.h"
 #include "tests/support/process.h"
 
@@ -55,9 +56,10 @@ struct Screen {
   std::string out, err;
   Console console;
   explicit Screen(bool on_screen)
-      : console(on_screen, Glyphs::kAscii,
-                [this](std::string_view b) { out.append(b); },
-                [this](std::string_view b) { err.append(b); }) {}
+      : console(
+            on_screen, Glyphs::kAscii,
+            [this](std::string_view b) { out.append(b); },
+            [this](std::string_view b) { err.append(b); }) {}
 
   std::string text(int row, int col, int length) const {
     std::string text;
@@ -70,11 +72,31 @@ struct Screen {
   }
 };
 
-// Runs the pass and gives its exit code: 0 when it returns.
-int run_pass(Console& console, const std::string& path,
-             const std::string& name) {
+const char* const kNoUsage[] = {""};
+const ProgramText kProgram = {
+    .name = "KV-PLAIN",
+    .frame = {"K V - P L A I N", "3.00", ""},
+    .usage = kNoUsage,
+    .messages = {.too_many_arguments = "",
+                 .same_files = "",
+                 .cant_open = "\n%cERROR - CAN'T OPEN %s",
+                 .cant_read = "\n%cERROR - CAN'T READ %s",
+                 .cant_write = "\n%cERROR - CAN'T WRITE %s",
+                 .binary_source = ""},
+    .most_arguments = 3,
+    .most_files = 2,
+};
+
+// Runs the pass on the text that pass 2 writes to the output `path` (shown
+// as `name`), and gives its exit code: 0 when it returns.
+int run_pass(Console& console, const std::string& path, const std::string& name,
+             std::string_view pass_two) {
   try {
-    run_trim_pass(console, path, name);
+    kv::Run run(console, kProgram, {"IN.BAS", path});
+    const FileName output{path, name};
+    TrimPass pass(run, output);
+    pass.write(pass_two);
+    pass.finish();
   } catch (const ExitRequest& request) {
     return request.code;
   }
@@ -83,46 +105,63 @@ int run_pass(Console& console, const std::string& path,
 
 constexpr char kBell = 7;
 
-struct FileCase {
+struct TextCase {
   const char* what;
-  std::string before;
-  std::string after;
+  std::string pass_two;  // the text as pass 2 writes it
+  std::string after;     // the output file's bytes
 };
 
-const FileCase kFileCases[] = {
+const TextCase kTextCases[] = {
     {"comment lines give their numbers away",
-     "100 REM start\r\n PRINT  X , Y\r\n110 GOTO 100\r\n\x1a",
+     "100 REM start\n PRINT  X , Y\n110 GOTO 100\n",
      "100 PRINT X,Y\r\n110 GOTO 100\r\n\x1a"},
-    {"line feeds alone are read too", "10 A = 1\n20 END\n",
-     "10 A=1\r\n20 END\r\n\x1a"},
-    {"nothing after the end marker is read", "10 A = 1\r\n\x1a 20 B\r\n",
-     "10 A=1\r\n\x1a"},
-    {"an empty output stays empty", "\x1a", "\x1a"},
-    {"a last line without line end", "10 PRINT  X  \x1a", "10 PRINT X\x1a"},
+    {"records come in pieces", "  GOTO 10\n2 RETURN\n10 A = 1\n",
+     "GOTO 10\r\n2 RETURN\r\n10 A=1\r\n\x1a"},
+    {"no text leaves only the end marker", "", "\x1a"},
+    {"a last line without line end", "10 PRINT  X  ", "10 PRINT X\x1a"},
+    {"a lone carriage return stays", "10 A\rB = 1\n", "10 A\rB=1\r\n\x1a"},
+    // Read back from the file, a carriage return right before the end of
+    // its data would be lost.
+    {"a carriage return at the very end goes", "10 A = 1\r", "10 A=1\x1a"},
     {"a line longer than any buffer is one record",
-     "10 PRINT " + std::string(5000, 'A') + "  ;  B\r\n\x1a",
+     "10 PRINT " + std::string(5000, 'A') + "  ;  B\n",
      "10 PRINT " + std::string(5000, 'A') + ";B\r\n\x1a"},
 };
 
-TEST(TrimPass, RewritesTheOutputFile) {
-  for (const FileCase& c : kFileCases) {
+TEST(TrimPass, WritesTheTrimmedTextInPlaceOfTheOutput) {
+  for (const TextCase& c : kTextCases) {
     SCOPED_TRACE(c.what);
     Scratch s;
-    put(s.at("OUT.BAS"), c.before);
+    put(s.at("OUT.BAS"), "");
     Screen screen(false);
-    EXPECT_EQ(run_pass(screen.console, s.at("OUT.BAS"), "OUT.BAS"), 0);
+    EXPECT_EQ(run_pass(screen.console, s.at("OUT.BAS"), "OUT.BAS", c.pass_two),
+              0);
     EXPECT_EQ(got(s.at("OUT.BAS")), c.after);
     EXPECT_TRUE(s.leftovers().empty());
     EXPECT_EQ(screen.err, "");
   }
 }
 
+TEST(TrimPass, TakesTextInAnyPieces) {
+  const std::string text = "100 REM start\n PRINT  X , Y\n110 GOTO 100\n";
+  Scratch s;
+  put(s.at("OUT.BAS"), "");
+  Screen screen(false);
+  kv::Run run(screen.console, kProgram, {"IN.BAS", s.at("OUT.BAS")});
+  const FileName output{s.at("OUT.BAS"), "OUT.BAS"};
+  TrimPass pass(run, output);
+  for (char c : text) pass.write(std::string_view(&c, 1));
+  pass.finish();
+  EXPECT_EQ(got(s.at("OUT.BAS")), "100 PRINT X,Y\r\n110 GOTO 100\r\n\x1a");
+}
+
 TEST(TrimPass, KeepsTheOutputsPermissions) {
   Scratch s;
-  put(s.at("OUT.BAS"), "10 X = 1\r\n\x1a");
+  put(s.at("OUT.BAS"), "");
   ::chmod(s.at("OUT.BAS").c_str(), 0640);
   Screen screen(false);
-  EXPECT_EQ(run_pass(screen.console, s.at("OUT.BAS"), "OUT.BAS"), 0);
+  EXPECT_EQ(run_pass(screen.console, s.at("OUT.BAS"), "OUT.BAS", "10 X = 1\n"),
+            0);
   struct stat st;
   ASSERT_EQ(::stat(s.at("OUT.BAS").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -131,10 +170,11 @@ TEST(TrimPass, KeepsTheOutputsPermissions) {
 TEST(TrimPass, WritesThroughALinkAndKeepsTheLink) {
   Scratch s;
   fs::create_directory(s.dir / "real");
-  put(s.at("real/OUT.BAS"), "10 X = 1\r\n\x1a");
+  put(s.at("real/OUT.BAS"), "");
   fs::create_symlink(s.at("real/OUT.BAS"), s.at("LINK.BAS"));
   Screen screen(false);
-  EXPECT_EQ(run_pass(screen.console, s.at("LINK.BAS"), "LINK.BAS"), 0);
+  EXPECT_EQ(
+      run_pass(screen.console, s.at("LINK.BAS"), "LINK.BAS", "10 X = 1\n"), 0);
   EXPECT_TRUE(fs::is_symlink(s.at("LINK.BAS")));
   EXPECT_EQ(got(s.at("real/OUT.BAS")), "10 X=1\r\n\x1a");
   EXPECT_TRUE(s.leftovers().empty());
@@ -144,12 +184,13 @@ TEST(TrimPass, WritesThroughALinkAndKeepsTheLink) {
 
 TEST(TrimPass, LeavesTakenTemporaryNamesAlone) {
   Scratch s;
-  put(s.at("OUT.BAS"), "10 X = 1\r\n\x1a");
+  put(s.at("OUT.BAS"), "");
   put(s.at("$$kvplan.$$$"), "someone's file");
   put(s.at("victim"), "precious");
   fs::create_symlink(s.at("victim"), s.at("$$kvplan.$$$.1"));
   Screen screen(false);
-  EXPECT_EQ(run_pass(screen.console, s.at("OUT.BAS"), "OUT.BAS"), 0);
+  EXPECT_EQ(run_pass(screen.console, s.at("OUT.BAS"), "OUT.BAS", "10 X = 1\n"),
+            0);
   EXPECT_EQ(got(s.at("OUT.BAS")), "10 X=1\r\n\x1a");
   EXPECT_EQ(got(s.at("$$kvplan.$$$")), "someone's file");
   EXPECT_TRUE(fs::is_symlink(s.at("$$kvplan.$$$.1")));
@@ -160,12 +201,13 @@ TEST(TrimPass, LeavesTakenTemporaryNamesAlone) {
 
 TEST(TrimPass, DrawsItsBoxesAndCounter) {
   Scratch s;
-  put(s.at("OUT.BAS"),
-      "100 REM start\r\n PRINT X\r\n\r\n110 GOTO 100\r\n\x1a");
+  put(s.at("OUT.BAS"), "");
   Screen screen(true);
-  EXPECT_EQ(run_pass(screen.console, s.at("OUT.BAS"), "OUT.BAS"), 0);
-  const Attribute light_green{2, 0, true, false}, bright_white{7, 0, true, false},
-      yellow{6, 0, true, false};
+  EXPECT_EQ(run_pass(screen.console, s.at("OUT.BAS"), "OUT.BAS",
+                     "100 REM start\n PRINT X\n\n110 GOTO 100\n"),
+            0);
+  const Attribute light_green{2, 0, true, false},
+      bright_white{7, 0, true, false}, yellow{6, 0, true, false};
 
   // The outer box over the sign-on block, filled brown.
   EXPECT_EQ(screen.console.read_char(1, 1), kBoxTopLeft);
@@ -204,16 +246,16 @@ TEST(TrimPass, DrawsItsBoxesAndCounter) {
 TEST(TrimPass, AMissingOutputCannotBeOpened) {
   Scratch s;
   Screen screen(false);
-  EXPECT_EQ(run_pass(screen.console, s.at("gone.bas"), "GONE.BAS"), 1);
-  EXPECT_EQ(screen.err,
-            std::string("\n") + kBell + "ERROR - CAN'T OPEN GONE.BAS FOR PASS 3\n");
+  EXPECT_EQ(run_pass(screen.console, s.at("gone.bas"), "GONE.BAS", ""), 1);
+  EXPECT_EQ(screen.err, std::string("\n") + kBell +
+                            "ERROR - CAN'T OPEN GONE.BAS FOR PASS 3\n");
   EXPECT_TRUE(s.leftovers().empty());
 }
 
 TEST(TrimPass, FailuresEndOnTheBottomRow) {
   Scratch s;
   Screen screen(true);
-  EXPECT_EQ(run_pass(screen.console, s.at("gone.bas"), "GONE.BAS"), 1);
+  EXPECT_EQ(run_pass(screen.console, s.at("gone.bas"), "GONE.BAS", ""), 1);
   // The message's own line end scrolls it onto row 25.
   EXPECT_EQ(screen.text(25, 1, 38), "ERROR - CAN'T OPEN GONE.BAS FOR PASS 3");
   EXPECT_EQ(screen.colour(25, 1), (Attribute{2, 0, false, false}));
@@ -222,34 +264,32 @@ TEST(TrimPass, FailuresEndOnTheBottomRow) {
 
 TEST(TrimPass, NoFreeTemporaryNameLeavesTheOutput) {
   Scratch s;
-  const std::string pass_two = "100 REM x\r\nY = 2\r\n\x1a";
-  put(s.at("OUT.BAS"), pass_two);
+  put(s.at("OUT.BAS"), "old");
   put(s.at("$$kvplan.$$$"), "");
   for (int n = 1; n <= 999; ++n)
     put(s.at("$$kvplan.$$$." + std::to_string(n)), "");
   Screen screen(false);
-  EXPECT_EQ(run_pass(screen.console, s.at("OUT.BAS"), "OUT.BAS"), 1);
+  EXPECT_EQ(run_pass(screen.console, s.at("OUT.BAS"), "OUT.BAS", "10 X\n"), 1);
   EXPECT_EQ(screen.err, std::string("\n") + kBell +
                             "ERROR - CAN'T OPEN TEMPORARY FILE FOR PASS 3\n");
-  EXPECT_EQ(got(s.at("OUT.BAS")), pass_two);
+  EXPECT_EQ(got(s.at("OUT.BAS")), "old");
   EXPECT_EQ(s.leftovers().size(), 1000u);
 }
 
 // A write that fails (here: past a file size limit) ends the run with the
-// temporary file's name; the output still holds what pass 2 wrote, and the
-// temporary file is gone.  Runs in a child process for the limit's sake.
-void trim_under_size_limit(const std::string& path) {
+// temporary file's name; the output is untouched and the temporary file is
+// gone.  Runs in a child process for the limit's sake.
+void trim_under_size_limit(const std::string& path, const std::string& text) {
   const rlimit limit{200, 200};
   ::setrlimit(RLIMIT_FSIZE, &limit);
   std::signal(SIGXFSZ, SIG_IGN);
-  Console console(false, Glyphs::kAscii, [](std::string_view) {},
-                  [](std::string_view b) {
-                    std::ignore = ::write(2, b.data(), b.size());
-                  });
-  std::_Exit(run_pass(console, path, "OUT.BAS"));
+  Console console(
+      false, Glyphs::kAscii, [](std::string_view) {},
+      [](std::string_view b) { std::ignore = ::write(2, b.data(), b.size()); });
+  std::_Exit(run_pass(console, path, "OUT.BAS", text));
 }
 
-TEST(TrimPassDeathTest, AFailedWriteLeavesTheOutputComplete) {
+TEST(TrimPassDeathTest, AFailedWriteLeavesTheOutputAlone) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   struct Size {
     const char* what;
@@ -260,12 +300,11 @@ TEST(TrimPassDeathTest, AFailedWriteLeavesTheOutputComplete) {
     Scratch s;
     std::string pass_two;
     for (int n = 0; n < size.records; ++n)
-      pass_two += std::to_string(10 + n) + " PRINT  \"LINE\" ;  N\r\n";
-    pass_two += '\x1a';
-    put(s.at("OUT.BAS"), pass_two);
-    EXPECT_EXIT(trim_under_size_limit(s.at("OUT.BAS")),
+      pass_two += std::to_string(10 + n) + " PRINT  \"LINE\" ;  N\n";
+    put(s.at("OUT.BAS"), "old");
+    EXPECT_EXIT(trim_under_size_limit(s.at("OUT.BAS"), pass_two),
                 ::testing::ExitedWithCode(1), "ERROR - CAN'T WRITE .*KVPLAN");
-    EXPECT_EQ(got(s.at("OUT.BAS")), pass_two);
+    EXPECT_EQ(got(s.at("OUT.BAS")), "old");
     EXPECT_TRUE(s.leftovers().empty());
   }
 }
@@ -278,51 +317,49 @@ TEST(TrimPass, WritesIntoADeviceInsteadOfReplacingIt) {
   if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0)
     GTEST_SKIP() << "no device nodes here";
   Screen screen(false);
-  EXPECT_EQ(run_pass(screen.console, device, "NULL.BAS"), 0);
+  EXPECT_EQ(run_pass(screen.console, device, "NULL.BAS", "10 X\n"), 0);
   struct stat st;
   ASSERT_EQ(::lstat(device.c_str(), &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
   EXPECT_TRUE(s.leftovers().empty());
 }
 
-int trim_driver(Console& console, std::vector<std::string>& args) {
-  run_trim_pass(console, args[0], "OUT.BAS");
-  return 0;
-}
-
-// The output here is a pipe whose writer never finishes, so the pass waits
-// in its record loop, with its temporary file open, until interrupted.
+// The pass waits for more of pass 2's text, with its temporary file made,
+// until it is interrupted.
 TEST(TrimPass, AnInterruptRemovesTheTemporaryFile) {
   Scratch s;
-  const std::string fifo = s.at("OUT.BAS");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const pid_t writer = ::fork();
-  if (writer == 0) {
-    const int fd = ::open(fifo.c_str(), O_WRONLY);
-    const char record[] = "10 X = 1\r\n";
-    if (::write(fd, record, sizeof record - 1) < 0) ::_exit(1);
-    ::sleep(60);
-    ::_exit(0);
-  }
+  put(s.at("OUT.BAS"), "old");
+  int hold[2];
+  ASSERT_EQ(::pipe(hold), 0);
   const pid_t pass = ::fork();
   if (pass == 0) {
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 1);
     ::dup2(null, 2);
-    std::string name = "kv-plain";
-    char* argv[] = {name.data(), const_cast<char*>(fifo.c_str()), nullptr};
-    ::_exit(run_program(2, argv, trim_driver));
+    ::close(hold[1]);
+    std::string name = "kv-plain", in = "IN.BAS", out = s.at("OUT.BAS");
+    char* argv[] = {name.data(), in.data(), out.data(), nullptr};
+    ::_exit(run_process(3, argv,
+                        [&](Console& console, std::vector<std::string>& args) {
+                          kv::Run run(console, kProgram, args);
+                          TrimPass trim(run, run.file(1));
+                          trim.write("10 X = 1\n");
+                          char byte;
+                          std::ignore = ::read(hold[0], &byte, 1);
+                          return 0;
+                        }));
   }
+  ::close(hold[0]);
   for (int tries = 0; tries < 1000 && s.leftovers().empty(); ++tries)
     ::usleep(10000);
   EXPECT_EQ(s.leftovers().size(), 1u);
   ::kill(pass, SIGINT);
   int status = 0;
   ::waitpid(pass, &status, 0);
-  ::kill(writer, SIGKILL);
-  ::waitpid(writer, nullptr, 0);
+  ::close(hold[1]);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
   EXPECT_TRUE(s.leftovers().empty());
+  EXPECT_EQ(got(s.at("OUT.BAS")), "old");
 }
 
 }  // namespace

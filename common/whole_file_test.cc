@@ -1,18 +1,18 @@
-#include "plain/trim_files.h"
+#include "common/whole_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "common/files.h"
 #include "tests/support/process.h"
 
-namespace kv::plain {
+namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
@@ -36,7 +36,8 @@ std::string got(const std::string& path) {
 TEST(TemporaryFile, TakesTheFixedNameWhenFree) {
   Scratch s;
   ResultFile file;
-  EXPECT_EQ(create_temporary_file(file, s.dir_name()), s.at("$$kvplan.$$$"));
+  EXPECT_EQ(create_temporary_file(file, s.dir_name(), "$$kvplan.$$$"),
+            s.at("$$kvplan.$$$"));
   EXPECT_TRUE(file.close());
   EXPECT_TRUE(fs::is_regular_file(s.at("$$kvplan.$$$")));
 }
@@ -49,7 +50,7 @@ TEST(TemporaryFile, NeverTouchesAFileOrLinkUnderATakenName) {
   fs::create_symlink(s.at("nowhere"), s.at("$$kvplan.$$$.2"));
 
   ResultFile file;
-  const auto path = create_temporary_file(file, s.dir_name());
+  const auto path = create_temporary_file(file, s.dir_name(), "$$kvplan.$$$");
   ASSERT_TRUE(path.has_value());
   EXPECT_EQ(*path, s.at("$$kvplan.$$$.3"));
   EXPECT_TRUE(file.write("10 X\n"));
@@ -65,59 +66,60 @@ TEST(TemporaryFile, NeverTouchesAFileOrLinkUnderATakenName) {
 TEST(TemporaryFile, NothingWhenTheDirectoryIsMissing) {
   Scratch s;
   ResultFile file;
-  EXPECT_EQ(create_temporary_file(file, s.at("missing") + "/"), std::nullopt);
+  EXPECT_EQ(create_temporary_file(file, s.at("missing") + "/", "$$kvplan.$$$"),
+            std::nullopt);
 }
 
-TEST(OutputFile, ItsDirectoryHoldsTheTemporaryFile) {
+TEST(Target, ItsDirectoryHoldsTheTemporaryFile) {
   Scratch s;
   put(s.at("OUT.BAS"), "x");
   ::chmod(s.at("OUT.BAS").c_str(), 0640);
-  const auto output = locate_output(s.at("OUT.BAS"));
-  ASSERT_TRUE(output.has_value());
-  EXPECT_EQ(output->path, s.at("OUT.BAS"));
-  EXPECT_EQ(output->directory, s.dir_name());
-  EXPECT_TRUE(output->regular);
-  EXPECT_EQ(output->mode & 0777, 0640u);
+  const auto target = locate_target(s.at("OUT.BAS"));
+  ASSERT_TRUE(target.has_value());
+  EXPECT_EQ(target->path, s.at("OUT.BAS"));
+  EXPECT_EQ(target->directory, s.dir_name());
+  EXPECT_TRUE(target->regular);
+  EXPECT_EQ(target->mode & 0777, 0640u);
 }
 
-TEST(OutputFile, ANameWithoutDirectoryIsInTheCurrentOne) {
+TEST(Target, ANameWithoutDirectoryIsInTheCurrentOne) {
   Scratch s;
   const fs::path before = fs::current_path();
   fs::current_path(s.dir);
   put("OUT.BAS", "x");
-  const auto output = locate_output("OUT.BAS");
+  const auto target = locate_target("OUT.BAS");
   fs::current_path(before);
-  ASSERT_TRUE(output.has_value());
-  EXPECT_EQ(output->path, "OUT.BAS");
-  EXPECT_EQ(output->directory, "");
+  ASSERT_TRUE(target.has_value());
+  EXPECT_EQ(target->path, "OUT.BAS");
+  EXPECT_EQ(target->directory, "");
 }
 
-TEST(OutputFile, ALinkLeadsToItsTarget) {
+TEST(Target, ALinkLeadsToItsTarget) {
   Scratch s;
   fs::create_directory(s.dir / "real");
   put(s.at("real/OUT.BAS"), "x");
   fs::create_symlink(s.at("real/OUT.BAS"), s.at("LINK.BAS"));
-  const auto output = locate_output(s.at("LINK.BAS"));
-  ASSERT_TRUE(output.has_value());
-  EXPECT_EQ(fs::path(output->path), fs::canonical(s.at("real/OUT.BAS")));
-  EXPECT_EQ(fs::path(output->directory),
+  const auto target = locate_target(s.at("LINK.BAS"));
+  ASSERT_TRUE(target.has_value());
+  EXPECT_EQ(fs::path(target->path), fs::canonical(s.at("real/OUT.BAS")));
+  EXPECT_EQ(fs::path(target->directory),
             fs::canonical(s.dir / "real").string() + "/");
 }
 
-TEST(OutputFile, NothingForAMissingFile) {
+TEST(Target, NothingForAMissingFile) {
   Scratch s;
-  EXPECT_EQ(locate_output(s.at("NONE.BAS")), std::nullopt);
+  EXPECT_EQ(locate_target(s.at("NONE.BAS")), std::nullopt);
 }
 
-TEST(ReplaceOutput, TheResultTakesTheOutputsPermissions) {
+TEST(ReplaceTarget, TheResultTakesTheOutputsPermissions) {
   Scratch s;
   put(s.at("OUT.BAS"), "old");
   ::chmod(s.at("OUT.BAS").c_str(), 0604);
   put(s.at("new"), "new");
   ::chmod(s.at("new").c_str(), 0600);
-  const auto output = locate_output(s.at("OUT.BAS"));
-  ASSERT_TRUE(output.has_value());
-  EXPECT_TRUE(replace_output(*output, s.at("new")));
+  const auto target = locate_target(s.at("OUT.BAS"));
+  ASSERT_TRUE(target.has_value());
+  EXPECT_TRUE(replace_target(*target, s.at("new")));
   EXPECT_EQ(got(s.at("OUT.BAS")), "new");
   EXPECT_FALSE(fs::exists(s.at("new")));
   struct stat st;
@@ -126,4 +128,4 @@ TEST(ReplaceOutput, TheResultTakesTheOutputsPermissions) {
 }
 
 }  // namespace
-}  // namespace kv::plain
+}  // namespace kv

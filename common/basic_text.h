@@ -1,0 +1,129 @@
+// How BASIC reads the text of a program line: character classes, where a
+// word begins, where a record's line number ends, where a string literal and
+// the items of a DATA statement end, and the records that carry nothing.
+// Every program of the suite reads records by these rules; what a program
+// does with what it finds (which words matter to it, what becomes of a
+// comment) is its own policy, kept beside the program.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace kv {
+
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+inline bool is_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+inline bool is_letter_or_digit(char c) { return is_letter(c) || is_digit(c); }
+// The suffixes that give a variable its type: single, double, string,
+// integer.  A suffix ends a name.
+inline bool is_type_suffix(char c) {
+  return c == '!' || c == '#' || c == '$' || c == '%';
+}
+// What a variable name is made of after its first letter.
+inline bool is_name_char(char c) {
+  return is_letter_or_digit(c) || is_type_suffix(c) || c == '.' || c == '_';
+}
+inline char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Whether `word` (upper case) stands at `pos` of `text`, in any letter
+// case: BASIC reads "then" as THEN.
+bool word_at(std::string_view text, std::size_t pos, std::string_view word);
+
+// Whether a word at `pos` begins a word rather than ending a name: the
+// interpreter reads XELSEREM as one name, not as X, ELSE and a comment.
+bool begins_word_at(std::string_view text, std::size_t pos);
+
+// The first non-blank position at or after `from`, or the text's size.
+std::size_t skip_blanks(std::string_view text, std::size_t from);
+
+// A record that carries nothing: it is empty, or begins with a NUL, a line
+// feed or a carriage return.
+bool is_empty_record(std::string_view record);
+
+// Whether the first record read shows a program saved in the interpreter's
+// tokenized form rather than as text.
+bool is_tokenized(std::string_view first_record);
+
+// The line-number field of a record: a record that begins with a digit is
+// numbered, and its field is the text before its first blank.  Any other
+// record has no field (it is un-numbered, or indented).
+bool has_line_number(std::string_view record);
+// The position of the blank that ends the field of a numbered record, or
+// npos when the record has no blank.
+std::size_t line_number_end(std::string_view record);
+// Where the record's text begins: at the blank behind the line-number field
+// (at the end when a numbered record has no blank), otherwise at 0.
+std::size_t text_start(std::string_view record);
+
+// The position just behind the string literal that opens at `quote`: behind
+// its closing quote, or the end of the record, where BASIC closes a literal
+// left open.
+std::size_t string_end(std::string_view text, std::size_t quote);
+
+// Whether the statement at `pos` is a DATA statement: the word DATA in any
+// letter case, not followed by a letter or digit.
+bool is_data_statement(std::string_view text, std::size_t pos);
+// The end of the items of a DATA statement whose items start at or before
+// `from`: the first colon outside double quotes at or after `from`, or the
+// text's size when the statement fills the rest of the record.  The
+// interpreter reads the items as they stand, quotes, blanks and keywords
+// included.
+std::size_t data_items_end(std::string_view text, std::size_t from);
+
+// Where a position stands, as BASIC reads the record.
+enum class Place { kCode, kString, kData };
+
+// Walks `text` from `from` (the start of a statement) the way BASIC reads
+// it, calling `visit(position, place, statement_start)` for each position
+// until it returns true.  `statement_start` is true at the first non-blank
+// character of a statement: after the record's text start, a colon, THEN or
+// ELSE outside string literals.  Comments are not recognised here: the
+// callers decide what a comment start means to them.
+template <typename Visit>
+void walk_statements(std::string_view text, std::size_t from, Visit&& visit) {
+  bool in_string = false;
+  bool in_data = false;
+  bool statement_start = true;
+  for (std::size_t i = from; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (visit(i, in_data ? Place::kData : Place::kString, false)) return;
+      if (c == '"') in_string = false;
+      continue;
+    }
+    if (in_data) {
+      if (visit(i, Place::kData, false)) return;
+      if (c == '"') {
+        in_string = true;
+      } else if (c == ':') {
+        in_data = false;
+        statement_start = true;
+      }
+      continue;
+    }
+    if (visit(i, Place::kCode, statement_start && c != ' ')) return;
+    if (c == ' ') continue;
+    if (c == '"') {
+      in_string = true;
+      statement_start = false;
+    } else if (c == ':') {
+      statement_start = true;
+    } else if (statement_start && is_data_statement(text, i)) {
+      in_data = true;
+      statement_start = false;
+      i += 3;
+    } else if ((word_at(text, i, "THEN") || word_at(text, i, "ELSE")) &&
+               begins_word_at(text, i)) {
+      statement_start = true;
+      i += 3;
+    } else {
+      statement_start = false;
+    }
+  }
+}
+
+}  // namespace kv

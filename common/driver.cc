@@ -1,0 +1,162 @@
+#include "common/driver.h"
+
+#include <utility>
+
+#include "common/files.h"
+#include "common/text.h"
+#include "common/two_pass_input.h"
+
+namespace kv {
+
+namespace {
+
+constexpr char kBell = 7;
+
+// The directory part of a path and its last name.
+std::pair<std::string, std::string> split_path(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// Whether two names would create one file: outputs need not exist yet when
+// they are compared.
+bool same_new_file(const std::string& a, const std::string& b) {
+  const auto [dir_a, name_a] = split_path(a);
+  const auto [dir_b, name_b] = split_path(b);
+  return !name_a.empty() && name_a == name_b && same_file(dir_a, dir_b);
+}
+
+}  // namespace
+
+Run::Run(Console& console, const ProgramText& text,
+         const std::vector<std::string>& args)
+    : console_(console), text_(text), args_(args) {
+  for (std::size_t i = 0; i < args_.size() && i < text_.most_files; ++i)
+    files_.push_back({args_[i], upper_cased(args_[i])});
+  check_arguments();
+}
+
+bool Run::is_printer(const FileName& name) const {
+  return text_.printer_name != nullptr && name.shown == text_.printer_name;
+}
+
+// Two names of one file would have an output overwrite the input, or
+// another output: refused when the names are equal or lead to one file.
+bool Run::one_file(const FileName& a, const FileName& b) const {
+  if (a.shown == b.shown) return true;
+  if (is_printer(a) || is_printer(b)) return false;
+  return same_file(a.typed, b.typed) || same_new_file(a.typed, b.typed);
+}
+
+void Run::check_arguments() {
+  if (args_.size() < 2) {
+    std::string usage;
+    for (const char* line : text_.usage) usage += line;
+    console_.print(usage);
+    end_run(1);
+  }
+  const auto count = [&] {
+    if (args_.size() > text_.most_arguments)
+      refuse(message(text_.messages.too_many_arguments));
+  };
+  if (!text_.names_before_count) count();
+  for (std::size_t i = 0; i + 1 < files_.size(); ++i)
+    for (std::size_t j = i + 1; j < files_.size(); ++j)
+      if (one_file(files_[i], files_[j]))
+        refuse(message(text_.messages.same_files));
+  if (text_.names_before_count) count();
+}
+
+std::string Run::message(const char* format) const {
+  return kv::format(format, kBell);
+}
+
+std::string Run::message(const char* format, const std::string& name) const {
+  return kv::format(format, kBell, visible(name).c_str());
+}
+
+void Run::refuse(const std::string& message) {
+  console_.error(message);
+  end_run(1);
+}
+
+void Run::refuse_to_open(const FileName& name) {
+  refuse(message(text_.messages.cant_open, name.shown));
+}
+
+void Run::open_input(SourceFile& input, const FileName& name) {
+  if (!input.open(name.typed)) refuse_to_open(name);
+}
+
+void Run::open_input(TwoPassInput& input, const FileName& name) {
+  if (!input.open(name.typed)) refuse_to_open(name);
+}
+
+void Run::create_output(ResultFile& output, const FileName& name) {
+  if (!output.create(name.typed)) refuse_to_open(name);
+}
+
+void Run::draw_screen(const std::function<void()>& own_rows) {
+  draw_frame(console_, text_.frame, file(0).shown, file(1).shown);
+  own_rows();
+  draw_time_labels(console_);
+  start_ = time_of_day();
+  show_start_time(console_, start_);
+  console_.flush();
+}
+
+void Run::fail(const std::string& message) {
+  console_.set_colour(kGreen);
+  console_.move_cursor(25, 1);
+  console_.error(message);
+  console_.show_cursor();
+  end_run(1);
+}
+
+void Run::fail_binary_source() {
+  console_.set_colour(kGreen);
+  console_.show_cursor();
+  console_.write_at(25, 1, std::string(73, ' '));
+  refuse(message(text_.messages.binary_source));
+}
+
+void Run::fail_to_open(const FileName& name) {
+  fail(message(text_.messages.cant_open, name.shown));
+}
+
+// A read error must not pass for the end of the input: the output would
+// lack its rest and the run would report success.
+void Run::fail_to_read(const FileName& name) {
+  fail(message(text_.messages.cant_read, name.shown));
+}
+
+void Run::fail_to_write(const FileName& name) {
+  fail(message(text_.messages.cant_write, name.shown));
+}
+
+int Run::finish() {
+  show_stop_time(console_, start_, time_of_day());
+  const ClosingSteps& steps = text_.closing;
+  if (steps.bottom_row_blanks > 0)
+    console_.write_at(25, 1, std::string(steps.bottom_row_blanks, ' '));
+  if (steps.from_row_24) console_.move_cursor(24, 1);
+  console_.set_colour(kGreen);
+  console_.show_cursor();
+  if (steps.blank_line) console_.write("\n");
+  console_.print("\nNO ERRORS DETECTED");
+  if (steps.trailing_blanks > 0)
+    console_.write(std::string(steps.trailing_blanks, ' '));
+  return 0;
+}
+
+int run_program(int argc, char** argv, const ProgramText& text,
+                const std::function<int(Run&)>& body) {
+  return run_process(argc, argv,
+                     [&](Console& console, std::vector<std::string>& args) {
+                       Run run(console, text, args);
+                       return body(run);
+                     });
+}
+
+}  // namespace kv
