@@ -36,6 +36,21 @@ struct MessageTexts {
   const char* binary_source;
 };
 
+// The wording that KV-TALLY and KV-SHORT share; KV-PLAIN words its
+// messages in capitals.
+constexpr MessageTexts shared_messages(const char* too_many_arguments) {
+  return {
+      .too_many_arguments = too_many_arguments,
+      .same_files = "\n%cDuplicate file names not allowed",
+      .cant_open = "\n%cCan't open %s",
+      .cant_read = "\n%cCan't read %s",
+      .cant_write = "\n%cCan't write %s",
+      .binary_source =
+          "\n%cERROR - BINARY SOURCE FILE - INPUT FILE MUST BE "
+          "AN ASCII FILE!\n",
+  };
+}
+
 // How a successful run leaves the screen: the closing line "NO ERRORS
 // DETECTED" in green on the bottom row, with the cursor shown again.
 struct ClosingSteps {

@@ -47,16 +47,7 @@ const ProgramText kShort = {
     .frame = {"K V - S H O R T", "1.00", kCommonAppeal},
     .usage = kUsage,
     .messages =
-        {
-            .too_many_arguments =
-                "\n%cToo many arguments - type 'KV-SHORT ?' for info",
-            .same_files = "\n%cDuplicate file names not allowed",
-            .cant_open = "\n%cCan't open %s",
-            .cant_read = "\n%cCan't read %s",
-            .cant_write = "\n%cCan't write %s",
-            .binary_source = "\n%cERROR - BINARY SOURCE FILE - INPUT FILE "
-                             "MUST BE AN ASCII FILE!\n",
-        },
+        shared_messages("\n%cToo many arguments - type 'KV-SHORT ?' for info"),
     .most_arguments = 3,
     .most_files = 3,
     .printer_name = kPrinterName,

@@ -34,16 +34,7 @@ const ProgramText kTally = {
     .frame = {"K V - T A L L Y", "2.00", kCommonAppeal},
     .usage = kUsage,
     .messages =
-        {
-            .too_many_arguments =
-                "\n%cToo many arguments - type 'KV-TALLY ?' for info",
-            .same_files = "\n%cDuplicate file names not allowed",
-            .cant_open = "\n%cCan't open %s",
-            .cant_read = "\n%cCan't read %s",
-            .cant_write = "\n%cCan't write %s",
-            .binary_source = "\n%cERROR - BINARY SOURCE FILE - INPUT FILE "
-                             "MUST BE AN ASCII FILE!\n",
-        },
+        shared_messages("\n%cToo many arguments - type 'KV-TALLY ?' for info"),
     .most_arguments = 2,
     .most_files = 2,
     .closing = {.bottom_row_blanks = 60, .blank_line = true},
