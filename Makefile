@@ -2,15 +2,30 @@
 #   make sample   builds the tools and runs them on examples/sample.bas
 #   make check    installs what is missing, builds a normal and a sanitizer
 #                 configuration, and runs every test in both
+# and the others:
+#   make          builds the programs (needs only a compiler and CMake)
+#   make install  installs them under PREFIX (/usr/local), staged in DESTDIR
+#   make package  makes a Debian package in build/
+#   make deps     installs the Debian packages that the tests and the
+#                 package need
 BUILD    ?= build
 SANITIZE ?= build-sanitize
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 OUT      ?= out
+PREFIX   ?= /usr/local
+DESTDIR  ?=
 
-.PHONY: all deps sample check check-normal check-sanitize clean
+# What a build directory is first configured with: Ninja when it is there,
+# and no tests, so that building the programs needs nothing else. Later runs
+# keep what the directory was configured with (make check turns tests on).
+first_configure = $(if $(wildcard $(1)/CMakeCache.txt),,\
+  $(if $(shell command -v ninja 2>/dev/null),-G Ninja) $(2))
 
-all: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+.PHONY: all deps sample install package check check-normal check-sanitize clean
+
+all:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  $(call first_configure,$(BUILD),-DBUILD_TESTING=OFF)
 	cmake --build $(BUILD) -j $(JOBS)
 
 deps:
@@ -19,15 +34,23 @@ deps:
 sample: all
 	@scripts/run-sample.sh $(BUILD) $(OUT)
 
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: all
+	cmake --build $(BUILD) --target package
+
 check: deps check-normal check-sanitize
 
 check-normal:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DBUILD_TESTING=ON -DKV_WERROR=ON $(call first_configure,$(BUILD))
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 
 check-sanitize:
-	cmake -S . -B $(SANITIZE) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON
+	cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON \
+	  -DBUILD_TESTING=ON -DKV_WERROR=ON $(call first_configure,$(SANITIZE))
 	cmake --build $(SANITIZE) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE) -j $(JOBS) --output-on-failure

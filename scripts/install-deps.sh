@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages that the tests and the Debian package need,
+# when missing. Only `make deps` and `make check` run it: building the
+# programs needs a compiler and CMake alone.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev python3-pcbasic)
+packages=(
+  cmake ninja-build g++ pkg-config  # the build
+  libgtest-dev libvterm-dev         # the unit and pseudo-terminal tests
+  python3 python3-pcbasic           # the referee and the install checks
+  man-db                            # the manual page checks
+  dpkg-dev file                     # make package: dpkg-shlibdeps, and CPack's ELF test
+)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||

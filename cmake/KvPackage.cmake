@@ -1,0 +1,29 @@
+# `make package`: a Debian package of what `cmake --install` puts in place,
+# under /usr.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kv-basic-tools)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "KV BASIC tools")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "rewrite the source text of line-numbered BASIC programs")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Command-line programs that rewrite the source text of line-numbered BASIC
+programs saved as DOS text, for people who keep, port and compile such
+programs; a rewritten program still runs exactly as before. kv-plain removes
+every line number that nothing refers to, and on request removes comments,
+indents, reworks RETURN statements and trims blanks. kv-tally gives every
+un-numbered line a number again. kv-short renames long variable names to
+short ones, with a report of the old and new names.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "KV BASIC tools developers")
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The completions are read by bash-completion; a kv-short report to LPT1
+# goes through lp or lpr.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion, cups-client | lpr")
+
+include(CPack)
