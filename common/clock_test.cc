@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/console.h"
+#include "tests/support/screen_text.h"
 
 namespace kv {
 namespace {
@@ -33,13 +34,9 @@ TEST(ShowElapsed, WritesTheBlockUnderItsLabel) {
   Console console(
       false, Glyphs::kAscii, [](std::string_view) {}, [](std::string_view) {});
   show_elapsed(console, {10, 59, 59, 99}, {11, 0, 0, 0});
-  std::string label, values;
-  for (int c = 27; c < 56; ++c)
-    label += static_cast<char>(console.read_char(20, c));
-  for (int c = 41; c < 54; ++c)
-    values += static_cast<char>(console.read_char(21, c));
-  EXPECT_EQ(label, "ELAPSED TIME: HH MM SS 100ths");
-  EXPECT_EQ(values, "00 00 00   01");
+  EXPECT_EQ(test::row_text(console, 20, 27, 55),
+            "ELAPSED TIME: HH MM SS 100ths");
+  EXPECT_EQ(test::row_text(console, 21, 41, 53), "00 00 00   01");
   EXPECT_EQ(console.cell(21, 41).attr,
             (Attribute{6, 0, true, false}));  // yellow
 }

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "common/frame.h"
+#include "tests/support/screen_text.h"
 
 namespace kv {
 namespace {
+
+using test::row_text;
 
 // A console on the screen whose terminal bytes are kept for inspection.
 struct Captured {
@@ -20,13 +23,6 @@ struct Captured {
     return bytes;
   }
 };
-
-std::string row_text(const Console& console, int row, int from, int to) {
-  std::string text;
-  for (int c = from; c <= to; ++c)
-    text += static_cast<char>(console.read_char(row, c));
-  return text;
-}
 
 TEST(SetColour, WritesTheAttributeSequences) {
   struct Case {

@@ -85,7 +85,4 @@ class ResultFile {
 // second spelling of its path, or a link to it).
 bool same_file(const std::string& a, const std::string& b);
 
-// Reads a whole file as bytes; for tests and tools.  False on failure.
-bool read_bytes(const std::string& path, std::string& bytes);
-
 }  // namespace kv

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "tests/support/scratch.h"
 
 namespace kv {
 namespace {
@@ -105,7 +106,7 @@ TEST(ResultFile, WritesCrLfAndTheEndMarker) {
   EXPECT_TRUE(out.write("C"));
   EXPECT_TRUE(out.finish());
   std::string bytes;
-  ASSERT_TRUE(read_bytes(name, bytes));
+  ASSERT_TRUE(test::read_bytes(name, bytes));
   EXPECT_EQ(bytes, "10 A\r\nB\rC\x1a");
   ::unlink(name);
 }

@@ -61,106 +61,13 @@ struct RoundTrip {
   std::string numbered;  // kv-tally's output, LF for CR LF, without ^Z
 };
 
+// The program as it comes back with comments removed and the lines
+// indented, and with RETURN reworked and the text trimmed.  What each
+// option does alone is tested on kv-plain by itself (and under the
+// interpreter by the referee); the property test below shows the numbers
+// and texts kept under the options that leave the text as it is.
+
 const RoundTrip kRoundTrips[] = {
-    {"",
-     "1 REM ** round trip of kv-plain and kv-tally **\n"
-     "2 ON ERROR GOTO 900\n"
-     "3 DIM A(5): RESTORE 800\n"
-     "4 FOR I = 1 TO 5: READ A(I): NEXT I\n"
-     "5 ON A(1) GOSUB 300,400, 500\n"
-     "6 IF A(2) > 1 THEN 80 ELSE 70\n"
-     "70 PRINT \"never\": REM not reached\n"
-     "80 GOSUB 600 ' print the table\n"
-     "90 X = 1 / 0\n"
-     "100 PRINT \"after error\"\n"
-     "101 IF X = 0 THEN GOTO 130\n"
-     "102 PRINT \"X is\"; X\n"
-     "130 PRINT \"REM is not a comment here\"\n"
-     "131 GOSUB 1000\n"
-     "132 END\n"
-     "300 PRINT \"one\": RETURN\n"
-     "400 PRINT \"two\"\n"
-     "401 RETURN\n"
-     "500 PRINT \"three\":RETURN\n"
-     "600 FOR J = 1 TO 5\n"
-     "601   PRINT A(J);\n"
-     "602 NEXT J\n"
-     "603 PRINT\n"
-     "604 RETURN\n"
-     "800 DATA 2, 3, 5, 7, 11: REM primes\n"
-     "900 IF ERL = 90 THEN RESUME 100\n"
-     "901 IF ERL >= 1005 AND ERL <= 1015 THEN PRINT \"NO LOG\": RESUME NEXT\n"
-     "902 PRINT \"unexpected error\"; ERR; \"at\"; ERL: END\n"
-     "1000 FOR K = 2 TO 0 STEP -1\n"
-     "1010   PRINT LOG(K)\n"
-     "1020 NEXT K\n"
-     "1021 RETURN\n"},
-    {"/I",
-     "1   REM ** round trip of kv-plain and kv-tally **\n"
-     "2   ON ERROR GOTO 900\n"
-     "3   DIM A(5): RESTORE 800\n"
-     "4   FOR I = 1 TO 5: READ A(I): NEXT I\n"
-     "5   ON A(1) GOSUB 300,400, 500\n"
-     "6   IF A(2) > 1 THEN 80 ELSE 70\n"
-     "70 PRINT \"never\": REM not reached\n"
-     "80 GOSUB 600 ' print the table\n"
-     "90 X = 1 / 0\n"
-     "100 PRINT \"after error\"\n"
-     "101    IF X = 0 THEN GOTO 130\n"
-     "102    PRINT \"X is\"; X\n"
-     "130 PRINT \"REM is not a comment here\"\n"
-     "131    GOSUB 1000\n"
-     "132    END\n"
-     "300 PRINT \"one\": RETURN\n"
-     "400 PRINT \"two\"\n"
-     "401    RETURN\n"
-     "500 PRINT \"three\":RETURN\n"
-     "600 FOR J = 1 TO 5\n"
-     "601      PRINT A(J);\n"
-     "602    NEXT J\n"
-     "603    PRINT\n"
-     "604    RETURN\n"
-     "800 DATA 2, 3, 5, 7, 11: REM primes\n"
-     "900 IF ERL = 90 THEN RESUME 100\n"
-     "901    IF ERL >= 1005 AND ERL <= 1015 THEN PRINT \"NO LOG\": RESUME "
-     "NEXT\n"
-     "902    PRINT \"unexpected error\"; ERR; \"at\"; ERL: END\n"
-     "1000 FOR K = 2 TO 0 STEP -1\n"
-     "1010   PRINT LOG(K)\n"
-     "1020 NEXT K\n"
-     "1021     RETURN\n"},
-    {"/C",
-     "1 ON ERROR GOTO 900\n"
-     "2 DIM A(5): RESTORE 800\n"
-     "3 FOR I = 1 TO 5: READ A(I): NEXT I\n"
-     "4 ON A(1) GOSUB 300,400, 500\n"
-     "5 IF A(2) > 1 THEN 80 ELSE 70\n"
-     "70 PRINT \"never\": \n"
-     "80 GOSUB 600 \n"
-     "90 X = 1 / 0\n"
-     "100 PRINT \"after error\"\n"
-     "101 IF X = 0 THEN GOTO 130\n"
-     "102 PRINT \"X is\"; X\n"
-     "130 PRINT \"REM is not a comment here\"\n"
-     "131 GOSUB 1000\n"
-     "132 END\n"
-     "300 PRINT \"one\": RETURN\n"
-     "400 PRINT \"two\"\n"
-     "401 RETURN\n"
-     "500 PRINT \"three\":RETURN\n"
-     "600 FOR J = 1 TO 5\n"
-     "601   PRINT A(J);\n"
-     "602 NEXT J\n"
-     "603 PRINT\n"
-     "604 RETURN\n"
-     "800 DATA 2, 3, 5, 7, 11: REM primes\n"
-     "900 IF ERL = 90 THEN RESUME 100\n"
-     "901 IF ERL >= 1005 AND ERL <= 1015 THEN PRINT \"NO LOG\": RESUME NEXT\n"
-     "902 PRINT \"unexpected error\"; ERR; \"at\"; ERL: END\n"
-     "1000 FOR K = 2 TO 0 STEP -1\n"
-     "1010   PRINT LOG(K)\n"
-     "1020 NEXT K\n"
-     "1021 RETURN\n"},
     {"/C/I",
      "1   ON ERROR GOTO 900\n"
      "2   DIM A(5): RESTORE 800\n"
@@ -194,73 +101,6 @@ const RoundTrip kRoundTrips[] = {
      "1010   PRINT LOG(K)\n"
      "1020 NEXT K\n"
      "1021     RETURN\n"},
-    {"/L/R",
-     "1  GOTO 10\n"
-     "2 RETURN\n"
-     "10 REM ** round trip of kv-plain and kv-tally **\n"
-     "11 ON ERROR GOTO 900\n"
-     "12 DIM A(5): RESTORE 800\n"
-     "13 FOR I = 1 TO 5: READ A(I): NEXT I\n"
-     "14 ON A(1) GOSUB 300,400, 500\n"
-     "15 IF A(2) > 1 THEN 80 ELSE 70\n"
-     "70 PRINT \"never\": REM not reached\n"
-     "80 GOSUB 600 ' print the table\n"
-     "90 X = 1 / 0\n"
-     "100 PRINT \"after error\"\n"
-     "101 IF X = 0 THEN GOTO 130\n"
-     "102 PRINT \"X is\"; X\n"
-     "130 PRINT \"REM is not a comment here\"\n"
-     "131 GOSUB 1000\n"
-     "132 END\n"
-     "300 PRINT \"one\": GOTO 2\n"
-     "400 PRINT \"two\"\n"
-     "401 GOTO 2\n"
-     "500 PRINT \"three\":GOTO 2\n"
-     "600 FOR J = 1 TO 5\n"
-     "601   PRINT A(J);\n"
-     "602 NEXT J\n"
-     "603 PRINT\n"
-     "604 GOTO 2\n"
-     "800 DATA 2, 3, 5, 7, 11: REM primes\n"
-     "900 IF ERL = 90 THEN RESUME 100\n"
-     "901 IF ERL >= 1005 AND ERL <= 1015 THEN PRINT \"NO LOG\": RESUME NEXT\n"
-     "902 PRINT \"unexpected error\"; ERR; \"at\"; ERL: END\n"
-     "1000 FOR K = 2 TO 0 STEP -1\n"
-     "1010   PRINT LOG(K)\n"
-     "1020 NEXT K\n"
-     "1021 GOTO 2\n"},
-    {"/C/T",
-     "1 ON ERROR GOTO 900\n"
-     "2 DIM A(5):RESTORE 800\n"
-     "3 FOR I=1 TO 5:READ A(I):NEXT I\n"
-     "4 ON A(1)GOSUB 300,400,500\n"
-     "5 IF A(2)>1 THEN 80 ELSE 70\n"
-     "70 PRINT \"never\":\n"
-     "80 GOSUB 600 \n"
-     "90 X=1/0\n"
-     "100 PRINT \"after error\"\n"
-     "101 IF X=0 THEN GOTO 130\n"
-     "102 PRINT \"X is\";X\n"
-     "130 PRINT \"REM is not a comment here\"\n"
-     "131 GOSUB 1000\n"
-     "132 END\n"
-     "300 PRINT \"one\":RETURN\n"
-     "400 PRINT \"two\"\n"
-     "401 RETURN\n"
-     "500 PRINT \"three\":RETURN\n"
-     "600 FOR J=1 TO 5\n"
-     "601 PRINT A(J);\n"
-     "602 NEXT J\n"
-     "603 PRINT\n"
-     "604 RETURN\n"
-     "800 DATA 2, 3, 5, 7, 11: REM primes\n"
-     "900 IF ERL=90 THEN RESUME 100\n"
-     "901 IF ERL>=1005 AND ERL<=1015 THEN PRINT \"NO LOG\":RESUME NEXT\n"
-     "902 PRINT \"unexpected error\";ERR;\"at\";ERL:END\n"
-     "1000 FOR K=2 TO 0 STEP-1\n"
-     "1010 PRINT LOG(K)\n"
-     "1020 NEXT K\n"
-     "1021 RETURN\n"},
     {"/C/R/T",
      "1 GOTO 10\n"
      "2 RETURN\n"
@@ -296,15 +136,6 @@ const RoundTrip kRoundTrips[] = {
      "1020 NEXT K\n"
      "1021 GOTO 2\n"},
 };
-
-std::string dos_text(const std::string& text) {
-  std::string dos;
-  for (char c : text) {
-    if (c == '\n') dos += '\r';
-    dos += c;
-  }
-  return dos;
-}
 
 // kv-tally's output of kv-plain's output of the program.
 std::string round_trip(const std::string& option_field) {

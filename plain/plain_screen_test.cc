@@ -1,11 +1,6 @@
 // kv-plain's status screen as an 80x25 terminal shows it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
@@ -17,21 +12,12 @@ namespace {
 
 const std::string kPlain = KV_PLAIN;
 
-constexpr int kYellow = 14, kLightCyan = 11, kGreen = 2;
-
 const std::string kProgram =
     "10 REM counting\r\n"
     "20 FOR I=1 TO 3: GOSUB 100: NEXT I\r\n"
     "30 END\r\n"
     "100 PRINT I ' show it\r\n"
     "110 RETURN\r\n";
-
-bool looks_like_time(const std::string& t) {
-  if (t.size() != 11 || t[2] != ':' || t[5] != ':' || t[8] != '.') return false;
-  for (int i : {0, 1, 3, 4, 6, 7, 9, 10})
-    if (t[i] < '0' || t[i] > '9') return false;
-  return true;
-}
 
 TerminalRun run_on(const std::string& program,
                    const std::vector<std::string>& options,
@@ -45,29 +31,18 @@ TerminalRun run_on(const std::string& program,
   return t;
 }
 
-TEST(PlainScreen, ShowsTheFrameRowsAndClosingLine) {
+TEST(PlainScreen, ShowsTheOptionsPassRowsAndClosingLine) {
   std::string output;
   const TerminalRun t = run_on(kProgram, {}, &output);
   ASSERT_EQ(t.exit_code, 0) << t.bytes;
   // The closing line fills row 25 to column 70; the run's last line end
   // then scrolls the screen once.
   ASSERT_EQ(t.scrolled, 1);
-  EXPECT_EQ(t.text(1, 33, 15), "K V - P L A I N");
-  EXPECT_EQ(t.cell(1, 33).colour, kYellow);
-  EXPECT_EQ(t.text(2, 13, 12), "Version 3.00");
-  EXPECT_EQ(t.row(17), "INPUT  FILE: IN.BAS");
-  EXPECT_EQ(t.row(18), "OUTPUT FILE: OUT.BAS");
 
   EXPECT_EQ(t.text(19, 70, 8), "OPTIONS:");
   EXPECT_EQ(t.cell(19, 70).colour, kLightCyan);
   EXPECT_EQ(t.text(20, 66, 15), "      NONE     ");
   EXPECT_EQ(t.cell(20, 72).colour, kYellow);
-
-  EXPECT_EQ(t.text(20, 1, 11), "START TIME:");
-  EXPECT_EQ(t.text(21, 1, 11), "STOP  TIME:");
-  EXPECT_TRUE(looks_like_time(t.text(20, 13, 11))) << t.row(20);
-  EXPECT_TRUE(looks_like_time(t.text(21, 13, 11))) << t.row(21);
-  EXPECT_EQ(t.text(20, 27, 29), "ELAPSED TIME: HH MM SS 100ths");
 
   // Each pass row shows the line-number field of the last numbered record.
   EXPECT_EQ(t.row(23), "PASS ONE: 110");
@@ -179,33 +154,13 @@ TEST(PlainScreen, ShowsTheInvalidRecordVisibly) {
   EXPECT_EQ(t.row(row + 1), "1234567^[[31m X");
 }
 
-TEST(PlainScreen, ShowsErrorsBeforeTheScreenWithoutDrawingIt) {
+TEST(PlainScreen, ShowsOptionErrorsWithoutDrawingTheScreen) {
   for (const std::vector<std::string>& options :
        {std::vector<std::string>{"/X"}, {"/T"}}) {
     const TerminalRun t = run_on(kProgram, options);
     EXPECT_EQ(t.exit_code, 1);
     EXPECT_EQ(t.bytes.find('\x1b'), std::string::npos);
   }
-  ScratchDir dir;
-  const TerminalRun t =
-      run_in_terminal(kPlain, {"missing.bas", "out.bas"}, dir.path());
-  EXPECT_EQ(t.exit_code, 1);
-  EXPECT_EQ(t.bytes.find('\x1b'), std::string::npos);
-  EXPECT_NE(t.bytes.find("ERROR - CAN'T OPEN MISSING.BAS"), std::string::npos);
-}
-
-TEST(PlainScreen, AnInterruptLeavesTheTerminalUsable) {
-  ScratchDir dir;
-  // The input is a pipe that does not end, so pass 1 waits until the run
-  // is interrupted.
-  PipeInput input(dir.file("in.bas"), "10 GOTO 10\r\n", true);
-  TerminalOptions options;
-  options.signal_when = "PASS TWO:";
-  const TerminalRun t =
-      run_in_terminal(kPlain, {"in.bas", "out.bas"}, dir.path(), options);
-  EXPECT_EQ(t.exit_code, 128 + SIGINT);
-  const std::string tail = t.bytes.substr(t.bytes.rfind("PASS TWO:"));
-  EXPECT_NE(tail.find("\x1b[0m\x1b[?25h\x1b[r"), std::string::npos) << tail;
 }
 
 }  // namespace

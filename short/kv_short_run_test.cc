@@ -13,16 +13,6 @@ namespace {
 const std::string kShort = KV_SHORT;
 const std::string kSuccess = "\nNO ERRORS DETECTED\n";
 
-// DOS text as the programs write it: CR LF line ends.
-std::string dos(const std::string& text) {
-  std::string bytes;
-  for (char c : text) {
-    if (c == '\n') bytes += '\r';
-    bytes += c;
-  }
-  return bytes;
-}
-
 std::string report_header(const std::string& input, const std::string& output) {
   return "KV-SHORT - BASIC Variable Renamer.\n\n** INPUT  FILE: " + input +
          " **\n** OUTPUT FILE: " + output + " **\n\n";
@@ -56,38 +46,40 @@ TEST(ShortRun, WritesTheProgramAndTheReportByteForByte) {
        "10 X1=0:FOR I=1 TO 3\r\n"
        "20 X1=X1+I:X0$=STR$(X1)\r\n"
        "30 NEXT I:PRINT \"TOTAL\";X1;X0$:A$=X0$\r\n\x1a",
-       dos(report_header("IN.BAS", "OUT.BAS") +
-           "I ...................................... - unchanged\n"
-           "A$ ..................................... - unchanged\n"
-           "NM$ .................................... - renamed to - X0$\n"
-           "TOTAL .................................. - renamed to - X1\n" +
-           report_totals(4, 2)) +
+       dos_text(report_header("IN.BAS", "OUT.BAS") +
+                "I ...................................... - unchanged\n"
+                "A$ ..................................... - unchanged\n"
+                "NM$ .................................... - renamed to - X0$\n"
+                "TOTAL .................................. - renamed to - X1\n" +
+                report_totals(4, 2)) +
            "\x1a"},
       {"a program without names", "10 PRINT \"HELLO\"\r\n20 END\r\n",
        "10 PRINT \"HELLO\"\r\n20 END\r\n\x1a",
-       dos(report_header("IN.BAS", "OUT.BAS") + report_totals(0, 0)) + "\x1a"},
+       dos_text(report_header("IN.BAS", "OUT.BAS") + report_totals(0, 0)) +
+           "\x1a"},
       {"an empty file", "", "\x1a",
-       dos(report_header("IN.BAS", "OUT.BAS") + report_totals(0, 0)) + "\x1a"},
+       dos_text(report_header("IN.BAS", "OUT.BAS") + report_totals(0, 0)) +
+           "\x1a"},
       {"a name of 40 characters and one cut to 40",
        "10 " + forty + "=1\r\n20 " + name40 + "=2:Q=3\n",
        "10 X0=1\r\n20 X0=2:Q=3\r\n\x1a",
-       dos(report_header("IN.BAS", "OUT.BAS") +
-           "Q ...................................... - unchanged\n" + forty +
-           " - renamed to - X0\n" + report_totals(2, 1)) +
+       dos_text(report_header("IN.BAS", "OUT.BAS") +
+                "Q ...................................... - unchanged\n" +
+                forty + " - renamed to - X0\n" + report_totals(2, 1)) +
            "\x1a"},
       {"LF line ends, tabs and a last line without line end",
        "10 AB=1\n20\tPRINT \"\tAB\"\n30 END",
        "10 X0=1\r\n20 PRINT \"\tAB\"\r\n30 END\x1a",
-       dos(report_header("IN.BAS", "OUT.BAS") +
-           "AB ..................................... - renamed to - X0\n" +
-           report_totals(1, 1)) +
+       dos_text(report_header("IN.BAS", "OUT.BAS") +
+                "AB ..................................... - renamed to - X0\n" +
+                report_totals(1, 1)) +
            "\x1a"},
       {"a tokenized program", "\xFF\x12\x34\r\n", "", "", 1,
        "\n\aERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE!\n"},
       {"0xFF later is text", "10 AB=1\r\n\xFF\r\n", "10 X0=1\r\n\xFF\r\n\x1a",
-       dos(report_header("IN.BAS", "OUT.BAS") +
-           "AB ..................................... - renamed to - X0\n" +
-           report_totals(1, 1)) +
+       dos_text(report_header("IN.BAS", "OUT.BAS") +
+                "AB ..................................... - renamed to - X0\n" +
+                report_totals(1, 1)) +
            "\x1a"},
   };
   for (const Case& c : cases) {
@@ -126,7 +118,7 @@ TEST(ShortRun, RenamesPastAThousandNames) {
   const std::string out = dir.read("OUT.BAS");
   EXPECT_NE(out.find("\r\n1001 X3E8=1\r\n"), std::string::npos);
   EXPECT_NE(out.find("\r\n1100 X44B=1\r\n\x1a"), std::string::npos);
-  EXPECT_NE(dir.read("REP.TXT").find(dos(report_totals(1100, 1100))),
+  EXPECT_NE(dir.read("REP.TXT").find(dos_text(report_totals(1100, 1100))),
             std::string::npos);
 }
 
@@ -151,16 +143,12 @@ const std::string kUsage =
     "\n       5) Disk free space should be 1x input file size (with no "
     "report).\n";
 
-TEST(ShortRun, ShowsTheUsageForFewerThanTwoNames) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {"?"}, {"IN.BAS"}}) {
-    const RunResult r = run(kShort, args);
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.out, kUsage);
-    EXPECT_EQ(r.err, "");
-  }
+TEST(ShortRun, ShowsTheWholeUsage) {
+  EXPECT_EQ(run(kShort, {"?"}).out, kUsage);
 }
 
+// With the report's name: a fourth name is too many, and no two of the
+// three may name one file, even one still to be created.
 TEST(ShortRun, RefusesBadCommandLines) {
   ScratchDir dir;
   dir.write("A.BAS", "10 AB=1\r\n");
@@ -176,26 +164,17 @@ TEST(ShortRun, RefusesBadCommandLines) {
   const Refusal cases[] = {
       {{"A.BAS", "B.BAS", "C.TXT", "D.TXT"},
        "\n\aToo many arguments - type 'KV-SHORT ?' for info\n"},
-      {{"a.bas", "A.BAS"}, duplicate},
       {{"a.bas", "b.bas", "A.BAS"}, duplicate},
       {{"A.BAS", "B.BAS", "b.bas"}, duplicate},
       {{"A.BAS", "lpt1", "LPT1"}, duplicate},
-      {{"A.BAS", "./A.BAS"}, duplicate},
-      {{"A.BAS", "HARD.BAS"}, duplicate},
-      {{"A.BAS", "SUB/../A.BAS"}, duplicate},
       {{"A.BAS", "C.BAS", "HARD.BAS"}, duplicate},
       {{"A.BAS", "B.BAS", "SOFT.BAS"}, duplicate},
       {{"A.BAS", "NEW.BAS", "./NEW.BAS"}, duplicate},
       {{"A.BAS", "NEW.BAS", "SUB/../NEW.BAS"}, duplicate},
-      {{"missing.bas", "C.BAS"}, "\n\aCan't open MISSING.BAS\n"},
-      {{"SUB", "C.BAS"}, "\n\aCan't open SUB\n"},
-      {{"A.BAS", "NO/SUCH/DIR.BAS"}, "\n\aCan't open NO/SUCH/DIR.BAS\n"},
   };
   for (const Refusal& c : cases) {
     const RunResult r = run(kShort, c.args, dir.path());
-    EXPECT_EQ(r.exit_code, 1) << c.args[1];
-    EXPECT_EQ(r.err, c.err) << c.args[1];
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r, refused(c.err)) << c.args[1];
   }
   // Nothing was created or changed.
   EXPECT_EQ(dir.list(), (std::vector<std::string>{"A.BAS", "B.BAS", "HARD.BAS",
@@ -210,12 +189,11 @@ TEST(ShortRun, LeavesAnEmptyOutputWhenTheReportCannotBeOpened) {
   dir.write("OUT.BAS", "old output\r\n");
   const RunResult r =
       run(kShort, {"IN.BAS", "OUT.BAS", "no/such/rep.txt"}, dir.path());
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "\n\aCan't open NO/SUCH/REP.TXT\n");
+  EXPECT_EQ(r, refused("\n\aCan't open NO/SUCH/REP.TXT\n"));
   EXPECT_EQ(dir.read("OUT.BAS"), "");
 }
 
-TEST(ShortRun, OpensNamesExactlyAsTyped) {
+TEST(ShortRun, WritesTheReportUnderItsTypedNameWithTheNamesUpperCased) {
   ScratchDir dir;
   dir.write("prog.bas", "PRINT AB\r\n");
   const RunResult r =
@@ -223,54 +201,18 @@ TEST(ShortRun, OpensNamesExactlyAsTyped) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(dir.list(),
             (std::vector<std::string>{"Rep.Txt", "out.bas", "prog.bas"}));
-  EXPECT_EQ(dir.read("Rep.Txt").find(dos(report_header("PROG.BAS", "OUT.BAS"))),
-            0u);
+  EXPECT_EQ(
+      dir.read("Rep.Txt").find(dos_text(report_header("PROG.BAS", "OUT.BAS"))),
+      0u);
 }
 
-TEST(ShortRun, ReportsAFullDiskInsteadOfSuccess) {
+TEST(ShortRun, ReportsAFullDiskForTheReport) {
   ScratchDir dir;
   dir.write("IN.BAS", "10 AB=1\r\n");
-  RunResult r = run(kShort, {"IN.BAS", "/dev/full"}, dir.path());
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "\n\aCan't write /DEV/FULL\n");
-  EXPECT_EQ(r.out, "");
-  r = run(kShort, {"IN.BAS", "OUT.BAS", "/dev/full"}, dir.path());
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "\n\aCan't write /DEV/FULL\n");
-  EXPECT_EQ(r.out, "");
+  const RunResult r =
+      run(kShort, {"IN.BAS", "OUT.BAS", "/dev/full"}, dir.path());
+  EXPECT_EQ(r, refused("\n\aCan't write /DEV/FULL\n"));
   EXPECT_EQ(dir.read("OUT.BAS"), "10 X0=1\r\n\x1a");
-}
-
-TEST(ShortRun, ReportsAReadErrorInsteadOfSuccess) {
-  ScratchDir dir;
-  // Reading a process's own memory from address 0 fails with EIO.
-  const RunResult r = run(kShort, {"/proc/self/mem", "OUT.BAS"}, dir.path());
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "\n\aCan't read /PROC/SELF/MEM\n");
-  EXPECT_EQ(r.out, "");
-}
-
-TEST(ShortRun, TakesThirtyArgumentsButNotThirtyOne) {
-  std::vector<std::string> args(30, "X.BAS");
-  RunResult r = run(kShort, args);
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "\n\aToo many arguments - type 'KV-SHORT ?' for info\n");
-  args.push_back("X.BAS");
-  r = run(kShort, args);
-  EXPECT_EQ(r.exit_code, 130);
-  EXPECT_EQ(r.err, "\nTOO MANY ARGS");
-}
-
-TEST(ShortRun, WritesNoEscapeByteIntoAPipe) {
-  ScratchDir dir;
-  dir.write("IN.BAS", "10 AB=1\r\n");
-  for (const auto& args :
-       {std::vector<std::string>{"IN.BAS", "OUT.BAS", "REP.TXT"},
-        {"IN.BAS", "IN.BAS"},
-        {}}) {
-    const RunResult r = run(kShort, args, dir.path(), {"TERM=xterm"});
-    EXPECT_EQ((r.out + r.err).find('\x1b'), std::string::npos);
-  }
 }
 
 // A report for LPT1 goes to the spooler found on PATH; these stand-ins keep
@@ -310,7 +252,8 @@ class ShortPrinter : public ::testing::Test {
 
   std::string printed_report() const {
     return "\f" +
-           dos(report_header("IN.BAS", "OUT.BAS") +
+           dos_text(
+               report_header("IN.BAS", "OUT.BAS") +
                "Z ...................................... - unchanged\n"
                "AB ..................................... - renamed to - X0\n" +
                report_totals(2, 1) + "\f") +
@@ -347,24 +290,21 @@ TEST_F(ShortPrinter, WritesOtherPrinterNamesAsFiles) {
   const RunResult r = run_with_report("LPT1:");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_FALSE(dir_.exists("lp.out"));
-  EXPECT_EQ(dir_.read("LPT1:").find(dos(report_header("IN.BAS", "OUT.BAS"))),
-            0u);
+  EXPECT_EQ(
+      dir_.read("LPT1:").find(dos_text(report_header("IN.BAS", "OUT.BAS"))),
+      0u);
 }
 
 TEST_F(ShortPrinter, CannotOpenThePrinterWithoutASpooler) {
   const RunResult r = run_with_report("lpt1");
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "\n\aCan't open LPT1\n");
-  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r, refused("\n\aCan't open LPT1\n"));
   EXPECT_EQ(dir_.read("OUT.BAS"), "");
 }
 
 TEST_F(ShortPrinter, ReportsASpoolerThatFails) {
   install("lp", 1);
   const RunResult r = run_with_report("LPT1");
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "\n\aCan't write LPT1\n");
-  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r, refused("\n\aCan't write LPT1\n"));
 }
 
 }  // namespace

@@ -10,33 +10,17 @@ namespace {
 
 const std::string kShort = KV_SHORT;
 
-constexpr int kYellow = 14, kLightCyan = 11, kGreen = 2, kWhite = 7;
-
-bool looks_like_time(const std::string& t) {
-  if (t.size() != 11 || t[2] != ':' || t[5] != ':' || t[8] != '.') return false;
-  for (int i : {0, 1, 3, 4, 6, 7, 9, 10})
-    if (t[i] < '0' || t[i] > '9') return false;
-  return true;
-}
-
 const char* const kProgram =
     "10 TOTAL=0\r\n\r\n20 FOR I=1 TO 3:TOTAL=TOTAL+I:NEXT\r\n30 PRINT "
     "TOTAL\r\n";
 
-TEST(ShortScreen, ShowsTheFramePassRowsAndTimes) {
+TEST(ShortScreen, ShowsTheReportNamePassRowsAndClosingLine) {
   ScratchDir dir;
   dir.write("in.bas", kProgram);
   ASSERT_EQ(::mkdir(dir.file("reports").c_str(), 0755), 0);
   const TerminalRun t = run_in_terminal(
       kShort, {"in.bas", "out.bas", "reports/names.txt"}, dir.path());
   ASSERT_EQ(t.exit_code, 0) << t.bytes;
-
-  EXPECT_EQ(t.text(1, 33, 15), "K V - S H O R T");
-  EXPECT_EQ(t.cell(1, 33).colour, kYellow);
-  EXPECT_EQ(t.text(2, 13, 12), "Version 1.00");
-  EXPECT_EQ(t.cell(2, 13).colour, kWhite);
-  EXPECT_EQ(t.row(17), "INPUT  FILE: IN.BAS");
-  EXPECT_EQ(t.row(18), "OUTPUT FILE: OUT.BAS");
 
   EXPECT_EQ(t.text(21, 68, 12), "REPORT FILE:");
   EXPECT_EQ(t.cell(21, 68).colour, kLightCyan);
@@ -53,13 +37,8 @@ TEST(ShortScreen, ShowsTheFramePassRowsAndTimes) {
   EXPECT_EQ(t.cell(23, 38).colour, kYellow);
   EXPECT_EQ(t.cell(24, 38).colour, kYellow);
 
-  EXPECT_EQ(t.text(20, 1, 11), "START TIME:");
-  EXPECT_EQ(t.text(21, 1, 11), "STOP  TIME:");
-  EXPECT_TRUE(looks_like_time(t.text(20, 13, 11))) << t.row(20);
-  EXPECT_TRUE(looks_like_time(t.text(21, 13, 11))) << t.row(21);
   // The elapsed-time label covers "WRITING REPORT FILE".
   EXPECT_EQ(t.text(20, 27, 29), "ELAPSED TIME: HH MM SS 100ths");
-  EXPECT_EQ(t.cell(20, 27).colour, kLightCyan);
 
   // Pass two blanked the credit line; the closing message follows in green.
   EXPECT_EQ(t.row(25), "");
@@ -117,7 +96,7 @@ TEST(ShortScreen, ReportsATokenizedProgramOnTheBottomRow) {
   EXPECT_EQ(dir.read("out.bas"), "");
 }
 
-TEST(ShortScreen, ReportsAFullDiskOnTheBottomRow) {
+TEST(ShortScreen, ReportsAFullDiskForTheReportOnTheBottomRow) {
   ScratchDir dir;
   dir.write("in.bas", kProgram);
   const TerminalRun t =
@@ -127,15 +106,6 @@ TEST(ShortScreen, ReportsAFullDiskOnTheBottomRow) {
   ASSERT_GT(row, 24) << t.bytes;
   EXPECT_EQ(t.cell(row, 1).colour, kGreen);
   EXPECT_EQ(t.find_row("NO ERRORS DETECTED"), 0);
-}
-
-TEST(ShortScreen, ShowsErrorsBeforeTheScreenWithoutDrawingIt) {
-  ScratchDir dir;
-  const TerminalRun t =
-      run_in_terminal(kShort, {"missing.bas", "out.bas"}, dir.path());
-  EXPECT_EQ(t.exit_code, 1);
-  EXPECT_EQ(t.bytes.find('\x1b'), std::string::npos);
-  EXPECT_NE(t.bytes.find("Can't open MISSING.BAS"), std::string::npos);
 }
 
 }  // namespace

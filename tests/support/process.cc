@@ -1,19 +1,18 @@
 #include "tests/support/process.h"
 
-#include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <stdexcept>
+
+#include "tests/support/deadline.h"
 
 extern char** environ;
 
@@ -35,6 +34,14 @@ int exit_code_of(int status) {
 }
 
 }  // namespace
+
+void PrintTo(const RunResult& result, std::ostream* out) {
+  *out << "exit code " << result.exit_code << ", standard output "
+       << ::testing::PrintToString(result.out) << ", standard error "
+       << ::testing::PrintToString(result.err);
+}
+
+RunResult refused(const std::string& message) { return {1, "", message}; }
 
 RunResult run(const std::string& program, const std::vector<std::string>& args,
               const std::string& cwd, const std::vector<std::string>& env,
@@ -75,8 +82,9 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
   struct pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   int open_count = 2;
+  const Deadline deadline;
   while (open_count > 0) {
-    if (::poll(fds, 2, 60000) <= 0) {  // a hung program must not hang the test
+    if (::poll(fds, 2, deadline.remaining_ms()) <= 0) {
       ::kill(pid, SIGKILL);
       break;
     }
@@ -110,7 +118,7 @@ PipeInput::PipeInput(const std::string& path, const std::string& bytes,
     const int fd = ::open(path.c_str(), O_WRONLY);
     const bool written = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) ==
                                         static_cast<ssize_t>(bytes.size());
-    if (written && hold_open) ::sleep(60);
+    if (written && hold_open) ::sleep(Deadline::kRunLimit.count());
     ::_exit(written ? 0 : 1);
   }
 }
@@ -122,59 +130,18 @@ PipeInput::~PipeInput() {
 }
 
 bool PipeInput::delivered() {
+  if (writer_ <= 0) return false;
   int status = 0;
-  if (writer_ <= 0 || ::waitpid(writer_, &status, 0) != writer_) return false;
+  // Called once the program has ended: a writer still waiting by then
+  // waits for a reader that never comes.
+  const Deadline deadline(std::chrono::seconds(10));
+  pid_t ended;
+  while ((ended = ::waitpid(writer_, &status, WNOHANG)) == 0 &&
+         !deadline.passed())
+    ::usleep(10000);
+  if (ended != writer_) return false;  // the destructor ends the writer
   writer_ = -1;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-ScratchDir::ScratchDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base && *base ? base : "/tmp") + "/kv_test_XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr)
-    throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void ScratchDir::write(const std::string& name,
-                       const std::string& bytes) const {
-  const int fd = ::open(file(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) throw std::runtime_error("cannot create " + name);
-  const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-  ::close(fd);
-  if (put != static_cast<ssize_t>(bytes.size()))
-    throw std::runtime_error("cannot write " + name);
-}
-
-std::string ScratchDir::read(const std::string& name) const {
-  std::string bytes;
-  const int fd = ::open(file(name).c_str(), O_RDONLY);
-  if (fd < 0) return bytes;
-  char chunk[65536];
-  ssize_t got;
-  while ((got = ::read(fd, chunk, sizeof chunk)) > 0)
-    bytes.append(chunk, static_cast<std::size_t>(got));
-  ::close(fd);
-  return bytes;
-}
-
-bool ScratchDir::exists(const std::string& name) const {
-  struct stat st;
-  return ::lstat(file(name).c_str(), &st) == 0;
-}
-
-std::vector<std::string> ScratchDir::list() const {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path_))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 }  // namespace kv::test

@@ -1,8 +1,11 @@
 // Running the built programs from tests, as a user would from a shell.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "tests/support/scratch.h"  // the directories runs take place in
 
 namespace kv::test {
 
@@ -10,11 +13,20 @@ struct RunResult {
   int exit_code = -1;  // 128 + signal number when killed by a signal
   std::string out;     // standard output
   std::string err;     // standard error
+  bool operator==(const RunResult&) const = default;
 };
+
+// Shows all three parts when a comparison fails.
+void PrintTo(const RunResult& result, std::ostream* out);
+
+// A run in plain mode refused with `message`: exit code 1, and the message
+// on standard error alone.
+RunResult refused(const std::string& message);
 
 // Runs `program` with `args` in directory `cwd`, standard input from
 // /dev/null (or `input`), standard output and error captured through pipes,
-// so the program is in plain mode.  `env` adds NAME=VALUE entries.
+// so the program is in plain mode.  `env` adds NAME=VALUE entries.  A
+// program still running at the deadline is killed (exit code 137).
 RunResult run(const std::string& program, const std::vector<std::string>& args,
               const std::string& cwd = ".",
               const std::vector<std::string>& env = {},
@@ -30,31 +42,12 @@ class PipeInput {
   ~PipeInput();
   PipeInput(const PipeInput&) = delete;
   PipeInput& operator=(const PipeInput&) = delete;
-  // Whether all the bytes were taken (waits for the writer to end).
+  // Whether all the bytes were taken (waits for the writer to end, until
+  // the deadline: false when nothing opened the pipe).
   bool delivered();
 
  private:
   int writer_ = -1;
-};
-
-// A directory of its own for one test, removed with everything in it.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  void write(const std::string& name, const std::string& bytes) const;
-  std::string read(const std::string& name) const;
-  bool exists(const std::string& name) const;
-  // Names of the entries, sorted, without . and ..
-  std::vector<std::string> list() const;
-
- private:
-  std::string path_;
 };
 
 }  // namespace kv::test

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "common/cp437.h"
+#include "tests/support/deadline.h"
 
 extern "C" {
 #include <vterm.h>
@@ -53,13 +54,14 @@ int push_line(int cols, const VTermScreenCell* cells, void* user) {
 std::string read_all(int master, pid_t child, const TerminalOptions& options) {
   std::string bytes;
   bool signalled = options.signal_when.empty();
+  const Deadline deadline;
   for (;;) {
     if (!signalled && bytes.find(options.signal_when) != std::string::npos) {
       ::kill(child, options.signal);
       signalled = true;
     }
     struct pollfd p = {master, POLLIN, 0};
-    if (::poll(&p, 1, 60000) <= 0) {  // a hung program must not hang the test
+    if (::poll(&p, 1, deadline.remaining_ms()) <= 0) {
       ::kill(child, SIGKILL);
       break;
     }

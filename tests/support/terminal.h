@@ -8,6 +8,10 @@
 
 namespace kv::test {
 
+// PC colour codes, as TerminalCell::colour gives them.
+inline constexpr int kGreen = 2, kBrown = 6, kWhite = 7, kLightGreen = 10,
+                     kLightCyan = 11, kYellow = 14;
+
 struct TerminalCell {
   std::string text;  // the character, UTF-8; a blank for an empty cell
   int colour = -1;  // PC colour code: base colour, plus 8 when bold; -1 default

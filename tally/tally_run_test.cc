@@ -1,0 +1,89 @@
+// kv-tally run as a user runs it, with its output in a pipe.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/support/process.h"
+
+namespace kv::test {
+namespace {
+
+const std::string kTally = KV_TALLY;
+const std::string kSuccess = "\nNO ERRORS DETECTED\n";
+
+struct Case {
+  const char* what;
+  std::string input;
+  std::string output;  // bytes of OUT.BAS after the run
+  int exit_code;
+  std::string err;  // standard error; empty when the run succeeds
+};
+
+TEST(TallyRun, NumbersRecordsAsTheTableSays) {
+  const std::string long_text(6000, 'A');
+  const Case cases[] = {
+      {"empty file", "", "\x1a", 0, ""},
+      {"one un-numbered record", "PRINT X\r\n", "1 PRINT X\r\n\x1a", 0, ""},
+      {"un-numbered run between numbers", "10 A\r\nB\r\n C\r\n20 D\r\n",
+       "10 A\r\n11 B\r\n12 C\r\n20 D\r\n\x1a", 0, ""},
+      {"LF line ends", "10 A\nB\n", "10 A\r\n11 B\r\n\x1a", 0, ""},
+      {"no final line end", "10 A\r\nB", "10 A\r\n11 B\x1a", 0, ""},
+      {"leading blank makes a record un-numbered", "5 A\r\n 10 PRINT\r\n",
+       "5 A\r\n6 10 PRINT\r\n\x1a", 0, ""},
+      {"indentation keeps its blanks", "40 A\r\n   PRINT X\r\n",
+       "40 A\r\n41   PRINT X\r\n\x1a", 0, ""},
+      {"tab becomes the blank", "40 A\r\n\tPRINT\r\n",
+       "40 A\r\n41 PRINT\r\n\x1a", 0, ""},
+      {"empty lines vanish", "10 A\r\n\r\nB\r\n", "10 A\r\n11 B\r\n\x1a", 0, ""},
+      {"number run into text", "10PRINT X\r\n", "10PRINT X\r\n\x1a", 0, ""},
+      {"0xFF later is text", "10 A\r\n\xFF\r\n", "10 A\r\n11 \xFF\r\n\x1a", 0, ""},
+      {"numbers past 16 bits", "70000 A\r\nB\r\n",
+       "70000 A\r\n70001 B\r\n\x1a", 0, ""},
+      {"data ends at ^Z", "10 A\r\n\x1a" "B\r\n", "10 A\r\n\x1a", 0, ""},
+      {"a line of several kilobytes stays one line",
+       "10 A\r\n" + long_text + "\r\n", "10 A\r\n11 " + long_text + "\r\n\x1a",
+       0, ""},
+      {"numbers collide", "10 A\r\nB\r\n11 C\r\n", "10 A\r\n11 B\r\n", 1,
+       "\aCAN'T RENUMBER - FILE MODIFIED OR NOS. OUT OF ORDER PRIOR TO THIS "
+       "LINE:\n\n11 C\n\n"},
+      {"zero first", "0 REM\r\n", "", 1,
+       "\aCAN'T RENUMBER - FILE MODIFIED OR NOS. OUT OF ORDER PRIOR TO THIS "
+       "LINE:\n\n0 REM\n\n"},
+      {"equal numbers", "10 A\r\n10 B\r\n", "10 A\r\n", 1,
+       "\aCAN'T RENUMBER - FILE MODIFIED OR NOS. OUT OF ORDER PRIOR TO THIS "
+       "LINE:\n\n10 B\n\n"},
+      {"number alone", "10\r\n", "", 1, "\n\aERROR ENCOUNTERED:\n10\n"},
+      {"number run into text without blank", "5 A\r\n10PRINT\r\n", "5 A\r\n",
+       1, "\n\aERROR ENCOUNTERED:\n10PRINT\n"},
+      {"escape bytes are shown, not sent", "10\x1b[2J\r\n", "", 1,
+       "\n\aERROR ENCOUNTERED:\n10^[[2J\n"},
+      {"tokenized program", "\xFF\x12\x34\r\n", "", 1,
+       "\n\aERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE!\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.write("IN.BAS", c.input);
+    const RunResult r = run(kTally, {"IN.BAS", "OUT.BAS"}, dir.path());
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.what;
+    EXPECT_EQ(dir.read("OUT.BAS"), c.output) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+    EXPECT_EQ(r.out, c.exit_code == 0 ? kSuccess : "") << c.what;
+    EXPECT_EQ(dir.read("IN.BAS"), c.input) << c.what << ": input changed";
+  }
+}
+
+TEST(TallyRun, EndsTheUsageWithTheDiskSpaceItNeeds) {
+  EXPECT_TRUE(run(kTally, {"?"}).out.ends_with(
+      "approximately 1x input file size + 10%\n\n\n"));
+}
+
+TEST(TallyRun, TakesNoThirdName) {
+  ScratchDir dir;
+  dir.write("A.BAS", "10 A\r\n");
+  EXPECT_EQ(run(kTally, {"A.BAS", "B.BAS", "C.BAS"}, dir.path()),
+            refused("\n\aToo many arguments - type 'KV-TALLY ?' for info\n"));
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"A.BAS"});
+}
+
+}  // namespace
+}  // namespace kv::test

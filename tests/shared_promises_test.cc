@@ -1,0 +1,401 @@
+// What every program of the suite promises alike, checked once for all of
+// them: a program joins by adding its row to kPrograms (and its name to the
+// list in tests/CMakeLists.txt).  What only one program does is tested
+// beside it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/support/process.h"
+#include "tests/support/screen_text.h"
+#include "tests/support/terminal.h"
+
+namespace kv::test {
+namespace {
+
+// A program, and its own wording of the messages all of them give.  A
+// message text is shown after a line end and a bell and ended by a line
+// end; "%s" stands for a file name.
+struct Program {
+  std::string name;  // names the tests of this row
+  std::string binary;
+  std::string usage_start;  // first line of the usage text
+  std::string too_many;     // more names than the program takes
+  std::string same_file;    // output and input named alike
+  std::string cant_open, cant_write, cant_read;
+  // A run that succeeds: the input, the arguments after the two names, the
+  // output's bytes, and the files the arguments name besides the output.
+  std::string sample;
+  std::vector<std::string> options;
+  std::string sample_output;
+  std::vector<std::string> also_written;
+  // The title and version of the frame, and a text of the screen drawn
+  // before the input is read.
+  std::string title, version, before_reading;
+  // Why a named pipe as input cannot be tested yet; empty when it can.
+  std::string pipe_input_skip = "";
+};
+
+void PrintTo(const Program& program, std::ostream* out) {
+  *out << program.name;
+}
+
+const Program kPrograms[] = {
+    {.name = "plain",
+     .binary = KV_PLAIN,
+     .usage_start = "\n               KV-PLAIN version 3.00 - BASIC "
+                    "Un-numbering utility\n",
+     .too_many = "ERROR - TOO MANY ARGUMENTS - Type 'KV-PLAIN ?' for info",
+     .same_file = "ERROR - INPUT AND OUTPUT FILES MUST HAVE DIFFERENT NAMES",
+     .cant_open = "ERROR - CAN'T OPEN %s",
+     .cant_write = "ERROR - CAN'T WRITE %s",
+     .cant_read = "ERROR - CAN'T READ %s",
+     .sample = "10 REM counting\r\n"
+               "20 FOR I=1 TO 3: GOSUB 100: NEXT I\r\n"
+               "30 END\r\n"
+               "100 PRINT I ' show it\r\n"
+               "110 RETURN\r\n",
+     .options = {"/C"},
+     .sample_output = " FOR I=1 TO 3: GOSUB 100: NEXT I\r\n END\r\n"
+                      "100 PRINT I \r\n RETURN\r\n\x1a",
+     .also_written = {},
+     .title = "K V - P L A I N",
+     .version = "3.00",
+     .before_reading = "PASS TWO:"},
+    {.name = "short",
+     .binary = KV_SHORT,
+     .usage_start = "\n            KV-SHORT version 1.00 - BASIC Variable "
+                    "Renaming utility\n",
+     .too_many = "Too many arguments - type 'KV-SHORT ?' for info",
+     .same_file = "Duplicate file names not allowed",
+     .cant_open = "Can't open %s",
+     .cant_write = "Can't write %s",
+     .cant_read = "Can't read %s",
+     .sample = "10 TOTAL=0\r\n\r\n20 FOR I=1 TO 3:TOTAL=TOTAL+I:NEXT\r\n"
+               "30 PRINT TOTAL\r\n",
+     .options = {"rep.txt"},
+     .sample_output =
+         "10 X0=0\r\n20 FOR I=1 TO 3:X0=X0+I:NEXT\r\n30 PRINT X0\r\n\x1a",
+     .also_written = {"rep.txt"},
+     .title = "K V - S H O R T",
+     .version = "1.00",
+     .before_reading = "PASS TWO - PROCESSING RECORD NUMBER:",
+     .pipe_input_skip = "pass 2 opens the input again and waits for a "
+                        "writer that has gone"},
+    {.name = "tally",
+     .binary = KV_TALLY,
+     .usage_start = "\n            KV-TALLY version 2.00 - BASIC "
+                    "Re-numbering utility pgm.\n",
+     .too_many = "Too many arguments - type 'KV-TALLY ?' for info",
+     .same_file = "Duplicate file names not allowed",
+     .cant_open = "Can't open %s",
+     .cant_write = "Can't write %s",
+     .cant_read = "Can't read %s",
+     .sample = "10 A\r\nB\r\n\r\nC\r\n20 D\r\n",
+     .options = {},
+     .sample_output = "10 A\r\n11 B\r\n12 C\r\n20 D\r\n\x1a",
+     .also_written = {},
+     .title = "K V - T A L L Y",
+     .version = "2.00",
+     .before_reading = "PROCESSING RECORD NUMBER:"},
+};
+
+const std::string kSuccess = "\nNO ERRORS DETECTED\n";
+
+// The message text with the file name put in.
+std::string text_of(const std::string& format, const std::string& name) {
+  std::string text = format;
+  const std::size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, name);
+  return text;
+}
+
+// The message as plain mode writes it on standard error.
+std::string error_output(const std::string& text) {
+  return "\n\a" + text + "\n";
+}
+
+class SharedPromises : public ::testing::TestWithParam<Program> {
+ protected:
+  const Program& program() const { return GetParam(); }
+
+  // The two names, then the sample's arguments.
+  std::vector<std::string> sample_args(const std::string& input,
+                                       const std::string& output) const {
+    std::vector<std::string> args = {input, output};
+    args.insert(args.end(), program().options.begin(), program().options.end());
+    return args;
+  }
+
+  // The directory after a run of the sample with these names: nothing in
+  // it but what the user named.
+  std::vector<std::string> named_files(const std::string& input,
+                                       const std::string& output) const {
+    std::vector<std::string> names = program().also_written;
+    names.push_back(input);
+    names.push_back(output);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+class SharedScreen : public SharedPromises {};
+
+TEST_P(SharedPromises, ShowsTheUsageForFewerThanTwoNames) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"?"}, {"IN.BAS"}}) {
+    const RunResult r = run(program().binary, args);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(r.out.starts_with(program().usage_start)) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST_P(SharedPromises, OpensNamesExactlyAsTyped) {
+  ScratchDir dir;
+  dir.write("prog.bas", program().sample);
+  const RunResult r =
+      run(program().binary, sample_args("prog.bas", "out.bas"), dir.path());
+  EXPECT_EQ(r, (RunResult{0, kSuccess, ""}));
+  EXPECT_EQ(dir.read("out.bas"), program().sample_output);
+  EXPECT_EQ(dir.read("prog.bas"), program().sample);
+  EXPECT_EQ(dir.list(), named_files("out.bas", "prog.bas"));
+}
+
+TEST_P(SharedPromises, RefusesOneFileTwiceAndNamesItCannotOpen) {
+  ScratchDir dir;
+  dir.write("A.BAS", program().sample);
+  ASSERT_EQ(::link(dir.file("A.BAS").c_str(), dir.file("HARD.BAS").c_str()), 0);
+  ASSERT_EQ(::symlink("A.BAS", dir.file("SOFT.BAS").c_str()), 0);
+  ASSERT_EQ(::mkdir(dir.file("SUB").c_str(), 0755), 0);
+  const Program& p = program();
+  const struct {
+    std::vector<std::string> args;
+    std::string text;
+  } cases[] = {
+      {{"A.BAS", "a.bas"}, p.same_file},
+      {{"a.bas", "A.BAS"}, p.same_file},
+      {{"A.BAS", "./A.BAS"}, p.same_file},
+      {{"A.BAS", "SUB/../A.BAS"}, p.same_file},
+      {{"A.BAS", "HARD.BAS"}, p.same_file},
+      {{"A.BAS", "SOFT.BAS"}, p.same_file},
+      {{"missing.bas", "B.BAS"}, text_of(p.cant_open, "MISSING.BAS")},
+      {{"SUB", "B.BAS"}, text_of(p.cant_open, "SUB")},
+      {{"A.BAS", "no/such/dir.bas"}, text_of(p.cant_open, "NO/SUCH/DIR.BAS")},
+      {{"A.BAS", "SUB"}, text_of(p.cant_open, "SUB")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    EXPECT_EQ(run(p.binary, c.args, dir.path()), refused(error_output(c.text)));
+  }
+  EXPECT_EQ(dir.list(),
+            (std::vector<std::string>{"A.BAS", "HARD.BAS", "SOFT.BAS", "SUB"}));
+  EXPECT_EQ(dir.read("A.BAS"), p.sample);
+}
+
+// A failed write or read must not pass for success with a short output.
+struct IoFailure {
+  const char* what;
+  std::vector<std::string> args;
+  std::string Program::*format;
+  std::string shown_name;
+};
+
+const IoFailure kIoFailures[] = {
+    {"full disk", {"IN.BAS", "/dev/full"}, &Program::cant_write, "/DEV/FULL"},
+    // Reading a process's own memory from address 0 fails with EIO.
+    {"read error",
+     {"/proc/self/mem", "OUT.BAS"},
+     &Program::cant_read,
+     "/PROC/SELF/MEM"},
+};
+
+TEST_P(SharedPromises, ReportsAFullDiskOrAReadErrorInsteadOfSuccess) {
+  for (const IoFailure& failure : kIoFailures) {
+    SCOPED_TRACE(failure.what);
+    ScratchDir dir;
+    dir.write("IN.BAS", program().sample);
+    EXPECT_EQ(run(program().binary, failure.args, dir.path()),
+              refused(error_output(
+                  text_of(program().*failure.format, failure.shown_name))));
+    EXPECT_EQ(dir.read("OUT.BAS"), "");
+  }
+}
+
+TEST_P(SharedPromises, TakesThirtyArgumentsButNotThirtyOne) {
+  ScratchDir dir;
+  std::vector<std::string> args = {"A.BAS", "B.BAS"};
+  args.resize(30, "X.BAS");
+  EXPECT_EQ(run(program().binary, args, dir.path()),
+            refused(error_output(program().too_many)));
+  args.push_back("X.BAS");
+  EXPECT_EQ(run(program().binary, args, dir.path()),
+            (RunResult{130, "", "\nTOO MANY ARGS"}));
+  EXPECT_EQ(dir.list(), std::vector<std::string>{});
+}
+
+TEST_P(SharedPromises, WritesNoEscapeByteIntoAPipe) {
+  ScratchDir dir;
+  dir.write("IN.BAS", program().sample);
+  for (const std::vector<std::string>& args : {sample_args("IN.BAS", "OUT.BAS"),
+                                               {"IN.BAS", "IN.BAS"},
+                                               {},
+                                               {"MISSING.BAS", "OUT.BAS"},
+                                               {"IN.BAS", "/dev/full"}}) {
+    const RunResult r = run(program().binary, args, dir.path(), {"TERM=xterm"});
+    EXPECT_EQ((r.out + r.err).find('\x1b'), std::string::npos)
+        << ::testing::PrintToString(args);
+  }
+}
+
+TEST_P(SharedPromises, ReadsAnInputThatCanBeReadOnlyOnce) {
+  if (!program().pipe_input_skip.empty())
+    GTEST_SKIP() << program().pipe_input_skip;
+  ScratchDir dir;
+  PipeInput input(dir.file("IN.BAS"), program().sample, false);
+  const RunResult r =
+      run(program().binary, sample_args("IN.BAS", "OUT.BAS"), dir.path());
+  EXPECT_TRUE(input.delivered());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, kSuccess);
+  EXPECT_EQ(dir.read("OUT.BAS"), program().sample_output);
+}
+
+TEST_P(SharedScreen, ShowsTheFrameTheNamesAndTheTimes) {
+  ScratchDir dir;
+  dir.write("in.bas", program().sample);
+  const TerminalRun t = run_in_terminal(
+      program().binary, sample_args("in.bas", "out.bas"), dir.path());
+  ASSERT_EQ(t.exit_code, 0) << t.bytes;
+
+  EXPECT_EQ(t.text(1, 33, 15), program().title);
+  EXPECT_EQ(t.cell(1, 33).colour, kYellow);
+  EXPECT_EQ(t.text(2, 13, 12), "Version " + program().version);
+  EXPECT_EQ(t.cell(2, 13).colour, kWhite);
+  EXPECT_EQ(t.text(4, 37, 6), "╔════╗");
+  EXPECT_EQ(t.text(5, 37, 6), "║ KV ║");
+  EXPECT_EQ(t.text(6, 37, 6), "╚════╝");
+  EXPECT_EQ(t.cell(5, 39).colour, kLightGreen);
+  EXPECT_EQ(t.cell(8, 15).colour, kGreen);
+  std::string separator;
+  for (int i = 0; i < 79; ++i) separator += "─";
+  EXPECT_EQ(t.text(16, 1, 79), separator);
+  EXPECT_EQ(t.cell(16, 80).text, " ");
+  EXPECT_EQ(t.cell(16, 1).colour, kBrown);
+
+  // The names as typed, shown upper-cased.
+  EXPECT_EQ(t.row(17), "INPUT  FILE: IN.BAS");
+  EXPECT_EQ(t.row(18), "OUTPUT FILE: OUT.BAS");
+  EXPECT_EQ(t.cell(17, 1).colour, kLightCyan);
+  EXPECT_EQ(t.cell(17, 14).colour, kYellow);
+  EXPECT_EQ(dir.list(), named_files("in.bas", "out.bas"));
+
+  EXPECT_EQ(t.text(20, 1, 11), "START TIME:");
+  EXPECT_EQ(t.text(21, 1, 11), "STOP  TIME:");
+  EXPECT_EQ(t.cell(20, 1).colour, kLightCyan);
+  EXPECT_TRUE(looks_like_time(t.text(20, 13, 11))) << t.row(20);
+  EXPECT_TRUE(looks_like_time(t.text(21, 13, 11))) << t.row(21);
+  EXPECT_EQ(t.cell(20, 13).colour, kYellow);
+  EXPECT_EQ(t.text(20, 27, 29), "ELAPSED TIME: HH MM SS 100ths");
+  EXPECT_EQ(t.cell(20, 27).colour, kLightCyan);
+  EXPECT_EQ(t.cell(21, 41).colour, kYellow);
+  EXPECT_EQ(t.text(21, 43, 1) + t.text(21, 46, 1) + t.text(21, 49, 3), "     ");
+
+  // The closing line stands at the foot of the screen, in green.
+  const int done = t.find_row("NO ERRORS DETECTED");
+  EXPECT_GE(done, 25) << t.bytes;
+  EXPECT_EQ(t.cell(done, 1).colour, kGreen);
+  EXPECT_EQ(dir.read("out.bas"), program().sample_output);
+}
+
+TEST_P(SharedScreen, DrawsLineCharactersInAsciiOutsideUtf8) {
+  ScratchDir dir;
+  dir.write("in.bas", program().sample);
+  const TerminalRun t =
+      run_in_terminal(program().binary, sample_args("in.bas", "out.bas"),
+                      dir.path(), {"LANG=C", "LC_ALL=C"});
+  ASSERT_EQ(t.exit_code, 0);
+  EXPECT_EQ(t.text(4, 37, 6), "+====+");
+  EXPECT_EQ(t.text(16, 1, 3), "---");
+}
+
+TEST_P(SharedScreen, FallsBackToPlainMessagesInASmallWindow) {
+  ScratchDir dir;
+  dir.write("in.bas", program().sample);
+  const TerminalRun t =
+      run_in_terminal(program().binary, sample_args("in.bas", "out.bas"),
+                      dir.path(), {}, 24, 80);
+  EXPECT_EQ(t.exit_code, 0);
+  EXPECT_EQ(t.bytes.find('\x1b'), std::string::npos);
+  EXPECT_NE(t.bytes.find("NO ERRORS DETECTED"), std::string::npos);
+  const TerminalRun dumb =
+      run_in_terminal(program().binary, sample_args("in.bas", "out.bas"),
+                      dir.path(), {"TERM=dumb"});
+  EXPECT_EQ(dumb.exit_code, 0);
+  EXPECT_EQ(dumb.bytes.find('\x1b'), std::string::npos);
+}
+
+TEST_P(SharedScreen, ShowsErrorsBeforeTheScreenWithoutDrawingIt) {
+  ScratchDir dir;
+  const TerminalRun t =
+      run_in_terminal(program().binary, {"missing.bas", "out.bas"}, dir.path());
+  EXPECT_EQ(t.exit_code, 1);
+  EXPECT_EQ(t.bytes.find('\x1b'), std::string::npos);
+  EXPECT_NE(t.bytes.find(text_of(program().cant_open, "MISSING.BAS")),
+            std::string::npos)
+      << t.bytes;
+}
+
+TEST_P(SharedScreen, ReportsAFullDiskOrAReadErrorOnTheBottomRow) {
+  for (const IoFailure& failure : kIoFailures) {
+    SCOPED_TRACE(failure.what);
+    ScratchDir dir;
+    dir.write("IN.BAS", program().sample);
+    const TerminalRun t =
+        run_in_terminal(program().binary, failure.args, dir.path());
+    EXPECT_EQ(t.exit_code, 1);
+    const std::string text =
+        text_of(program().*failure.format, failure.shown_name);
+    const int row = t.find_row(text);
+    ASSERT_GT(row, 24) << t.bytes;
+    EXPECT_EQ(t.cell(row, 1).colour, kGreen);
+    EXPECT_EQ(t.find_row("NO ERRORS DETECTED"), 0);
+    const std::string tail = t.bytes.substr(t.bytes.rfind(text));
+    EXPECT_NE(tail.find("\x1b[?25h"), std::string::npos) << tail;
+  }
+}
+
+TEST_P(SharedScreen, AnInterruptLeavesTheTerminalUsableAndNoFileBehind) {
+  ScratchDir dir;
+  // The input is a pipe that does not end, so the run waits for more until
+  // it is interrupted.
+  PipeInput input(dir.file("in.bas"), program().sample, true);
+  TerminalOptions options;
+  options.signal_when = program().before_reading;
+  const TerminalRun t = run_in_terminal(
+      program().binary, sample_args("in.bas", "out.bas"), dir.path(), options);
+  EXPECT_EQ(t.exit_code, 128 + SIGINT);
+  const std::size_t shown = t.bytes.rfind(program().before_reading);
+  ASSERT_NE(shown, std::string::npos) << t.bytes;
+  const std::string tail = t.bytes.substr(shown);
+  EXPECT_NE(tail.find("\x1b[0m\x1b[?25h\x1b[r"), std::string::npos) << tail;
+  EXPECT_EQ(dir.list(), named_files("in.bas", "out.bas"));
+}
+
+std::string row_name(const ::testing::TestParamInfo<Program>& info) {
+  return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(, SharedPromises, ::testing::ValuesIn(kPrograms),
+                         row_name);
+INSTANTIATE_TEST_SUITE_P(, SharedScreen, ::testing::ValuesIn(kPrograms),
+                         row_name);
+
+}  // namespace
+}  // namespace kv::test

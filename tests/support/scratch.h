@@ -1,0 +1,36 @@
+// Files for tests: a directory of their own, and a file's bytes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kv::test {
+
+// A directory of its own for one test, removed with everything in it.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  void write(const std::string& name, const std::string& bytes) const;
+  // The file's bytes, or nothing when it cannot be read.
+  std::string read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+  // Names of the entries, sorted, without . and ..
+  std::vector<std::string> list() const;
+
+ private:
+  std::string path_;
+};
+
+// Reads a whole file as bytes.  False when it cannot be opened or read.
+bool read_bytes(const std::string& path, std::string& bytes);
+
+// DOS text as the programs write it: every line feed preceded by a CR.
+std::string dos_text(const std::string& text);
+
+}  // namespace kv::test
