@@ -10,33 +10,6 @@ namespace kv::test {
 namespace {
 
 const std::string kPlain = KV_PLAIN;
-const std::string kSuccess = "\nNO ERRORS DETECTED\n";
-
-const std::string kUsage =
-    "\n               KV-PLAIN version 3.00 - BASIC Un-numbering utility"
-    "\n               KV BASIC tools, 2026, free to use, copy and share"
-    "\n\nUsage is: KV-PLAIN  [d:][path]infile  [d:][path]outfile  "
-    "[/c][/i][/l][/r][/t]"
-    "\nwhere [d:][path]infile is the input file,"
-    "\n      [d:][path]outfile is the output file,"
-    "\n      [/c] will remove COMMENTS in the output file,"
-    "\n      [/i] will INDENT lines having removed numbers in the output file,"
-    "\n      [/l] will scan for LOWERCASE BASIC verbs (otherwise lowercase "
-    "ignored),"
-    "\n      [/r] will optimize RETURN statements (starting line number must "
-    "be >2),"
-    "\n      [/t] will TRIM excess space and optimize what /C couldn't."
-    "\n\nNOTES: 1) DOS version 2.00 or greater, ANSI.SYS, and 128K RAM are "
-    "required."
-    "\n       2) Input file MUST be an ASCII file!"
-    "\n       3) Separate infile, outfile, and option fields with one or more "
-    "spaces."
-    "\n       4) /T can only be used when /C specified but not with /I."
-    "\n       5) Error return codes are 0=No Errors, 1=Errors - Ideal for "
-    "batch files."
-    "\n       6) Disk free space should be 1x input file size, and 2x when /T "
-    "is used."
-    "\n";
 
 const std::string kProgram =
     "10 REM counting\r\n"
@@ -44,10 +17,6 @@ const std::string kProgram =
     "30 END\r\n"
     "100 PRINT I ' show it\r\n"
     "110 RETURN\r\n";
-
-TEST(PlainRun, ShowsTheWholeUsage) {
-  EXPECT_EQ(run(kPlain, {"?"}).out, kUsage);
-}
 
 struct RefusalCase {
   std::vector<std::string> args;
@@ -160,8 +129,7 @@ TEST(PlainRun, WritesTheOutputTheOptionsAsk) {
   for (const OutputCase& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
-    EXPECT_EQ(run_on(dir, c.input, c.option_field),
-              (RunResult{0, kSuccess, ""}));
+    EXPECT_EQ(run_on(dir, c.input, c.option_field), succeeded());
     EXPECT_EQ(dir.read("OUT.BAS"), c.output);
     EXPECT_EQ(dir.read("IN.BAS"), c.input);
   }

@@ -11,7 +11,6 @@ namespace kv::test {
 namespace {
 
 const std::string kShort = KV_SHORT;
-const std::string kSuccess = "\nNO ERRORS DETECTED\n";
 
 std::string report_header(const std::string& input, const std::string& output) {
   return "KV-SHORT - BASIC Variable Renamer.\n\n** INPUT  FILE: " + input +
@@ -85,13 +84,11 @@ TEST(ShortRun, WritesTheProgramAndTheReportByteForByte) {
   for (const Case& c : cases) {
     ScratchDir dir;
     dir.write("in.bas", c.input);
-    const RunResult r =
-        run(kShort, {"in.bas", "out.bas", "rep.txt"}, dir.path());
-    EXPECT_EQ(r.exit_code, c.exit_code) << c.what;
+    EXPECT_EQ(run(kShort, {"in.bas", "out.bas", "rep.txt"}, dir.path()),
+              c.exit_code == 0 ? succeeded() : refused(c.err))
+        << c.what;
     EXPECT_EQ(dir.read("out.bas"), c.output) << c.what;
     EXPECT_EQ(dir.read("rep.txt"), c.report) << c.what;
-    EXPECT_EQ(r.err, c.err) << c.what;
-    EXPECT_EQ(r.out, c.exit_code == 0 ? kSuccess : "") << c.what;
     EXPECT_EQ(dir.read("in.bas"), c.input) << c.what << ": input changed";
   }
 }
@@ -99,9 +96,7 @@ TEST(ShortRun, WritesTheProgramAndTheReportByteForByte) {
 TEST(ShortRun, WritesNoReportWithTwoNames) {
   ScratchDir dir;
   dir.write("IN.BAS", "10 AB=1\r\n");
-  const RunResult r = run(kShort, {"IN.BAS", "OUT.BAS"}, dir.path());
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out, kSuccess);
+  EXPECT_EQ(run(kShort, {"IN.BAS", "OUT.BAS"}, dir.path()), succeeded());
   EXPECT_EQ(dir.read("OUT.BAS"), "10 X0=1\r\n\x1a");
   EXPECT_EQ(dir.list(), (std::vector<std::string>{"IN.BAS", "OUT.BAS"}));
 }
@@ -120,31 +115,6 @@ TEST(ShortRun, RenamesPastAThousandNames) {
   EXPECT_NE(out.find("\r\n1100 X44B=1\r\n\x1a"), std::string::npos);
   EXPECT_NE(dir.read("REP.TXT").find(dos_text(report_totals(1100, 1100))),
             std::string::npos);
-}
-
-const std::string kUsage =
-    "\n            KV-SHORT version 1.00 - BASIC Variable Renaming utility"
-    "\n\nUsage is:   KV-SHORT  [d:][path]infile  [d:][path]outfile  "
-    "[d:][path]report"
-    "\n\nWhere [d:][path]infile is the input file,"
-    "\n      [d:][path]outfile is the output file,"
-    "\n      [d:][path]report is the report file (optional)."
-    "\n\nThis program will re-name variables in a BASIC program to produce a "
-    "savings"
-    "\nin compiler or interpreter workspace."
-    "\n\nNOTES: 1) DOS version 2.00 or greater, ANSI.SYS and 128K RAM are "
-    "required."
-    "\n       2) Input file MUST be an ASCII file! Line numbers in file are "
-    "optional."
-    "\n       3) If disk space is low and you want a report, use 'LPT1' for "
-    "report."
-    "\n       4) Error return codes are 0=No Errors, 1=Errors - Ideal for "
-    "batch files."
-    "\n       5) Disk free space should be 1x input file size (with no "
-    "report).\n";
-
-TEST(ShortRun, ShowsTheWholeUsage) {
-  EXPECT_EQ(run(kShort, {"?"}).out, kUsage);
 }
 
 // With the report's name: a fourth name is too many, and no two of the
@@ -268,9 +238,7 @@ TEST_F(ShortPrinter, SendsTheReportBetweenFormFeeds) {
   install("lp");
   install("lpr");
   for (const char* name : {"LPT1", "lpt1"}) {
-    const RunResult r = run_with_report(name);
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.out, kSuccess);
+    EXPECT_EQ(run_with_report(name), succeeded());
     EXPECT_EQ(dir_.read("lp.out"), printed_report());
     EXPECT_FALSE(dir_.exists("lpr.out"));
     EXPECT_FALSE(dir_.exists(name));

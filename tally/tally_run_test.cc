@@ -1,7 +1,8 @@
 // kv-tally run as a user runs it, with its output in a pipe.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include <string>
+#include <vector>
 
 #include "tests/support/process.h"
 
@@ -9,7 +10,6 @@ namespace kv::test {
 namespace {
 
 const std::string kTally = KV_TALLY;
-const std::string kSuccess = "\nNO ERRORS DETECTED\n";
 
 struct Case {
   const char* what;
@@ -63,18 +63,12 @@ TEST(TallyRun, NumbersRecordsAsTheTableSays) {
   for (const Case& c : cases) {
     ScratchDir dir;
     dir.write("IN.BAS", c.input);
-    const RunResult r = run(kTally, {"IN.BAS", "OUT.BAS"}, dir.path());
-    EXPECT_EQ(r.exit_code, c.exit_code) << c.what;
+    EXPECT_EQ(run(kTally, {"IN.BAS", "OUT.BAS"}, dir.path()),
+              c.exit_code == 0 ? succeeded() : refused(c.err))
+        << c.what;
     EXPECT_EQ(dir.read("OUT.BAS"), c.output) << c.what;
-    EXPECT_EQ(r.err, c.err) << c.what;
-    EXPECT_EQ(r.out, c.exit_code == 0 ? kSuccess : "") << c.what;
     EXPECT_EQ(dir.read("IN.BAS"), c.input) << c.what << ": input changed";
   }
-}
-
-TEST(TallyRun, EndsTheUsageWithTheDiskSpaceItNeeds) {
-  EXPECT_TRUE(run(kTally, {"?"}).out.ends_with(
-      "approximately 1x input file size + 10%\n\n\n"));
 }
 
 TEST(TallyRun, TakesNoThirdName) {

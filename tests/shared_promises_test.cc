@@ -25,9 +25,9 @@ namespace {
 struct Program {
   std::string name;  // names the tests of this row
   std::string binary;
-  std::string usage_start;  // first line of the usage text
-  std::string too_many;     // more names than the program takes
-  std::string same_file;    // output and input named alike
+  std::string usage;
+  std::string too_many;   // more names than the program takes
+  std::string same_file;  // output and input named alike
   std::string cant_open, cant_write, cant_read;
   // A run that succeeds: the input, the arguments after the two names, the
   // output's bytes, and the files the arguments name besides the output.
@@ -46,11 +46,73 @@ void PrintTo(const Program& program, std::ostream* out) {
   *out << program.name;
 }
 
+// The usage texts, each in full.
+const std::string kPlainUsage =
+    "\n               KV-PLAIN version 3.00 - BASIC Un-numbering utility"
+    "\n               KV BASIC tools, 2026, free to use, copy and share"
+    "\n\nUsage is: KV-PLAIN  [d:][path]infile  [d:][path]outfile  "
+    "[/c][/i][/l][/r][/t]"
+    "\nwhere [d:][path]infile is the input file,"
+    "\n      [d:][path]outfile is the output file,"
+    "\n      [/c] will remove COMMENTS in the output file,"
+    "\n      [/i] will INDENT lines having removed numbers in the output file,"
+    "\n      [/l] will scan for LOWERCASE BASIC verbs (otherwise lowercase "
+    "ignored),"
+    "\n      [/r] will optimize RETURN statements (starting line number must "
+    "be >2),"
+    "\n      [/t] will TRIM excess space and optimize what /C couldn't."
+    "\n\nNOTES: 1) DOS version 2.00 or greater, ANSI.SYS, and 128K RAM are "
+    "required."
+    "\n       2) Input file MUST be an ASCII file!"
+    "\n       3) Separate infile, outfile, and option fields with one or more "
+    "spaces."
+    "\n       4) /T can only be used when /C specified but not with /I."
+    "\n       5) Error return codes are 0=No Errors, 1=Errors - Ideal for "
+    "batch files."
+    "\n       6) Disk free space should be 1x input file size, and 2x when /T "
+    "is used."
+    "\n";
+
+const std::string kShortUsage =
+    "\n            KV-SHORT version 1.00 - BASIC Variable Renaming utility"
+    "\n\nUsage is:   KV-SHORT  [d:][path]infile  [d:][path]outfile  "
+    "[d:][path]report"
+    "\n\nWhere [d:][path]infile is the input file,"
+    "\n      [d:][path]outfile is the output file,"
+    "\n      [d:][path]report is the report file (optional)."
+    "\n\nThis program will re-name variables in a BASIC program to produce a "
+    "savings"
+    "\nin compiler or interpreter workspace."
+    "\n\nNOTES: 1) DOS version 2.00 or greater, ANSI.SYS and 128K RAM are "
+    "required."
+    "\n       2) Input file MUST be an ASCII file! Line numbers in file are "
+    "optional."
+    "\n       3) If disk space is low and you want a report, use 'LPT1' for "
+    "report."
+    "\n       4) Error return codes are 0=No Errors, 1=Errors - Ideal for "
+    "batch files."
+    "\n       5) Disk free space should be 1x input file size (with no "
+    "report).\n";
+
+const std::string kTallyUsage =
+    "\n            KV-TALLY version 2.00 - BASIC Re-numbering utility pgm."
+    "\n\nUsage is:   KV-TALLY  [d:][path]infile  [d:][path]outfile"
+    "\n\nWhere [d:][path]infile is the input file,"
+    "\n      [d:][path]outfile is the output file,"
+    "\n\nThis program will re-number a BASIC program that was Un-Numbered by "
+    "KV-PLAIN."
+    "\n\nNOTES: 1) DOS version 2.00 or greater, ANSI.SYS and 128K RAM are "
+    "required."
+    "\n       2) Input file MUST be an ASCII file!"
+    "\n       3) Error return codes are 0=No Errors, 1=Errors - Ideal for "
+    "batch files."
+    "\n       4) Disk free space should be at approximately 1x input file "
+    "size + 10%\n\n\n";
+
 const Program kPrograms[] = {
     {.name = "plain",
      .binary = KV_PLAIN,
-     .usage_start = "\n               KV-PLAIN version 3.00 - BASIC "
-                    "Un-numbering utility\n",
+     .usage = kPlainUsage,
      .too_many = "ERROR - TOO MANY ARGUMENTS - Type 'KV-PLAIN ?' for info",
      .same_file = "ERROR - INPUT AND OUTPUT FILES MUST HAVE DIFFERENT NAMES",
      .cant_open = "ERROR - CAN'T OPEN %s",
@@ -70,8 +132,7 @@ const Program kPrograms[] = {
      .before_reading = "PASS TWO:"},
     {.name = "short",
      .binary = KV_SHORT,
-     .usage_start = "\n            KV-SHORT version 1.00 - BASIC Variable "
-                    "Renaming utility\n",
+     .usage = kShortUsage,
      .too_many = "Too many arguments - type 'KV-SHORT ?' for info",
      .same_file = "Duplicate file names not allowed",
      .cant_open = "Can't open %s",
@@ -90,8 +151,7 @@ const Program kPrograms[] = {
                         "writer that has gone"},
     {.name = "tally",
      .binary = KV_TALLY,
-     .usage_start = "\n            KV-TALLY version 2.00 - BASIC "
-                    "Re-numbering utility pgm.\n",
+     .usage = kTallyUsage,
      .too_many = "Too many arguments - type 'KV-TALLY ?' for info",
      .same_file = "Duplicate file names not allowed",
      .cant_open = "Can't open %s",
@@ -105,8 +165,6 @@ const Program kPrograms[] = {
      .version = "2.00",
      .before_reading = "PROCESSING RECORD NUMBER:"},
 };
-
-const std::string kSuccess = "\nNO ERRORS DETECTED\n";
 
 // The message text with the file name put in.
 std::string text_of(const std::string& format, const std::string& name) {
@@ -152,7 +210,7 @@ TEST_P(SharedPromises, ShowsTheUsageForFewerThanTwoNames) {
        {std::vector<std::string>{}, {"?"}, {"IN.BAS"}}) {
     const RunResult r = run(program().binary, args);
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_TRUE(r.out.starts_with(program().usage_start)) << r.out;
+    EXPECT_EQ(r.out, program().usage);
     EXPECT_EQ(r.err, "");
   }
 }
@@ -162,7 +220,7 @@ TEST_P(SharedPromises, OpensNamesExactlyAsTyped) {
   dir.write("prog.bas", program().sample);
   const RunResult r =
       run(program().binary, sample_args("prog.bas", "out.bas"), dir.path());
-  EXPECT_EQ(r, (RunResult{0, kSuccess, ""}));
+  EXPECT_EQ(r, succeeded());
   EXPECT_EQ(dir.read("out.bas"), program().sample_output);
   EXPECT_EQ(dir.read("prog.bas"), program().sample);
   EXPECT_EQ(dir.list(), named_files("out.bas", "prog.bas"));
@@ -262,8 +320,7 @@ TEST_P(SharedPromises, ReadsAnInputThatCanBeReadOnlyOnce) {
   const RunResult r =
       run(program().binary, sample_args("IN.BAS", "OUT.BAS"), dir.path());
   EXPECT_TRUE(input.delivered());
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out, kSuccess);
+  EXPECT_EQ(r, succeeded());
   EXPECT_EQ(dir.read("OUT.BAS"), program().sample_output);
 }
 

@@ -41,6 +41,8 @@ void PrintTo(const RunResult& result, std::ostream* out) {
        << ::testing::PrintToString(result.err);
 }
 
+RunResult succeeded() { return {0, "\nNO ERRORS DETECTED\n", ""}; }
+
 RunResult refused(const std::string& message) { return {1, "", message}; }
 
 RunResult run(const std::string& program, const std::vector<std::string>& args,

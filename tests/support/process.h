@@ -19,6 +19,9 @@ struct RunResult {
 // Shows all three parts when a comparison fails.
 void PrintTo(const RunResult& result, std::ostream* out);
 
+// A run in plain mode that succeeded: exit code 0, and the closing line
+// every program gives on standard output alone.
+RunResult succeeded();
 // A run in plain mode refused with `message`: exit code 1, and the message
 // on standard error alone.
 RunResult refused(const std::string& message);
