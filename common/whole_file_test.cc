@@ -6,8 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "common/files.h"
 #include "tests/support/process.h"
@@ -23,15 +21,8 @@ struct Scratch : test::ScratchDir {
   std::string dir_name() const { return path() + "/"; }
 };
 
-void put(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string got(const std::string& path) {
-  std::ostringstream bytes;
-  bytes << std::ifstream(path, std::ios::binary).rdbuf();
-  return bytes.str();
-}
+using test::file_bytes;
+using test::write_bytes;
 
 TEST(TemporaryFile, TakesTheFixedNameWhenFree) {
   Scratch s;
@@ -44,8 +35,8 @@ TEST(TemporaryFile, TakesTheFixedNameWhenFree) {
 
 TEST(TemporaryFile, NeverTouchesAFileOrLinkUnderATakenName) {
   Scratch s;
-  put(s.at("$$kvplan.$$$"), "someone's file");
-  put(s.at("victim"), "precious");
+  write_bytes(s.at("$$kvplan.$$$"), "someone's file");
+  write_bytes(s.at("victim"), "precious");
   fs::create_symlink(s.at("victim"), s.at("$$kvplan.$$$.1"));
   fs::create_symlink(s.at("nowhere"), s.at("$$kvplan.$$$.2"));
 
@@ -56,11 +47,11 @@ TEST(TemporaryFile, NeverTouchesAFileOrLinkUnderATakenName) {
   EXPECT_TRUE(file.write("10 X\n"));
   EXPECT_TRUE(file.finish());
 
-  EXPECT_EQ(got(s.at("$$kvplan.$$$")), "someone's file");
-  EXPECT_EQ(got(s.at("victim")), "precious");
+  EXPECT_EQ(file_bytes(s.at("$$kvplan.$$$")), "someone's file");
+  EXPECT_EQ(file_bytes(s.at("victim")), "precious");
   EXPECT_TRUE(fs::is_symlink(s.at("$$kvplan.$$$.1")));
   EXPECT_FALSE(fs::exists(s.at("nowhere")));
-  EXPECT_EQ(got(*path), "10 X\r\n\x1a");
+  EXPECT_EQ(file_bytes(*path), "10 X\r\n\x1a");
 }
 
 TEST(TemporaryFile, NothingWhenTheDirectoryIsMissing) {
@@ -72,7 +63,7 @@ TEST(TemporaryFile, NothingWhenTheDirectoryIsMissing) {
 
 TEST(Target, ItsDirectoryHoldsTheTemporaryFile) {
   Scratch s;
-  put(s.at("OUT.BAS"), "x");
+  write_bytes(s.at("OUT.BAS"), "x");
   ::chmod(s.at("OUT.BAS").c_str(), 0640);
   const auto target = locate_target(s.at("OUT.BAS"));
   ASSERT_TRUE(target.has_value());
@@ -86,7 +77,7 @@ TEST(Target, ANameWithoutDirectoryIsInTheCurrentOne) {
   Scratch s;
   const fs::path before = fs::current_path();
   fs::current_path(s.dir);
-  put("OUT.BAS", "x");
+  write_bytes("OUT.BAS", "x");
   const auto target = locate_target("OUT.BAS");
   fs::current_path(before);
   ASSERT_TRUE(target.has_value());
@@ -97,7 +88,7 @@ TEST(Target, ANameWithoutDirectoryIsInTheCurrentOne) {
 TEST(Target, ALinkLeadsToItsTarget) {
   Scratch s;
   fs::create_directory(s.dir / "real");
-  put(s.at("real/OUT.BAS"), "x");
+  write_bytes(s.at("real/OUT.BAS"), "x");
   fs::create_symlink(s.at("real/OUT.BAS"), s.at("LINK.BAS"));
   const auto target = locate_target(s.at("LINK.BAS"));
   ASSERT_TRUE(target.has_value());
@@ -113,14 +104,14 @@ TEST(Target, NothingForAMissingFile) {
 
 TEST(ReplaceTarget, TheResultTakesTheOutputsPermissions) {
   Scratch s;
-  put(s.at("OUT.BAS"), "old");
+  write_bytes(s.at("OUT.BAS"), "old");
   ::chmod(s.at("OUT.BAS").c_str(), 0604);
-  put(s.at("new"), "new");
+  write_bytes(s.at("new"), "new");
   ::chmod(s.at("new").c_str(), 0600);
   const auto target = locate_target(s.at("OUT.BAS"));
   ASSERT_TRUE(target.has_value());
   EXPECT_TRUE(replace_target(*target, s.at("new")));
-  EXPECT_EQ(got(s.at("OUT.BAS")), "new");
+  EXPECT_EQ(file_bytes(s.at("OUT.BAS")), "new");
   EXPECT_FALSE(fs::exists(s.at("new")));
   struct stat st;
   ASSERT_EQ(::stat(s.at("OUT.BAS").c_str(), &st), 0);

@@ -11,8 +11,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -41,15 +39,8 @@ struct Scratch : test::ScratchDir {
   }
 };
 
-void put(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string got(const std::string& path) {
-  std::ostringstream bytes;
-  bytes << std::ifstream(path, std::ios::binary).rdbuf();
-  return bytes.str();
-}
+using test::file_bytes;
+using test::write_bytes;
 
 // A console whose terminal bytes and error output are kept.
 struct Screen {
@@ -132,11 +123,11 @@ TEST(TrimPass, WritesTheTrimmedTextInPlaceOfTheOutput) {
   for (const TextCase& c : kTextCases) {
     SCOPED_TRACE(c.what);
     Scratch s;
-    put(s.at("OUT.BAS"), "");
+    write_bytes(s.at("OUT.BAS"), "");
     Screen screen(false);
     EXPECT_EQ(run_pass(screen.console, s.at("OUT.BAS"), "OUT.BAS", c.pass_two),
               0);
-    EXPECT_EQ(got(s.at("OUT.BAS")), c.after);
+    EXPECT_EQ(file_bytes(s.at("OUT.BAS")), c.after);
     EXPECT_TRUE(s.leftovers().empty());
     EXPECT_EQ(screen.err, "");
   }
@@ -145,19 +136,20 @@ TEST(TrimPass, WritesTheTrimmedTextInPlaceOfTheOutput) {
 TEST(TrimPass, TakesTextInAnyPieces) {
   const std::string text = "100 REM start\n PRINT  X , Y\n110 GOTO 100\n";
   Scratch s;
-  put(s.at("OUT.BAS"), "");
+  write_bytes(s.at("OUT.BAS"), "");
   Screen screen(false);
   kv::Run run(screen.console, kProgram, {"IN.BAS", s.at("OUT.BAS")});
   const FileName output{s.at("OUT.BAS"), "OUT.BAS"};
   TrimPass pass(run, output);
   for (char c : text) pass.write(std::string_view(&c, 1));
   pass.finish();
-  EXPECT_EQ(got(s.at("OUT.BAS")), "100 PRINT X,Y\r\n110 GOTO 100\r\n\x1a");
+  EXPECT_EQ(file_bytes(s.at("OUT.BAS")),
+            "100 PRINT X,Y\r\n110 GOTO 100\r\n\x1a");
 }
 
 TEST(TrimPass, KeepsTheOutputsPermissions) {
   Scratch s;
-  put(s.at("OUT.BAS"), "");
+  write_bytes(s.at("OUT.BAS"), "");
   ::chmod(s.at("OUT.BAS").c_str(), 0640);
   Screen screen(false);
   EXPECT_EQ(run_pass(screen.console, s.at("OUT.BAS"), "OUT.BAS", "10 X = 1\n"),
@@ -170,13 +162,13 @@ TEST(TrimPass, KeepsTheOutputsPermissions) {
 TEST(TrimPass, WritesThroughALinkAndKeepsTheLink) {
   Scratch s;
   fs::create_directory(s.dir / "real");
-  put(s.at("real/OUT.BAS"), "");
+  write_bytes(s.at("real/OUT.BAS"), "");
   fs::create_symlink(s.at("real/OUT.BAS"), s.at("LINK.BAS"));
   Screen screen(false);
   EXPECT_EQ(
       run_pass(screen.console, s.at("LINK.BAS"), "LINK.BAS", "10 X = 1\n"), 0);
   EXPECT_TRUE(fs::is_symlink(s.at("LINK.BAS")));
-  EXPECT_EQ(got(s.at("real/OUT.BAS")), "10 X=1\r\n\x1a");
+  EXPECT_EQ(file_bytes(s.at("real/OUT.BAS")), "10 X=1\r\n\x1a");
   EXPECT_TRUE(s.leftovers().empty());
   for (const auto& entry : fs::directory_iterator(s.dir / "real"))
     EXPECT_EQ(entry.path().filename(), "OUT.BAS");
@@ -184,24 +176,24 @@ TEST(TrimPass, WritesThroughALinkAndKeepsTheLink) {
 
 TEST(TrimPass, LeavesTakenTemporaryNamesAlone) {
   Scratch s;
-  put(s.at("OUT.BAS"), "");
-  put(s.at("$$kvplan.$$$"), "someone's file");
-  put(s.at("victim"), "precious");
+  write_bytes(s.at("OUT.BAS"), "");
+  write_bytes(s.at("$$kvplan.$$$"), "someone's file");
+  write_bytes(s.at("victim"), "precious");
   fs::create_symlink(s.at("victim"), s.at("$$kvplan.$$$.1"));
   Screen screen(false);
   EXPECT_EQ(run_pass(screen.console, s.at("OUT.BAS"), "OUT.BAS", "10 X = 1\n"),
             0);
-  EXPECT_EQ(got(s.at("OUT.BAS")), "10 X=1\r\n\x1a");
-  EXPECT_EQ(got(s.at("$$kvplan.$$$")), "someone's file");
+  EXPECT_EQ(file_bytes(s.at("OUT.BAS")), "10 X=1\r\n\x1a");
+  EXPECT_EQ(file_bytes(s.at("$$kvplan.$$$")), "someone's file");
   EXPECT_TRUE(fs::is_symlink(s.at("$$kvplan.$$$.1")));
-  EXPECT_EQ(got(s.at("victim")), "precious");
+  EXPECT_EQ(file_bytes(s.at("victim")), "precious");
   // The suffixed name the pass used is gone again.
   EXPECT_EQ(s.leftovers().size(), 2u);
 }
 
 TEST(TrimPass, DrawsItsBoxesAndCounter) {
   Scratch s;
-  put(s.at("OUT.BAS"), "");
+  write_bytes(s.at("OUT.BAS"), "");
   Screen screen(true);
   EXPECT_EQ(run_pass(screen.console, s.at("OUT.BAS"), "OUT.BAS",
                      "100 REM start\n PRINT X\n\n110 GOTO 100\n"),
@@ -264,15 +256,15 @@ TEST(TrimPass, FailuresEndOnTheBottomRow) {
 
 TEST(TrimPass, NoFreeTemporaryNameLeavesTheOutput) {
   Scratch s;
-  put(s.at("OUT.BAS"), "old");
-  put(s.at("$$kvplan.$$$"), "");
+  write_bytes(s.at("OUT.BAS"), "old");
+  write_bytes(s.at("$$kvplan.$$$"), "");
   for (int n = 1; n <= 999; ++n)
-    put(s.at("$$kvplan.$$$." + std::to_string(n)), "");
+    write_bytes(s.at("$$kvplan.$$$." + std::to_string(n)), "");
   Screen screen(false);
   EXPECT_EQ(run_pass(screen.console, s.at("OUT.BAS"), "OUT.BAS", "10 X\n"), 1);
   EXPECT_EQ(screen.err, std::string("\n") + kBell +
                             "ERROR - CAN'T OPEN TEMPORARY FILE FOR PASS 3\n");
-  EXPECT_EQ(got(s.at("OUT.BAS")), "old");
+  EXPECT_EQ(file_bytes(s.at("OUT.BAS")), "old");
   EXPECT_EQ(s.leftovers().size(), 1000u);
 }
 
@@ -301,10 +293,10 @@ TEST(TrimPassDeathTest, AFailedWriteLeavesTheOutputAlone) {
     std::string pass_two;
     for (int n = 0; n < size.records; ++n)
       pass_two += std::to_string(10 + n) + " PRINT  \"LINE\" ;  N\n";
-    put(s.at("OUT.BAS"), "old");
+    write_bytes(s.at("OUT.BAS"), "old");
     EXPECT_EXIT(trim_under_size_limit(s.at("OUT.BAS"), pass_two),
                 ::testing::ExitedWithCode(1), "ERROR - CAN'T WRITE .*KVPLAN");
-    EXPECT_EQ(got(s.at("OUT.BAS")), "old");
+    EXPECT_EQ(file_bytes(s.at("OUT.BAS")), "old");
     EXPECT_TRUE(s.leftovers().empty());
   }
 }
@@ -328,7 +320,7 @@ TEST(TrimPass, WritesIntoADeviceInsteadOfReplacingIt) {
 // until it is interrupted.
 TEST(TrimPass, AnInterruptRemovesTheTemporaryFile) {
   Scratch s;
-  put(s.at("OUT.BAS"), "old");
+  write_bytes(s.at("OUT.BAS"), "old");
   int hold[2];
   ASSERT_EQ(::pipe(hold), 0);
   const pid_t pass = ::fork();
@@ -359,7 +351,7 @@ TEST(TrimPass, AnInterruptRemovesTheTemporaryFile) {
   ::close(hold[1]);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
   EXPECT_TRUE(s.leftovers().empty());
-  EXPECT_EQ(got(s.at("OUT.BAS")), "old");
+  EXPECT_EQ(file_bytes(s.at("OUT.BAS")), "old");
 }
 
 }  // namespace

@@ -38,8 +38,6 @@ struct Program {
   // The title and version of the frame, and a text of the screen drawn
   // before the input is read.
   std::string title, version, before_reading;
-  // Why a named pipe as input cannot be tested yet; empty when it can.
-  std::string pipe_input_skip = "";
 };
 
 void PrintTo(const Program& program, std::ostream* out) {
@@ -146,9 +144,7 @@ const Program kPrograms[] = {
      .also_written = {"rep.txt"},
      .title = "K V - S H O R T",
      .version = "1.00",
-     .before_reading = "PASS TWO - PROCESSING RECORD NUMBER:",
-     .pipe_input_skip = "pass 2 opens the input again and waits for a "
-                        "writer that has gone"},
+     .before_reading = "PASS TWO - PROCESSING RECORD NUMBER:"},
     {.name = "tally",
      .binary = KV_TALLY,
      .usage = kTallyUsage,
@@ -313,8 +309,6 @@ TEST_P(SharedPromises, WritesNoEscapeByteIntoAPipe) {
 }
 
 TEST_P(SharedPromises, ReadsAnInputThatCanBeReadOnlyOnce) {
-  if (!program().pipe_input_skip.empty())
-    GTEST_SKIP() << program().pipe_input_skip;
   ScratchDir dir;
   PipeInput input(dir.file("IN.BAS"), program().sample, false);
   const RunResult r =

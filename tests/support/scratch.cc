@@ -28,18 +28,11 @@ ScratchDir::~ScratchDir() {
 
 void ScratchDir::write(const std::string& name,
                        const std::string& bytes) const {
-  const int fd = ::open(file(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) throw std::runtime_error("cannot create " + name);
-  const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-  const bool closed = ::close(fd) == 0;
-  if (put != static_cast<ssize_t>(bytes.size()) || !closed)
-    throw std::runtime_error("cannot write " + name);
+  write_bytes(file(name), bytes);
 }
 
 std::string ScratchDir::read(const std::string& name) const {
-  std::string bytes;
-  read_bytes(file(name), bytes);
-  return bytes;
+  return file_bytes(file(name));
 }
 
 bool ScratchDir::exists(const std::string& name) const {
@@ -71,6 +64,21 @@ bool read_bytes(const std::string& path, std::string& bytes) {
     bytes.append(chunk, static_cast<std::size_t>(got));
   }
   return ::close(fd) == 0;
+}
+
+std::string file_bytes(const std::string& path) {
+  std::string bytes;
+  read_bytes(path, bytes);
+  return bytes;
+}
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) throw std::runtime_error("cannot create " + path);
+  const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+  const bool closed = ::close(fd) == 0;
+  if (put != static_cast<ssize_t>(bytes.size()) || !closed)
+    throw std::runtime_error("cannot write " + path);
 }
 
 std::string dos_text(const std::string& text) {

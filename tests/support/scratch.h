@@ -29,6 +29,10 @@ class ScratchDir {
 
 // Reads a whole file as bytes.  False when it cannot be opened or read.
 bool read_bytes(const std::string& path, std::string& bytes);
+// The file's bytes, or nothing when it cannot be read.
+std::string file_bytes(const std::string& path);
+// Creates or empties the file and writes the bytes; throws on failure.
+void write_bytes(const std::string& path, const std::string& bytes);
 
 // DOS text as the programs write it: every line feed preceded by a CR.
 std::string dos_text(const std::string& text);
