@@ -1,7 +1,7 @@
 // What every program of the suite promises alike, checked once for all of
-// them: a program joins by adding its row to kPrograms (and its name to the
-// list in tests/CMakeLists.txt).  What only one program does is tested
-// beside it.
+// them: a program joins by adding its row to kPrograms (the build gives the
+// test each program's path as KV_<NAME>).  What only one program does is
+// tested beside it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
