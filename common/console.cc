@@ -261,26 +261,43 @@ void Console::fill_box_interior(int top, int left, int bottom, int right,
       Attribute{0, static_cast<std::uint8_t>(background & 7), false, false});
 }
 
-void Console::plain_message(const Sink& sink, std::string_view text) {
-  std::string line(text);
+void Console::plain_message(const Sink& sink, bool to_terminal,
+                            std::string_view text) {
+  std::string line;
+  for (char c : text)
+    if (c != '\a' || to_terminal) line += c;
   if (line.empty() || line.back() != '\n') line += '\n';
   sink(line);
 }
 
+// Before the screen is drawn, a message is written where the cursor stands
+// and ends with a line end, so that the shell's prompt starts a line.
+void Console::screen_message(std::string_view text) {
+  write(text);
+  if (!screen_started_ && (text.empty() || text.back() != '\n')) write("\n");
+}
+
 void Console::print(std::string_view text) {
   if (screen_)
-    write(text);
+    screen_message(text);
   else
-    plain_message(out_, text);
+    plain_message(out_, out_is_terminal_, text);
 }
 
 void Console::error(std::string_view text) {
   if (screen_) {
-    write(text);
+    screen_message(text);
   } else {
     flush();
-    plain_message(err_, text);
+    plain_message(err_, err_is_terminal_, text);
   }
+}
+
+void Console::send_messages_to_standard_error() {
+  screen_ = false;
+  pending_.clear();
+  out_ = err_;
+  out_is_terminal_ = err_is_terminal_;
 }
 
 void Console::flush() {

@@ -88,6 +88,15 @@ class Console {
   // feed.
   void print(std::string_view text);
   void error(std::string_view text);
+  // Whether standard output and standard error are terminals: a bell in a
+  // plain message is written only to a terminal.
+  void set_terminals(bool out, bool err) {
+    out_is_terminal_ = out;
+    err_is_terminal_ = err;
+  }
+  // Standard output carries the program's result: no screen is drawn, and
+  // every message goes to standard error.
+  void send_messages_to_standard_error();
 
   // Sends what is buffered to the terminal.
   void flush();
@@ -105,11 +114,13 @@ class Console {
   void scroll_up();
   void blank_window(int top, int left, int bottom, int right,
                     const Attribute& a);
-  void plain_message(const Sink& sink, std::string_view text);
+  void plain_message(const Sink& sink, bool to_terminal, std::string_view text);
+  void screen_message(std::string_view text);
 
   bool screen_;
   Glyphs glyphs_;
   Sink out_, err_;
+  bool out_is_terminal_ = true, err_is_terminal_ = true;
   std::string pending_;
   bool screen_started_ = false;
   Cell image_[kRows][kCols];

@@ -1,10 +1,13 @@
 #include "common/driver.h"
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "common/files.h"
 #include "common/text.h"
 #include "common/two_pass_input.h"
+#include "common/whole_file.h"
 
 namespace kv {
 
@@ -27,14 +30,50 @@ bool same_new_file(const std::string& a, const std::string& b) {
   return !name_a.empty() && name_a == name_b && same_file(dir_a, dir_b);
 }
 
+bool asks_for_help(const std::string& arg) {
+  return arg == "-h" || arg == "--help" || arg == "/?";
+}
+
 }  // namespace
+
+const char* const kVersion = KV_VERSION;
 
 Run::Run(Console& console, const ProgramText& text,
          const std::vector<std::string>& args)
     : console_(console), text_(text), args_(args) {
-  for (std::size_t i = 0; i < args_.size() && i < text_.most_files; ++i)
+  answer_requests();
+  for (std::size_t i = 0; i < args_.size() && i < text_.most_files; ++i) {
     files_.push_back({args_[i], upper_cased(args_[i])});
+    if (i > 0 && files_.back().standard_stream())
+      console_.send_messages_to_standard_error();
+  }
   check_arguments();
+}
+
+std::span<const std::string> Run::option_fields() const {
+  if (args_.size() <= files_.size()) return {};
+  return std::span<const std::string>(args_).subspan(files_.size());
+}
+
+void Run::print_usage() {
+  std::string usage;
+  for (const char* line : text_.usage) usage += line;
+  console_.print(usage);
+}
+
+// Help and the version are asked for in the forms every command takes; the
+// usage goes to standard output and the run ends well.
+void Run::answer_requests() {
+  for (const std::string& arg : args_) {
+    if (asks_for_help(arg)) {
+      print_usage();
+      end_run(0);
+    }
+    if (arg == "--version") {
+      console_.print(kv::format("%s %s", text_.name, kVersion));
+      end_run(0);
+    }
+  }
 }
 
 bool Run::is_printer(const FileName& name) const {
@@ -43,28 +82,39 @@ bool Run::is_printer(const FileName& name) const {
 
 // Two names of one file would have an output overwrite the input, or
 // another output: refused when the names are equal or lead to one file.
-bool Run::one_file(const FileName& a, const FileName& b) const {
+// "-" is two streams: standard input as the input, standard output as a
+// result.
+bool Run::one_file(std::size_t i, std::size_t j) const {
+  const FileName& a = files_[i];
+  const FileName& b = files_[j];
+  if (a.standard_stream() || b.standard_stream())
+    return a.standard_stream() && b.standard_stream() && i > 0 && j > 0;
   if (a.shown == b.shown) return true;
   if (is_printer(a) || is_printer(b)) return false;
   return same_file(a.typed, b.typed) || same_new_file(a.typed, b.typed);
 }
 
+bool Run::counts_as_argument(std::size_t index) const {
+  return index < text_.most_files || text_.option_mark == 0 ||
+         args_[index].empty() || args_[index][0] != text_.option_mark;
+}
+
 void Run::check_arguments() {
   if (args_.size() < 2) {
-    std::string usage;
-    for (const char* line : text_.usage) usage += line;
-    console_.print(usage);
+    print_usage();
     end_run(1);
   }
   const auto count = [&] {
-    if (args_.size() > text_.most_arguments)
+    std::size_t counted = 0;
+    for (std::size_t i = 0; i < args_.size(); ++i)
+      if (counts_as_argument(i)) ++counted;
+    if (counted > text_.most_arguments)
       refuse(message(text_.messages.too_many_arguments));
   };
   if (!text_.names_before_count) count();
   for (std::size_t i = 0; i + 1 < files_.size(); ++i)
     for (std::size_t j = i + 1; j < files_.size(); ++j)
-      if (one_file(files_[i], files_[j]))
-        refuse(message(text_.messages.same_files));
+      if (one_file(i, j)) refuse(message(text_.messages.same_files));
   if (text_.names_before_count) count();
 }
 
@@ -76,25 +126,33 @@ std::string Run::message(const char* format, const std::string& name) const {
   return kv::format(format, kBell, visible(name).c_str());
 }
 
+std::string Run::with_reason(std::string message, int error) const {
+  if (error != 0 && !console_.screen()) {
+    message += ": ";
+    message += std::strerror(error);
+  }
+  return message;
+}
+
 void Run::refuse(const std::string& message) {
   console_.error(message);
   end_run(1);
 }
 
-void Run::refuse_to_open(const FileName& name) {
-  refuse(message(text_.messages.cant_open, name.shown));
-}
-
-void Run::open_input(SourceFile& input, const FileName& name) {
-  if (!input.open(name.typed)) refuse_to_open(name);
+void Run::refuse_to_open(const FileName& name, int error) {
+  refuse(with_reason(message(text_.messages.cant_open, name.shown), error));
 }
 
 void Run::open_input(TwoPassInput& input, const FileName& name) {
-  if (!input.open(name.typed)) refuse_to_open(name);
+  if (!input.open(name.typed)) refuse_to_open(name, input.error());
 }
 
-void Run::create_output(ResultFile& output, const FileName& name) {
-  if (!output.create(name.typed)) refuse_to_open(name);
+void Run::create_output(WholeFile& output, const FileName& name) {
+  if (name.standard_stream()) {
+    output.open_standard_output();
+    return;
+  }
+  if (!output.open(name.typed)) refuse_to_open(name, errno);
 }
 
 void Run::draw_screen(const std::function<void()>& own_rows) {
@@ -121,22 +179,35 @@ void Run::fail_binary_source() {
   refuse(message(text_.messages.binary_source));
 }
 
-void Run::fail_to_open(const FileName& name) {
-  fail(message(text_.messages.cant_open, name.shown));
+void Run::fail_to_open(const FileName& name, int error) {
+  fail(with_reason(message(text_.messages.cant_open, name.shown), error));
 }
 
 // A read error must not pass for the end of the input: the output would
 // lack its rest and the run would report success.
-void Run::fail_to_read(const FileName& name) {
-  fail(message(text_.messages.cant_read, name.shown));
+void Run::fail_to_read(const FileName& name, int error) {
+  fail(with_reason(message(text_.messages.cant_read, name.shown), error));
 }
 
-void Run::fail_to_write(const FileName& name) {
-  fail(message(text_.messages.cant_write, name.shown));
+void Run::fail_to_write(const FileName& name, int error) {
+  fail(with_reason(message(text_.messages.cant_write, name.shown), error));
+}
+
+void Run::warn(const std::string& message) {
+  if (console_.screen())
+    warnings_.push_back(message);
+  else
+    console_.error(message);
 }
 
 int Run::finish() {
   show_stop_time(console_, start_, time_of_day());
+  if (!warnings_.empty()) {
+    // The warnings scroll up from the bottom row, above the closing line.
+    console_.set_colour(kYellow);
+    console_.move_cursor(25, 1);
+    for (const std::string& warning : warnings_) console_.write(warning);
+  }
   const ClosingSteps& steps = text_.closing;
   if (steps.bottom_row_blanks > 0)
     console_.write_at(25, 1, std::string(steps.bottom_row_blanks, ' '));

@@ -20,9 +20,8 @@
 
 namespace kv {
 
-class ResultFile;
-class SourceFile;
 class TwoPassInput;
+class WholeFile;
 
 // The messages that every program has, each worded its own way.  Every
 // format begins with a line end and "%c" for the bell; those that name a
@@ -65,8 +64,14 @@ struct ProgramText {
   FrameText frame;
   std::span<const char* const> usage;  // printed one after the other
   MessageTexts messages;
+  // The temporary file through which each result is written, created in the
+  // result's directory.
+  const char* temporary_name;
   std::size_t most_arguments;  // more are refused
   std::size_t most_files;      // how many of the first arguments name files
+  // Arguments behind the file names that begin with this character are
+  // option fields, however many there are (0: the program has none).
+  char option_mark = 0;
   // The order of the first checks: KV-PLAIN compares the names before it
   // counts the arguments, the others count first.
   bool names_before_count = false;
@@ -76,18 +81,26 @@ struct ProgramText {
 };
 
 // A file named on the command line: as typed, which is how it is opened,
-// and upper-cased, which is how it is shown and compared.
+// and upper-cased, which is how it is shown and compared.  "-" is standard
+// input as the input, standard output as a result.
 struct FileName {
   std::string typed;
   std::string shown;
+  bool standard_stream() const { return typed == "-"; }
 };
+
+// The version of the suite, from the build.
+extern const char* const kVersion;
 
 // One run of a program, from its argument checks to its closing line.
 // Every failure ends the run through `end_run`, after its message.
 class Run {
  public:
-  // Checks the arguments: fewer than two show the usage, more than the
-  // program takes and two names of one file are refused.
+  // Checks the arguments: -h, --help and /? show the usage and --version
+  // the version, each ending the run with 0; fewer than two show the usage,
+  // more than the program takes and two names of one file are refused.  A
+  // result named "-" goes to standard output, which then carries no screen
+  // and no message.
   Run(Console& console, const ProgramText& text,
       const std::vector<std::string>& args);
 
@@ -97,18 +110,21 @@ class Run {
   // The arguments that name files.
   const std::vector<FileName>& files() const { return files_; }
   const FileName& file(std::size_t index) const { return files_.at(index); }
+  // The arguments behind the file names that are option fields.
+  std::span<const std::string> option_fields() const;
   bool is_printer(const FileName& name) const;
 
   // Opening, before the screen is drawn; a failure is refused with the
-  // can't-open message.
-  void open_input(SourceFile& input, const FileName& name);
+  // can't-open message.  A result is written whole or not at all.
   void open_input(TwoPassInput& input, const FileName& name);
-  void create_output(ResultFile& output, const FileName& name);
+  void create_output(WholeFile& output, const FileName& name);
 
   // Writes the message where the cursor stands (before the screen is
   // drawn, or in plain mode on standard error) and ends the run with 1.
   [[noreturn]] void refuse(const std::string& message);
-  [[noreturn]] void refuse_to_open(const FileName& name);
+  // `error`: the system's reason (an errno value), which plain mode shows
+  // behind the message; 0 for none.
+  [[noreturn]] void refuse_to_open(const FileName& name, int error = 0);
 
   // The status screen: the common frame, then the program's own rows, then
   // the time rows with the start time, taken now.
@@ -118,27 +134,37 @@ class Run {
   // row and shows the cursor again.
   [[noreturn]] void fail(const std::string& message);
   [[noreturn]] void fail_binary_source();
-  [[noreturn]] void fail_to_open(const FileName& name);
-  [[noreturn]] void fail_to_read(const FileName& name);
-  [[noreturn]] void fail_to_write(const FileName& name);
+  [[noreturn]] void fail_to_open(const FileName& name, int error = 0);
+  [[noreturn]] void fail_to_read(const FileName& name, int error = 0);
+  [[noreturn]] void fail_to_write(const FileName& name, int error = 0);
 
   // A message of the program's with the bell and a name filled in; the
   // name is made safe to show.
   std::string message(const char* format) const;
   std::string message(const char* format, const std::string& name) const;
+  // The message with the system's reason behind it, in plain mode.
+  std::string with_reason(std::string message, int error) const;
 
-  // The stop and elapsed times, then the closing line.  Returns the exit
-  // code of a successful run.
+  // A warning that the run still ends well with: on standard error in
+  // plain mode, on the bottom rows of the screen before the closing line.
+  void warn(const std::string& message);
+
+  // The stop and elapsed times, the warnings, then the closing line.
+  // Returns the exit code of a successful run.
   int finish();
 
  private:
+  void print_usage();
+  void answer_requests();
   void check_arguments();
-  bool one_file(const FileName& a, const FileName& b) const;
+  bool counts_as_argument(std::size_t index) const;
+  bool one_file(std::size_t a, std::size_t b) const;
 
   Console& console_;
   const ProgramText& text_;
   std::vector<std::string> args_;
   std::vector<FileName> files_;
+  std::vector<std::string> warnings_;
   TimeOfDay start_;
 };
 

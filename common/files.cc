@@ -19,7 +19,9 @@ int open_for_reading(const std::string& path) {
   // empty program; refuse it here instead.
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int reason = S_ISDIR(st.st_mode) ? EISDIR : errno;
     ::close(fd);
+    errno = reason;
     return -1;
   }
   return fd;
@@ -32,7 +34,10 @@ SourceFile::~SourceFile() { close(); }
 bool SourceFile::open(const std::string& path) {
   close();
   const int fd = open_for_reading(path);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    error_ = errno;
+    return false;
+  }
   attach(fd);
   return true;
 }
@@ -58,7 +63,10 @@ int SourceFile::peek_raw() {
     do {
       got = ::read(fd_, buffer_, sizeof buffer_);
     } while (got < 0 && errno == EINTR);
-    if (got < 0) read_failed_ = true;
+    if (got < 0) {
+      read_failed_ = true;
+      error_ = errno;
+    }
     if (got <= 0) return -1;  // the end, or a read error, ends the data
     pos_ = 0;
     len_ = static_cast<std::size_t>(got);
@@ -103,7 +111,10 @@ ResultFile::~ResultFile() { close(); }
 bool ResultFile::create(const std::string& path) {
   const int fd =
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    error_ = errno;
+    return false;
+  }
   attach(fd);
   return true;
 }
@@ -111,7 +122,10 @@ bool ResultFile::create(const std::string& path) {
 bool ResultFile::create_new(const std::string& path) {
   const int fd = ::open(
       path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    error_ = errno;
+    return false;
+  }
   attach(fd);
   return true;
 }
@@ -120,6 +134,7 @@ void ResultFile::attach(int fd) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
   failed_ = false;
+  error_ = 0;
   pending_.clear();
 }
 
@@ -128,8 +143,13 @@ void ResultFile::put(char c) {
   pending_ += c;
 }
 
+void ResultFile::fail(int reason) {
+  if (!failed_) error_ = reason;
+  failed_ = true;
+}
+
 bool ResultFile::write(std::string_view text) {
-  if (fd_ < 0) failed_ = true;
+  if (fd_ < 0) fail(EBADF);
   if (failed_) return false;
   for (char c : text) put(c);
   if (pending_.size() >= 65536) flush();
@@ -143,7 +163,7 @@ bool ResultFile::flush() {
         ::write(fd_, pending_.data() + done, pending_.size() - done);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0)
-      failed_ = true;
+      fail(put < 0 ? errno : EIO);
     else
       done += static_cast<std::size_t>(put);
   }
@@ -159,7 +179,7 @@ bool ResultFile::finish() {
 bool ResultFile::close() {
   if (fd_ < 0) return !failed_;
   flush();
-  if (::close(fd_) != 0) failed_ = true;
+  if (::close(fd_) != 0) fail(errno);
   fd_ = -1;
   return !failed_;
 }

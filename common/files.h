@@ -31,6 +31,8 @@ class SourceFile {
   // Whether the data ended at a read error rather than at its end: a pass
   // that rewrites a file of its own must not take a short read for the end.
   bool read_failed() const { return read_failed_; }
+  // The system's reason for the failed open or read (an errno value).
+  int error() const { return error_; }
 
  private:
   // Next byte of the data after the text-mode rules, or -1 at its end.
@@ -41,6 +43,7 @@ class SourceFile {
   int fd_ = -1;
   bool ended_ = false;
   bool read_failed_ = false;
+  int error_ = 0;
   char buffer_[65536];
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
@@ -70,14 +73,19 @@ class ResultFile {
   // Flushes and closes without an end marker; false if anything failed.
   bool close();
   bool failed() const { return failed_; }
+  // The system's reason for the first failure (an errno value).
+  int error() const { return error_; }
   bool is_open() const { return fd_ >= 0; }
 
  private:
   bool flush();
   void put(char c);
 
+  void fail(int reason);
+
   int fd_ = -1;
   bool failed_ = false;
+  int error_ = 0;
   std::string pending_;
 };
 

@@ -51,7 +51,7 @@ void end_run(int code) { throw ExitRequest{code}; }
 
 int run_process(int argc, char** argv, const Body& body) {
   if (argc - 1 > kMostArguments) {
-    write_all(STDERR_FILENO, "\nTOO MANY ARGS");
+    write_all(STDERR_FILENO, "\nTOO MANY ARGS\n");
     return 130;
   }
   install_interrupt_handlers();
@@ -59,6 +59,7 @@ int run_process(int argc, char** argv, const Body& body) {
       stdout_can_show_screen(), glyphs_for_locale(),
       [](std::string_view b) { write_all(STDOUT_FILENO, b); },
       [](std::string_view b) { write_all(STDERR_FILENO, b); });
+  console.set_terminals(::isatty(STDOUT_FILENO), ::isatty(STDERR_FILENO));
   std::vector<std::string> args(argv + 1, argv + argc);
   int code;
   try {

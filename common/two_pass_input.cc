@@ -1,6 +1,7 @@
 #include "common/two_pass_input.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kv {
 
@@ -15,11 +16,32 @@ bool readable_twice(const std::string& path) {
 
 bool TwoPassInput::open(const std::string& path) {
   path_ = path;
-  keep_records_ = !readable_twice(path);
   replaying_ = false;
+  first_ = true;
+  byte_order_mark_ = false;
   kept_.clear();
   next_ = 0;
+  if (path == "-") {
+    keep_records_ = passes_ == Passes::kTwo;
+    file_.attach(::dup(STDIN_FILENO));
+    return true;
+  }
+  keep_records_ = passes_ == Passes::kTwo && !readable_twice(path);
   return file_.open(path);
+}
+
+bool TwoPassInput::read_from_file(std::string& record) {
+  if (!file_.read_record(record)) return false;
+  if (first_) {
+    first_ = false;
+    if (record.starts_with(kByteOrderMark)) {
+      byte_order_mark_ = true;
+      record.erase(0, kByteOrderMark.size());
+      // A file holding only the mark holds no record.
+      if (record.empty()) return file_.read_record(record);
+    }
+  }
+  return true;
 }
 
 bool TwoPassInput::read_record(std::string& record) {
@@ -28,7 +50,7 @@ bool TwoPassInput::read_record(std::string& record) {
     record = kept_[next_++];
     return true;
   }
-  if (!file_.read_record(record)) return false;
+  if (!read_from_file(record)) return false;
   if (keep_records_) kept_.push_back(record);
   return true;
 }
@@ -44,6 +66,7 @@ bool TwoPassInput::start_second_pass() {
     next_ = 0;
     return true;
   }
+  first_ = true;
   return file_.open(path_);
 }
 

@@ -1,36 +1,56 @@
-// The input of a program that reads it twice, once to learn and once to
-// write.  A regular file is simply opened again for the second pass.
-// Anything else (a pipe, a FIFO, a terminal) can be read only once: opening
-// it again would give the second pass nothing, or wait for a writer that
-// never comes, so the first pass keeps its records for the second.
+// The input of a program, read in one pass or in two (once to learn and
+// once to write).  A regular file is simply opened again for the second
+// pass.  Anything else (a pipe, a FIFO, a terminal, standard input) can be
+// read only once: opening it again would give the second pass nothing, or
+// wait for a writer that never comes, so the first pass keeps its records
+// for the second.
+//
+// A UTF-8 byte-order mark in front of the first record is no part of the
+// program: it would hide the first line's number.  It is taken off, and the
+// caller can write it back in front of its result.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/files.h"
 
 namespace kv {
 
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 class TwoPassInput {
  public:
-  // Opens the file exactly as named; false when it cannot be read.
+  enum class Passes { kOne, kTwo };
+  explicit TwoPassInput(Passes passes = Passes::kTwo) : passes_(passes) {}
+
+  // Opens the file exactly as named, "-" for standard input; false (with
+  // `error` set) when it cannot be read.
   bool open(const std::string& path);
   // The next record of the pass in hand; false at the end of its data.
   bool read_record(std::string& record);
   // Whether the pass in hand ended at a read error rather than at the end.
   bool read_failed() const;
+  int error() const { return file_.error(); }
+  // Whether the first record began with a byte-order mark.
+  bool had_byte_order_mark() const { return byte_order_mark_; }
   // Ends the first pass and starts the second; false when the file cannot
   // be opened again.
   bool start_second_pass();
   void close() { file_.close(); }
 
  private:
+  bool read_from_file(std::string& record);
+
+  Passes passes_;
   std::string path_;
   SourceFile file_;
   bool keep_records_ = false;
   bool replaying_ = false;
+  bool first_ = true;
+  bool byte_order_mark_ = false;
   std::vector<std::string> kept_;
   std::size_t next_ = 0;
 };

@@ -2,27 +2,32 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "common/files.h"
 #include "tests/support/process.h"
+#include "tests/support/scratch.h"
 
 namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
 
+using test::file_bytes;
+using test::write_bytes;
+
 struct Scratch : test::ScratchDir {
   fs::path dir{path()};
   std::string at(const std::string& name) const { return file(name); }
   std::string dir_name() const { return path() + "/"; }
 };
-
-using test::file_bytes;
-using test::write_bytes;
 
 TEST(TemporaryFile, TakesTheFixedNameWhenFree) {
   Scratch s;
@@ -97,9 +102,21 @@ TEST(Target, ALinkLeadsToItsTarget) {
             fs::canonical(s.dir / "real").string() + "/");
 }
 
-TEST(Target, NothingForAMissingFile) {
+TEST(Target, AMissingFileIsANewRegularOne) {
   Scratch s;
-  EXPECT_EQ(locate_target(s.at("NONE.BAS")), std::nullopt);
+  const auto target = locate_target(s.at("NONE.BAS"));
+  ASSERT_TRUE(target.has_value());
+  EXPECT_FALSE(target->exists);
+  EXPECT_TRUE(target->regular);
+  EXPECT_EQ(target->directory, s.dir_name());
+}
+
+TEST(Target, NothingWhereNoFileCanBe) {
+  Scratch s;
+  write_bytes(s.at("FILE"), "x");
+  EXPECT_EQ(locate_target(s.at("FILE/OUT.BAS")), std::nullopt);
+  fs::create_symlink(s.at("nowhere"), s.at("DANGLING.BAS"));
+  EXPECT_EQ(locate_target(s.at("DANGLING.BAS")), std::nullopt);
 }
 
 TEST(ReplaceTarget, TheResultTakesTheOutputsPermissions) {
@@ -116,6 +133,137 @@ TEST(ReplaceTarget, TheResultTakesTheOutputsPermissions) {
   struct stat st;
   ASSERT_EQ(::stat(s.at("OUT.BAS").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0604u);
+}
+
+// The temporary files of a whole file still in the directory.
+std::vector<std::string> leftovers(const Scratch& s) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(s.dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("$$kv")) names.push_back(name);
+  }
+  return names;
+}
+
+TEST(WholeFile, TheTargetChangesOnlyWhenTheResultIsComplete) {
+  Scratch s;
+  write_bytes(s.at("OUT.BAS"), "old");
+  {
+    WholeFile file("$$kvtest.$$$");
+    ASSERT_TRUE(file.open(s.at("OUT.BAS")));
+    EXPECT_TRUE(file.write("10 NEW\n"));
+    EXPECT_EQ(file_bytes(s.at("OUT.BAS")), "old");
+    EXPECT_EQ(leftovers(s).size(), 1u);
+    EXPECT_TRUE(file.commit());
+  }
+  EXPECT_EQ(file_bytes(s.at("OUT.BAS")), "10 NEW\r\n\x1a");
+  EXPECT_TRUE(leftovers(s).empty());
+}
+
+TEST(WholeFile, AResultNotCommittedLeavesNothingBehind) {
+  Scratch s;
+  write_bytes(s.at("OUT.BAS"), "old");
+  {
+    WholeFile old_target("$$kvtest.$$$"), new_target("$$kvtest.$$$");
+    ASSERT_TRUE(old_target.open(s.at("OUT.BAS")));
+    ASSERT_TRUE(new_target.open(s.at("NEW.BAS")));
+    EXPECT_TRUE(old_target.write("10 NEW\n"));
+    EXPECT_TRUE(new_target.finish());
+  }
+  EXPECT_EQ(file_bytes(s.at("OUT.BAS")), "old");
+  EXPECT_FALSE(fs::exists(s.at("NEW.BAS")));
+  EXPECT_TRUE(leftovers(s).empty());
+}
+
+TEST(WholeFile, ANewTargetGetsTheModeOfANewFile) {
+  Scratch s;
+  const mode_t mask = ::umask(027);
+  {
+    WholeFile file("$$kvtest.$$$");
+    ASSERT_TRUE(file.open(s.at("NEW.BAS")));
+    EXPECT_FALSE(fs::exists(s.at("NEW.BAS")));
+    EXPECT_TRUE(file.commit());
+  }
+  ::umask(mask);
+  struct stat st;
+  ASSERT_EQ(::stat(s.at("NEW.BAS").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(file_bytes(s.at("NEW.BAS")), "\x1a");
+}
+
+TEST(WholeFile, KeepsTheTargetsPermissionsAndLink) {
+  Scratch s;
+  fs::create_directory(s.dir / "real");
+  write_bytes(s.at("real/OUT.BAS"), "old");
+  ::chmod(s.at("real/OUT.BAS").c_str(), 0604);
+  fs::create_symlink(s.at("real/OUT.BAS"), s.at("LINK.BAS"));
+  {
+    WholeFile file("$$kvtest.$$$");
+    ASSERT_TRUE(file.open(s.at("LINK.BAS")));
+    EXPECT_TRUE(file.write("10 X\n"));
+    EXPECT_TRUE(file.commit());
+  }
+  EXPECT_TRUE(fs::is_symlink(s.at("LINK.BAS")));
+  EXPECT_EQ(file_bytes(s.at("real/OUT.BAS")), "10 X\r\n\x1a");
+  struct stat st;
+  ASSERT_EQ(::stat(s.at("real/OUT.BAS").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0604u);
+  for (const auto& entry : fs::directory_iterator(s.dir / "real"))
+    EXPECT_EQ(entry.path().filename(), "OUT.BAS");
+}
+
+TEST(WholeFile, LeavesTakenTemporaryNamesAlone) {
+  Scratch s;
+  write_bytes(s.at("$$kvtest.$$$"), "someone's file");
+  write_bytes(s.at("victim"), "precious");
+  fs::create_symlink(s.at("victim"), s.at("$$kvtest.$$$.1"));
+  {
+    WholeFile file("$$kvtest.$$$");
+    ASSERT_TRUE(file.open(s.at("OUT.BAS")));
+    EXPECT_EQ(file.temporary_path(), s.at("$$kvtest.$$$.2"));
+    EXPECT_TRUE(file.commit());
+  }
+  EXPECT_EQ(file_bytes(s.at("$$kvtest.$$$")), "someone's file");
+  EXPECT_TRUE(fs::is_symlink(s.at("$$kvtest.$$$.1")));
+  EXPECT_EQ(file_bytes(s.at("victim")), "precious");
+  EXPECT_EQ(leftovers(s).size(), 2u);
+}
+
+TEST(WholeFile, CannotBeOpenedWithoutAFreeName) {
+  Scratch s;
+  write_bytes(s.at("$$kvtest.$$$"), "");
+  for (int n = 1; n <= 999; ++n)
+    write_bytes(s.at("$$kvtest.$$$." + std::to_string(n)), "");
+  WholeFile file("$$kvtest.$$$");
+  EXPECT_FALSE(file.open(s.at("OUT.BAS")));
+  EXPECT_FALSE(fs::exists(s.at("OUT.BAS")));
+}
+
+TEST(WholeFile, CannotBeOpenedInAMissingDirectory) {
+  Scratch s;
+  WholeFile file("$$kvtest.$$$");
+  EXPECT_FALSE(file.open(s.at("missing/OUT.BAS")));
+  EXPECT_EQ(errno, ENOENT);
+}
+
+// A device cannot be replaced by a rename (as root that would put a plain
+// file where /dev/null was): the result is written into it instead.
+TEST(WholeFile, WritesIntoADeviceDirectly) {
+  Scratch s;
+  const std::string device = s.at("NULL.BAS");
+  if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0)
+    GTEST_SKIP() << "no device nodes here";
+  {
+    WholeFile file("$$kvtest.$$$");
+    ASSERT_TRUE(file.open(device));
+    EXPECT_TRUE(file.temporary_path().empty());
+    EXPECT_TRUE(file.write("10 X\n"));
+    EXPECT_TRUE(file.commit());
+  }
+  struct stat st;
+  ASSERT_EQ(::lstat(device.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  EXPECT_TRUE(leftovers(s).empty());
 }
 
 }  // namespace

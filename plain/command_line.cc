@@ -8,32 +8,48 @@ namespace kv::plain {
 
 namespace {
 
-bool valid_letters(const std::string& field) {
-  for (std::size_t slash = field.find('/'); slash != std::string::npos;
-       slash = field.find('/', slash + 1)) {
+bool is_option_field(const std::string& field) {
+  if (field.empty() || field[0] != '/') return false;
+  for (std::size_t slash = 0; slash < field.size(); slash += 2) {
     const std::size_t letter = slash + 1;
-    if (letter >= field.size() ||
+    if (field[slash] != '/' || letter >= field.size() ||
         std::string_view("LCITR").find(field[letter]) == std::string_view::npos)
       return false;
-    const std::size_t behind = letter + 1;
-    if (behind < field.size() && field[behind] != '/') return false;
   }
   return true;
 }
 
+void set_options(const std::string& field, Options& options) {
+  for (std::size_t letter = 1; letter < field.size(); letter += 2) {
+    switch (field[letter]) {
+      case 'L':
+        options.lowercase_scan = true;
+        break;
+      case 'I':
+        options.indent_lines = true;
+        break;
+      case 'C':
+        options.remove_comments = true;
+        break;
+      case 'R':
+        options.rework_returns = true;
+        break;
+      case 'T':
+        options.trim_pass = true;
+        break;
+    }
+  }
+}
+
 }  // namespace
 
-OptionError parse_options(const std::string& field, Options& options) {
-  const std::string upper = upper_cased(field);
-  if (!valid_letters(upper)) return OptionError::kInvalid;
-  const auto named = [&](const char* option) {
-    return upper.find(option) != std::string::npos;
-  };
-  options.indent_lines = options.indent_lines || named("/I");
-  options.remove_comments = options.remove_comments || named("/C");
-  options.lowercase_scan = options.lowercase_scan || named("/L");
-  options.trim_pass = options.trim_pass || named("/T");
-  options.rework_returns = options.rework_returns || named("/R");
+OptionError parse_options(std::span<const std::string> fields,
+                          Options& options) {
+  for (const std::string& field : fields) {
+    const std::string upper = upper_cased(field);
+    if (!is_option_field(upper)) return OptionError::kInvalid;
+    set_options(upper, options);
+  }
   if (options.trim_pass) {
     if (options.indent_lines) return OptionError::kTrimWithIndent;
     if (!options.remove_comments) return OptionError::kTrimWithoutComments;

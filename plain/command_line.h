@@ -1,6 +1,7 @@
-// The option field of the command line, such as /C/T.
+// The option fields of the command line, such as /C/T or /C /T.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "plain/options.h"
@@ -9,15 +10,16 @@ namespace kv::plain {
 
 enum class OptionError {
   kNone,
-  kInvalid,              // a "/" not followed by one option letter alone
+  kInvalid,              // a field that is not options, such as -C, C or /CT
   kTrimWithIndent,       // /T would undo the indentation of /I
   kTrimWithoutComments,  // /T moves the numbers that /C leaves on comments
 };
 
-// Sets the options the field names.  Each "/" must be followed by one of the
-// letters L, C, I, T, R (in any case) and that by another "/" or the end of
-// the field.  Text before the first "/" is not looked at, so "C/I" sets only
-// /I and a field without "/" sets nothing.
-OptionError parse_options(const std::string& field, Options& options);
+// Sets the options the fields name.  A field is one or more options written
+// together, each a "/" and one of the letters L, C, I, T, R in any case;
+// anything else in a field makes it invalid, so that -C, C or CT is refused
+// rather than taken for no option at all.
+OptionError parse_options(std::span<const std::string> fields,
+                          Options& options);
 
 }  // namespace kv::plain

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "common/driver.h"
-#include "common/files.h"
 #include "common/text.h"
 #include "common/two_pass_input.h"
+#include "common/whole_file.h"
 #include "plain/command_line.h"
+#include "plain/lower_case.h"
 #include "plain/passes.h"
 #include "plain/trim_pass.h"
 
@@ -56,7 +57,7 @@ const ProgramText kPlain = {
     .messages =
         {
             .too_many_arguments = "\n%cERROR - TOO MANY ARGUMENTS - Type "
-                                  "'KV-PLAIN ?' for info",
+                                  "'kv-plain --help' for info",
             .same_files = "\n%cERROR - INPUT AND OUTPUT FILES MUST HAVE "
                           "DIFFERENT NAMES",
             .cant_open = "\n%cERROR - CAN'T OPEN %s",
@@ -65,8 +66,10 @@ const ProgramText kPlain = {
             .binary_source = "\n%cERROR - BINARY SOURCE FILE - INPUT FILE "
                              "MUST BE AN ASCII FILE\n",
         },
+    .temporary_name = "$$kvplan.$$$",
     .most_arguments = 3,
     .most_files = 2,
+    .option_mark = '/',
     .names_before_count = true,
     .closing = {.from_row_24 = true, .trailing_blanks = 52},
 };
@@ -81,6 +84,9 @@ constexpr const char* kInvalidLineNumber =
     "\n%cERROR - INVALID LINE NUMBER \n%s";
 constexpr const char* kStartingLineNumber =
     "\n%cERROR - STARTING LINE NUMBER NOT >2 AND /R SPECIFIED";
+constexpr const char* kLowerCaseKeywords =
+    "\n%cWARNING - LOWER CASE VERBS IGNORED (USE /L), FIRST IN THIS LINE:"
+    "\n%s";
 
 // The option rows, in the order they are listed.
 struct OptionLabel {
@@ -98,10 +104,9 @@ const OptionLabel kOptionLabels[] = {
 constexpr int kPassOneRow = 23, kPassTwoRow = 24, kFieldColumn = 11;
 constexpr int kLabelColumn = 66;
 
-Options parse_option_field(Run& run) {
+Options parse_option_fields(Run& run) {
   Options options;
-  if (run.args().size() < 3) return options;
-  switch (parse_options(run.args()[2], options)) {
+  switch (parse_options(run.option_fields(), options)) {
     case OptionError::kNone:
       break;
     case OptionError::kInvalid:
@@ -147,15 +152,32 @@ void draw_own_rows(Console& console, const Options& options) {
 // with /T, and show their progress on the status screen.
 class FileIo : public PassIo {
  public:
-  FileIo(Run& run, TwoPassInput& input, ResultFile& output, bool trim)
-      : run_(run), input_(input), output_(output), trim_(trim) {}
+  FileIo(Run& run, TwoPassInput& input, WholeFile& output,
+         const Options& options)
+      : run_(run),
+        input_(input),
+        output_(output),
+        trim_(options.trim_pass),
+        watch_case_(!options.lowercase_scan) {}
 
   bool read_record(std::string& record) override {
-    return input_.read_record(record);
+    if (!input_.read_record(record)) return false;
+    if (watch_case_ && lower_case_record_.empty() &&
+        has_lower_case_keyword(record))
+      lower_case_record_ = record;
+    return true;
   }
+  // The first record of pass 1 whose lower-case keywords went unseen.
+  const std::string& lower_case_record() const { return lower_case_record_; }
   bool read_failed() const override { return input_.read_failed(); }
-  bool reopen_input() override { return input_.start_second_pass(); }
+  bool reopen_input() override {
+    watch_case_ = false;
+    return input_.start_second_pass();
+  }
   bool write(std::string_view text) override {
+    if (!written_any_ && input_.had_byte_order_mark())
+      output_.write(kByteOrderMark);
+    written_any_ = true;
     if (!trim_pass_) return output_.write(text);
     trim_pass_->write(text);
     return true;
@@ -168,28 +190,30 @@ class FileIo : public PassIo {
   void end_pass_one() override {
     // Blanks the credit line, where the messages of pass 2 would stand.
     run_.console().write_at(25, 1, std::string(60, ' '));
-    if (trim_) trim_pass_.emplace(run_, run_.file(1));
+    if (trim_) trim_pass_.emplace(run_, output_, run_.file(1));
   }
 
-  // Ends the output: with /T the trimmed result replaces it.
+  int input_error() const { return input_.error(); }
+  int output_error() const { return output_.error(); }
+
+  // Ends the output, which takes its place whole.
   void finish_output() {
-    if (trim_pass_) {
-      trim_pass_->finish();
-      if (!output_.close()) run_.fail_to_write(run_.file(1));
-    } else if (!output_.finish()) {
-      run_.fail_to_write(run_.file(1));
-    }
+    if (trim_pass_) trim_pass_->finish();
+    if (!output_.commit()) run_.fail_to_write(run_.file(1), output_.error());
   }
 
  private:
   Run& run_;
   TwoPassInput& input_;
-  ResultFile& output_;
+  WholeFile& output_;
   const bool trim_;
+  bool watch_case_;
+  std::string lower_case_record_;
   std::optional<TrimPass> trim_pass_;
+  bool written_any_ = false;
 };
 
-void report_pass_error(Run& run, const PassResult& result) {
+void report_pass_error(Run& run, const FileIo& io, const PassResult& result) {
   switch (result.error) {
     case PassError::kNone:
       return;
@@ -200,26 +224,28 @@ void report_pass_error(Run& run, const PassResult& result) {
     case PassError::kStartingLineNumber:
       run.fail(run.message(kStartingLineNumber));
     case PassError::kCantReopen:
-      run.fail_to_open(run.file(0));
+      run.fail_to_open(run.file(0), io.input_error());
     case PassError::kCantRead:
-      run.fail_to_read(run.file(0));
+      run.fail_to_read(run.file(0), io.input_error());
     case PassError::kCantWrite:
-      run.fail_to_write(run.file(1));
+      run.fail_to_write(run.file(1), io.output_error());
   }
 }
 
 int plain_main(Run& run) {
+  const Options options = parse_option_fields(run);
   TwoPassInput input;
   run.open_input(input, run.file(0));
-  ResultFile output;
+  WholeFile output(run.text().temporary_name);
   run.create_output(output, run.file(1));
-  const Options options = parse_option_field(run);
 
   run.draw_screen([&] { draw_own_rows(run.console(), options); });
-  FileIo io(run, input, output, options.trim_pass);
-  report_pass_error(run, run_passes(io, options));
+  FileIo io(run, input, output, options);
+  report_pass_error(run, io, run_passes(io, options));
   input.close();
   io.finish_output();
+  if (!io.lower_case_record().empty())
+    run.warn(run.message(kLowerCaseKeywords, io.lower_case_record()));
   return run.finish();
 }
 

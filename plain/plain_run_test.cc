@@ -24,19 +24,25 @@ struct RefusalCase {
 };
 
 const std::string kSameNames =
-    "\n\aERROR - INPUT AND OUTPUT FILES MUST HAVE DIFFERENT NAMES\n";
+    "\nERROR - INPUT AND OUTPUT FILES MUST HAVE DIFFERENT NAMES\n";
 const std::string kTooMany =
-    "\n\aERROR - TOO MANY ARGUMENTS - Type 'KV-PLAIN ?' for info\n";
+    "\nERROR - TOO MANY ARGUMENTS - Type 'kv-plain --help' for info\n";
+const std::string kInvalidOption =
+    "\nINVALID OPTION - VALID OPTIONS ARE: /C, /L, /I, /R, and /T\n";
 
-// Names of one file are refused before the arguments are counted, and a
-// name that cannot be opened before the options are read.
+// Names of one file are refused before the arguments are counted, the
+// arguments before the option fields, and the option fields before the input
+// is opened.  Options may stand in fields of their own.
 TEST(PlainRun, RefusesInTheOrderOfItsChecks) {
   ScratchDir dir;
   dir.write("A.BAS", kProgram);
   const RefusalCase cases[] = {
       {{"A.BAS", "A.BAS", "/C", "/T"}, kSameNames},
-      {{"A.BAS", "B.BAS", "/C", "/T"}, kTooMany},
-      {{"missing.bas", "B.BAS", "/X"}, "\n\aERROR - CAN'T OPEN MISSING.BAS\n"},
+      {{"A.BAS", "B.BAS", "C", "T"}, kTooMany},
+      {{"A.BAS", "B.BAS", "/C", "T"}, kInvalidOption},
+      {{"missing.bas", "B.BAS", "/X"}, kInvalidOption},
+      {{"missing.bas", "B.BAS", "/C"},
+       "\nERROR - CAN'T OPEN MISSING.BAS: No such file or directory\n"},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.args[1]);
@@ -47,30 +53,35 @@ TEST(PlainRun, RefusesInTheOrderOfItsChecks) {
   EXPECT_EQ(dir.read("A.BAS"), kProgram);
 }
 
-const std::string kInvalidOption =
-    "\n\aINVALID OPTION - VALID OPTIONS ARE: /C, /L, /I, /R, and /T\n";
-
-TEST(PlainRun, OptionErrorsLeaveAnEmptyOutput) {
+TEST(PlainRun, OptionErrorsLeaveTheOutputAsItWas) {
   const RefusalCase cases[] = {
       {{"/CT"}, kInvalidOption},
       {{"/"}, kInvalidOption},
       {{"/C/"}, kInvalidOption},
       {{"//C"}, kInvalidOption},
       {{"/X"}, kInvalidOption},
-      {{"/T"}, "\n\a/T REQUIRES THAT /C BE SPECIFIED\n"},
-      {{"/C/T/I"}, "\n\a/T CANNOT BE USED WITH /I\n"},
-      {{"/i/t/c"}, "\n\a/T CANNOT BE USED WITH /I\n"},
+      {{"-C"}, kInvalidOption},
+      {{"--c"}, kInvalidOption},
+      {{"C"}, kInvalidOption},
+      {{"CT"}, kInvalidOption},
+      {{"C/I"}, kInvalidOption},
+      {{"/T"}, "\n/T REQUIRES THAT /C BE SPECIFIED\n"},
+      {{"/T", "/L"}, "\n/T REQUIRES THAT /C BE SPECIFIED\n"},
+      {{"/C", "/T", "/I"}, "\n/T CANNOT BE USED WITH /I\n"},
+      {{"/C/T/I"}, "\n/T CANNOT BE USED WITH /I\n"},
+      {{"/i/t/c"}, "\n/T CANNOT BE USED WITH /I\n"},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.args[0]);
     ScratchDir dir;
     dir.write("IN.BAS", kProgram);
     dir.write("OUT.BAS", "old contents");
-    const RunResult r =
-        run(kPlain, {"IN.BAS", "OUT.BAS", c.args[0]}, dir.path());
+    std::vector<std::string> args = {"IN.BAS", "OUT.BAS"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult r = run(kPlain, args, dir.path());
     EXPECT_EQ(r, refused(c.err));
-    EXPECT_TRUE(dir.exists("OUT.BAS"));
-    EXPECT_EQ(dir.read("OUT.BAS"), "");
+    EXPECT_EQ(dir.read("OUT.BAS"), "old contents");
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"IN.BAS", "OUT.BAS"}));
   }
 }
 
@@ -97,12 +108,9 @@ TEST(PlainRun, WritesTheOutputTheOptionsAsk) {
       {"no options", "", kProgram,
        " REM counting\r\n FOR I=1 TO 3: GOSUB 100: NEXT I\r\n END\r\n"
        "100 PRINT I ' show it\r\n RETURN\r\n\x1a"},
-      {"C/I sets only /I", "C/I", kProgram,
+      {"/I", "/i", kProgram,
        "   REM counting\r\n   FOR I=1 TO 3: GOSUB 100: NEXT I\r\n   END\r\n"
        "100 PRINT I ' show it\r\n    RETURN\r\n\x1a"},
-      {"a field without a slash sets nothing", "CT", kProgram,
-       " REM counting\r\n FOR I=1 TO 3: GOSUB 100: NEXT I\r\n END\r\n"
-       "100 PRINT I ' show it\r\n RETURN\r\n\x1a"},
       {"/C", "/c", kProgram,
        " FOR I=1 TO 3: GOSUB 100: NEXT I\r\n END\r\n100 PRINT I \r\n"
        " RETURN\r\n\x1a"},
@@ -142,25 +150,45 @@ struct ErrorCase {
   std::string err;
 };
 
-TEST(PlainRun, PassErrorsLeaveAnEmptyOutput) {
+TEST(PlainRun, PassErrorsLeaveTheOutputAsItWas) {
   const ErrorCase cases[] = {
       {"tokenized program", "", "\xFF\x12\x34\r\n",
-       "\n\aERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE\n"},
+       "\nERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE\n"},
       {"line-number field of six characters", "", "10 END\r\n123456 PRINT\r\n",
-       "\n\aERROR - INVALID LINE NUMBER \n123456 PRINT\n"},
+       "\nERROR - INVALID LINE NUMBER \n123456 PRINT\n"},
       {"escape bytes are shown, not sent", "", "1234567\x1b[2J X\r\n",
-       "\n\aERROR - INVALID LINE NUMBER \n1234567^[[2J X\n"},
+       "\nERROR - INVALID LINE NUMBER \n1234567^[[2J X\n"},
       {"first line 2 with /R", "/R", "2 END\r\n",
-       "\n\aERROR - STARTING LINE NUMBER NOT >2 AND /R SPECIFIED\n"},
+       "\nERROR - STARTING LINE NUMBER NOT >2 AND /R SPECIFIED\n"},
       {"unnumbered first line with /R", "/R", " END\r\n10 END\r\n",
-       "\n\aERROR - STARTING LINE NUMBER NOT >2 AND /R SPECIFIED\n"},
+       "\nERROR - STARTING LINE NUMBER NOT >2 AND /R SPECIFIED\n"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
+    dir.write("OUT.BAS", "old contents");
     EXPECT_EQ(run_on(dir, c.input, c.option_field), refused(c.err));
-    EXPECT_EQ(dir.read("OUT.BAS"), "");
+    EXPECT_EQ(dir.read("OUT.BAS"), "old contents");
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"IN.BAS", "OUT.BAS"}));
   }
+}
+
+// Without /L, keywords in lower case go unseen and the lines they jump to
+// lose their numbers; the output is written as asked, with a warning.
+TEST(PlainRun, WarnsOfLowerCaseKeywordsWithoutL) {
+  ScratchDir dir;
+  const std::string program =
+      "10 PRINT \"goto 30\"\r\n20 gosub 100\r\n30 END\r\n100 RETURN\r\n";
+  const RunResult r = run_on(dir, program, "/C");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "\nNO ERRORS DETECTED\n");
+  EXPECT_EQ(r.err,
+            "\nWARNING - LOWER CASE VERBS IGNORED (USE /L), FIRST IN THIS "
+            "LINE:\n20 gosub 100\n");
+  EXPECT_EQ(dir.read("OUT.BAS"),
+            " PRINT \"goto 30\"\r\n gosub 100\r\n END\r\n RETURN\r\n\x1a");
+  EXPECT_EQ(run_on(dir, program, "/L/C"), succeeded());
+  EXPECT_EQ(run_on(dir, "10 GOSUB 100\r\n100 RETURN\r\n", ""), succeeded());
 }
 
 }  // namespace

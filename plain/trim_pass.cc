@@ -9,10 +9,6 @@ namespace kv::plain {
 
 namespace {
 
-constexpr char kCantOpenForPassThree[] = "\n%cERROR - CAN'T OPEN %s FOR PASS 3";
-constexpr char kCantOpenTemporary[] =
-    "\n%cERROR - CAN'T OPEN TEMPORARY FILE FOR PASS 3";
-
 constexpr int kCounterRow = 9, kCounterColumn = 51;
 
 // The pass draws over the sign-on block, rows 1 to 16.
@@ -44,9 +40,10 @@ void draw_finalizing_box(Console& console) {
 
 }  // namespace
 
-TrimPass::TrimPass(Run& run, const FileName& output)
+TrimPass::TrimPass(Run& run, WholeFile& output, const FileName& name)
     : run_(run),
       output_(output),
+      name_(name),
       loop_([this](std::string_view record) { write_result(record); },
             [this](int count) {
               run_.console().write_at(kCounterRow, kCounterColumn,
@@ -55,9 +52,6 @@ TrimPass::TrimPass(Run& run, const FileName& output)
             }) {
   Console& console = run_.console();
   draw_pass_screen(console);
-  if (!locate_target(output_.typed))
-    run_.fail(run_.message(kCantOpenForPassThree, output_.shown));
-  if (!result_.open(output_.typed)) run_.fail(run_.message(kCantOpenTemporary));
   console.set_colour(kBrightWhite);
   console.write_at(kCounterRow, 25, "PROCESSING RECORD NUMBER: ");
   console.hide_cursor();
@@ -71,7 +65,7 @@ void TrimPass::write(std::string_view text) {
   for (std::size_t end = text.find('\n'); end != std::string_view::npos;
        end = text.find('\n')) {
     partial_.append(text.substr(0, end + 1));
-    take_record(std::exchange(partial_, {}));
+    loop_.take(std::exchange(partial_, {}));
     text.remove_prefix(end + 1);
   }
   partial_.append(text);
@@ -79,30 +73,16 @@ void TrimPass::write(std::string_view text) {
 
 void TrimPass::finish() {
   if (!partial_.empty() && partial_.back() == '\r') partial_.pop_back();
-  if (!partial_.empty()) take_record(std::exchange(partial_, {}));
+  if (!partial_.empty()) loop_.take(std::exchange(partial_, {}));
   loop_.finish();
   Console& console = run_.console();
   console.show_cursor();
   console.set_colour(kGreen);
-  if (!result_.finish()) fail_to_write();
   draw_finalizing_box(console);
-  if (!result_.replace())
-    run_.fail(run_.message(kCantOpenForPassThree, output_.shown));
-}
-
-void TrimPass::take_record(std::string record) {
-  loop_.take(std::move(record));
 }
 
 void TrimPass::write_result(std::string_view record) {
-  if (!result_.write(record)) fail_to_write();
-}
-
-void TrimPass::fail_to_write() {
-  const std::string& temporary = result_.temporary_path();
-  run_.fail(
-      run_.message(run_.text().messages.cant_write,
-                   temporary.empty() ? output_.shown : upper_cased(temporary)));
+  if (!output_.write(record)) run_.fail_to_write(name_, output_.error());
 }
 
 }  // namespace kv::plain

@@ -19,11 +19,15 @@
 #include "common/driver.h"
 #include "common/program.h"
 #include "tests/support/process.h"
+#include "tests/support/scratch.h"
 
 namespace kv::plain {
 namespace {
 
 namespace fs = std::filesystem;
+
+using test::file_bytes;
+using test::write_bytes;
 
 struct Scratch : test::ScratchDir {
   fs::path dir{path()};
@@ -38,9 +42,6 @@ struct Scratch : test::ScratchDir {
     return names;
   }
 };
-
-using test::file_bytes;
-using test::write_bytes;
 
 // A console whose terminal bytes and error output are kept.
 struct Screen {
@@ -74,6 +75,7 @@ const ProgramText kProgram = {
                  .cant_read = "\n%cERROR - CAN'T READ %s",
                  .cant_write = "\n%cERROR - CAN'T WRITE %s",
                  .binary_source = ""},
+    .temporary_name = "$$kvplan.$$$",
     .most_arguments = 3,
     .most_files = 2,
 };
@@ -84,10 +86,13 @@ int run_pass(Console& console, const std::string& path, const std::string& name,
              std::string_view pass_two) {
   try {
     kv::Run run(console, kProgram, {"IN.BAS", path});
-    const FileName output{path, name};
-    TrimPass pass(run, output);
+    const FileName name_shown{path, name};
+    WholeFile output(kProgram.temporary_name);
+    run.create_output(output, name_shown);
+    TrimPass pass(run, output, name_shown);
     pass.write(pass_two);
     pass.finish();
+    if (!output.commit()) run.fail_to_write(name_shown, output.error());
   } catch (const ExitRequest& request) {
     return request.code;
   }
@@ -139,56 +144,15 @@ TEST(TrimPass, TakesTextInAnyPieces) {
   write_bytes(s.at("OUT.BAS"), "");
   Screen screen(false);
   kv::Run run(screen.console, kProgram, {"IN.BAS", s.at("OUT.BAS")});
-  const FileName output{s.at("OUT.BAS"), "OUT.BAS"};
-  TrimPass pass(run, output);
+  const FileName name{s.at("OUT.BAS"), "OUT.BAS"};
+  WholeFile output(kProgram.temporary_name);
+  run.create_output(output, name);
+  TrimPass pass(run, output, name);
   for (char c : text) pass.write(std::string_view(&c, 1));
   pass.finish();
+  ASSERT_TRUE(output.commit());
   EXPECT_EQ(file_bytes(s.at("OUT.BAS")),
             "100 PRINT X,Y\r\n110 GOTO 100\r\n\x1a");
-}
-
-TEST(TrimPass, KeepsTheOutputsPermissions) {
-  Scratch s;
-  write_bytes(s.at("OUT.BAS"), "");
-  ::chmod(s.at("OUT.BAS").c_str(), 0640);
-  Screen screen(false);
-  EXPECT_EQ(run_pass(screen.console, s.at("OUT.BAS"), "OUT.BAS", "10 X = 1\n"),
-            0);
-  struct stat st;
-  ASSERT_EQ(::stat(s.at("OUT.BAS").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
-}
-
-TEST(TrimPass, WritesThroughALinkAndKeepsTheLink) {
-  Scratch s;
-  fs::create_directory(s.dir / "real");
-  write_bytes(s.at("real/OUT.BAS"), "");
-  fs::create_symlink(s.at("real/OUT.BAS"), s.at("LINK.BAS"));
-  Screen screen(false);
-  EXPECT_EQ(
-      run_pass(screen.console, s.at("LINK.BAS"), "LINK.BAS", "10 X = 1\n"), 0);
-  EXPECT_TRUE(fs::is_symlink(s.at("LINK.BAS")));
-  EXPECT_EQ(file_bytes(s.at("real/OUT.BAS")), "10 X=1\r\n\x1a");
-  EXPECT_TRUE(s.leftovers().empty());
-  for (const auto& entry : fs::directory_iterator(s.dir / "real"))
-    EXPECT_EQ(entry.path().filename(), "OUT.BAS");
-}
-
-TEST(TrimPass, LeavesTakenTemporaryNamesAlone) {
-  Scratch s;
-  write_bytes(s.at("OUT.BAS"), "");
-  write_bytes(s.at("$$kvplan.$$$"), "someone's file");
-  write_bytes(s.at("victim"), "precious");
-  fs::create_symlink(s.at("victim"), s.at("$$kvplan.$$$.1"));
-  Screen screen(false);
-  EXPECT_EQ(run_pass(screen.console, s.at("OUT.BAS"), "OUT.BAS", "10 X = 1\n"),
-            0);
-  EXPECT_EQ(file_bytes(s.at("OUT.BAS")), "10 X=1\r\n\x1a");
-  EXPECT_EQ(file_bytes(s.at("$$kvplan.$$$")), "someone's file");
-  EXPECT_TRUE(fs::is_symlink(s.at("$$kvplan.$$$.1")));
-  EXPECT_EQ(file_bytes(s.at("victim")), "precious");
-  // The suffixed name the pass used is gone again.
-  EXPECT_EQ(s.leftovers().size(), 2u);
 }
 
 TEST(TrimPass, DrawsItsBoxesAndCounter) {
@@ -235,42 +199,9 @@ TEST(TrimPass, DrawsItsBoxesAndCounter) {
   EXPECT_TRUE(screen.console.cursor_shown());
 }
 
-TEST(TrimPass, AMissingOutputCannotBeOpened) {
-  Scratch s;
-  Screen screen(false);
-  EXPECT_EQ(run_pass(screen.console, s.at("gone.bas"), "GONE.BAS", ""), 1);
-  EXPECT_EQ(screen.err, std::string("\n") + kBell +
-                            "ERROR - CAN'T OPEN GONE.BAS FOR PASS 3\n");
-  EXPECT_TRUE(s.leftovers().empty());
-}
-
-TEST(TrimPass, FailuresEndOnTheBottomRow) {
-  Scratch s;
-  Screen screen(true);
-  EXPECT_EQ(run_pass(screen.console, s.at("gone.bas"), "GONE.BAS", ""), 1);
-  // The message's own line end scrolls it onto row 25.
-  EXPECT_EQ(screen.text(25, 1, 38), "ERROR - CAN'T OPEN GONE.BAS FOR PASS 3");
-  EXPECT_EQ(screen.colour(25, 1), (Attribute{2, 0, false, false}));
-  EXPECT_TRUE(screen.console.cursor_shown());
-}
-
-TEST(TrimPass, NoFreeTemporaryNameLeavesTheOutput) {
-  Scratch s;
-  write_bytes(s.at("OUT.BAS"), "old");
-  write_bytes(s.at("$$kvplan.$$$"), "");
-  for (int n = 1; n <= 999; ++n)
-    write_bytes(s.at("$$kvplan.$$$." + std::to_string(n)), "");
-  Screen screen(false);
-  EXPECT_EQ(run_pass(screen.console, s.at("OUT.BAS"), "OUT.BAS", "10 X\n"), 1);
-  EXPECT_EQ(screen.err, std::string("\n") + kBell +
-                            "ERROR - CAN'T OPEN TEMPORARY FILE FOR PASS 3\n");
-  EXPECT_EQ(file_bytes(s.at("OUT.BAS")), "old");
-  EXPECT_EQ(s.leftovers().size(), 1000u);
-}
-
 // A write that fails (here: past a file size limit) ends the run with the
-// temporary file's name; the output is untouched and the temporary file is
-// gone.  Runs in a child process for the limit's sake.
+// output's name; the output is untouched and the temporary file is gone.  Runs
+// in a child process for the limit's sake.
 void trim_under_size_limit(const std::string& path, const std::string& text) {
   const rlimit limit{200, 200};
   ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -295,25 +226,10 @@ TEST(TrimPassDeathTest, AFailedWriteLeavesTheOutputAlone) {
       pass_two += std::to_string(10 + n) + " PRINT  \"LINE\" ;  N\n";
     write_bytes(s.at("OUT.BAS"), "old");
     EXPECT_EXIT(trim_under_size_limit(s.at("OUT.BAS"), pass_two),
-                ::testing::ExitedWithCode(1), "ERROR - CAN'T WRITE .*KVPLAN");
+                ::testing::ExitedWithCode(1), "ERROR - CAN'T WRITE OUT.BAS");
     EXPECT_EQ(file_bytes(s.at("OUT.BAS")), "old");
     EXPECT_TRUE(s.leftovers().empty());
   }
-}
-
-// A device cannot be replaced by a rename (as root that would put a plain
-// file where /dev/null was): the result is written into it instead.
-TEST(TrimPass, WritesIntoADeviceInsteadOfReplacingIt) {
-  Scratch s;
-  const std::string device = s.at("NULL.BAS");
-  if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0)
-    GTEST_SKIP() << "no device nodes here";
-  Screen screen(false);
-  EXPECT_EQ(run_pass(screen.console, device, "NULL.BAS", "10 X\n"), 0);
-  struct stat st;
-  ASSERT_EQ(::lstat(device.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISCHR(st.st_mode));
-  EXPECT_TRUE(s.leftovers().empty());
 }
 
 // The pass waits for more of pass 2's text, with its temporary file made,
@@ -334,7 +250,9 @@ TEST(TrimPass, AnInterruptRemovesTheTemporaryFile) {
     ::_exit(run_process(3, argv,
                         [&](Console& console, std::vector<std::string>& args) {
                           kv::Run run(console, kProgram, args);
-                          TrimPass trim(run, run.file(1));
+                          WholeFile output(kProgram.temporary_name);
+                          run.create_output(output, run.file(1));
+                          TrimPass trim(run, output, run.file(1));
                           trim.write("10 X = 1\n");
                           char byte;
                           std::ignore = ::read(hold[0], &byte, 1);

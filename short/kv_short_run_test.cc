@@ -74,7 +74,7 @@ TEST(ShortRun, WritesTheProgramAndTheReportByteForByte) {
                 report_totals(1, 1)) +
            "\x1a"},
       {"a tokenized program", "\xFF\x12\x34\r\n", "", "", 1,
-       "\n\aERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE!\n"},
+       "\nERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE!\n"},
       {"0xFF later is text", "10 AB=1\r\n\xFF\r\n", "10 X0=1\r\n\xFF\r\n\x1a",
        dos_text(report_header("IN.BAS", "OUT.BAS") +
                 "AB ..................................... - renamed to - X0\n" +
@@ -126,14 +126,14 @@ TEST(ShortRun, RefusesBadCommandLines) {
   ASSERT_EQ(::link(dir.file("A.BAS").c_str(), dir.file("HARD.BAS").c_str()), 0);
   ASSERT_EQ(::symlink("B.BAS", dir.file("SOFT.BAS").c_str()), 0);
   ASSERT_EQ(::mkdir(dir.file("SUB").c_str(), 0755), 0);
-  const std::string duplicate = "\n\aDuplicate file names not allowed\n";
+  const std::string duplicate = "\nDuplicate file names not allowed\n";
   struct Refusal {
     std::vector<std::string> args;
     std::string err;
   };
   const Refusal cases[] = {
       {{"A.BAS", "B.BAS", "C.TXT", "D.TXT"},
-       "\n\aToo many arguments - type 'KV-SHORT ?' for info\n"},
+       "\nToo many arguments - type 'kv-short --help' for info\n"},
       {{"a.bas", "b.bas", "A.BAS"}, duplicate},
       {{"A.BAS", "B.BAS", "b.bas"}, duplicate},
       {{"A.BAS", "lpt1", "LPT1"}, duplicate},
@@ -153,14 +153,16 @@ TEST(ShortRun, RefusesBadCommandLines) {
   EXPECT_EQ(dir.read("B.BAS"), "old output\r\n");
 }
 
-TEST(ShortRun, LeavesAnEmptyOutputWhenTheReportCannotBeOpened) {
+TEST(ShortRun, LeavesTheOutputAsItWasWhenTheReportCannotBeOpened) {
   ScratchDir dir;
   dir.write("IN.BAS", "10 AB=1\r\n");
   dir.write("OUT.BAS", "old output\r\n");
   const RunResult r =
       run(kShort, {"IN.BAS", "OUT.BAS", "no/such/rep.txt"}, dir.path());
-  EXPECT_EQ(r, refused("\n\aCan't open NO/SUCH/REP.TXT\n"));
-  EXPECT_EQ(dir.read("OUT.BAS"), "");
+  EXPECT_EQ(r, refused("\nCan't open NO/SUCH/REP.TXT: No such file or "
+                       "directory\n"));
+  EXPECT_EQ(dir.read("OUT.BAS"), "old output\r\n");
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"IN.BAS", "OUT.BAS"}));
 }
 
 TEST(ShortRun, WritesTheReportUnderItsTypedNameWithTheNamesUpperCased) {
@@ -179,10 +181,14 @@ TEST(ShortRun, WritesTheReportUnderItsTypedNameWithTheNamesUpperCased) {
 TEST(ShortRun, ReportsAFullDiskForTheReport) {
   ScratchDir dir;
   dir.write("IN.BAS", "10 AB=1\r\n");
+  dir.write("OUT.BAS", "old output\r\n");
   const RunResult r =
       run(kShort, {"IN.BAS", "OUT.BAS", "/dev/full"}, dir.path());
-  EXPECT_EQ(r, refused("\n\aCan't write /DEV/FULL\n"));
-  EXPECT_EQ(dir.read("OUT.BAS"), "10 X0=1\r\n\x1a");
+  EXPECT_EQ(r,
+            refused("\nCan't write /DEV/FULL: No space left on device\n"));
+  // The output takes its place only with its report.
+  EXPECT_EQ(dir.read("OUT.BAS"), "old output\r\n");
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"IN.BAS", "OUT.BAS"}));
 }
 
 // A report for LPT1 goes to the spooler found on PATH; these stand-ins keep
@@ -265,14 +271,16 @@ TEST_F(ShortPrinter, WritesOtherPrinterNamesAsFiles) {
 
 TEST_F(ShortPrinter, CannotOpenThePrinterWithoutASpooler) {
   const RunResult r = run_with_report("lpt1");
-  EXPECT_EQ(r, refused("\n\aCan't open LPT1\n"));
-  EXPECT_EQ(dir_.read("OUT.BAS"), "");
+  EXPECT_EQ(r, refused("\nCan't open LPT1\n"));
+  EXPECT_FALSE(dir_.exists("OUT.BAS"));
 }
 
 TEST_F(ShortPrinter, ReportsASpoolerThatFails) {
   install("lp", 1);
+  dir_.write("OUT.BAS", "old output\r\n");
   const RunResult r = run_with_report("LPT1");
-  EXPECT_EQ(r, refused("\n\aCan't write LPT1\n"));
+  EXPECT_EQ(r, refused("\nCan't write LPT1\n"));
+  EXPECT_EQ(dir_.read("OUT.BAS"), "old output\r\n");
 }
 
 }  // namespace

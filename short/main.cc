@@ -7,9 +7,9 @@
 
 #include "common/basic_text.h"
 #include "common/driver.h"
-#include "common/files.h"
 #include "common/text.h"
 #include "common/two_pass_input.h"
+#include "common/whole_file.h"
 #include "short/name_table.h"
 #include "short/print_spooler.h"
 #include "short/rename_pass.h"
@@ -46,8 +46,9 @@ const ProgramText kShort = {
     .name = "KV-SHORT",
     .frame = {"K V - S H O R T", "1.00", kCommonAppeal},
     .usage = kUsage,
-    .messages =
-        shared_messages("\n%cToo many arguments - type 'KV-SHORT ?' for info"),
+    .messages = shared_messages(
+        "\n%cToo many arguments - type 'kv-short --help' for info"),
+    .temporary_name = "$$kvshrt.$$$",
     .most_arguments = 3,
     .most_files = 3,
     .printer_name = kPrinterName,
@@ -56,23 +57,28 @@ const ProgramText kShort = {
 
 constexpr int kPassOneRow = 23, kPassTwoRow = 24, kCounterColumn = 38;
 
-// The report goes to a disk file, or through the spooler to the printer.
+// The report goes to a file, written whole like the output, or through the
+// spooler to the printer.
 class Report {
  public:
-  bool open(const Run& run, const FileName& name) {
-    if (run.is_printer(name)) {
-      printer_ = std::make_unique<PrintSpooler>();
-      return printer_->start();
+  explicit Report(const char* temporary_name) : file_(temporary_name) {}
+  void open(Run& run, const FileName& name) {
+    if (!run.is_printer(name)) {
+      run.create_output(file_, name);
+      return;
     }
-    return file_.create(name.typed);
+    printer_ = std::make_unique<PrintSpooler>();
+    if (!printer_->start()) run.refuse_to_open(name);
   }
   bool write(std::string_view text) {
     return printer_ ? printer_->write(text) : file_.write(text);
   }
   bool finish() { return printer_ ? printer_->finish() : file_.finish(); }
+  bool replace() { return printer_ ? true : file_.replace(); }
+  int error() const { return printer_ ? 0 : file_.error(); }
 
  private:
-  ResultFile file_;
+  WholeFile file_;
   std::unique_ptr<PrintSpooler> printer_;
 };
 
@@ -120,23 +126,24 @@ ProgramNames scan_names(Run& run, TwoPassInput& input) {
     show_counter(run.console(), kPassOneRow, ++counter);
     found.take(record);
   }
-  if (input.read_failed()) run.fail_to_read(run.file(0));
+  if (input.read_failed()) run.fail_to_read(run.file(0), input.error());
   return found;
 }
 
 // Pass two: the program again, with the new names.
-void rename_names(Run& run, TwoPassInput& input, ResultFile& output,
+void rename_names(Run& run, TwoPassInput& input, WholeFile& output,
                   const RenameMap& renames) {
   run.console().write_at(25, 1, std::string(58, ' '));  // the credit line
+  if (input.had_byte_order_mark()) output.write(kByteOrderMark);
   std::string record;
   long counter = 0;
   while (input.read_record(record)) {
     show_counter(run.console(), kPassTwoRow, ++counter);
     const std::string renamed = rename_record(record, renames);
     if (is_written(renamed) && !output.write(renamed))
-      run.fail_to_write(run.file(1));
+      run.fail_to_write(run.file(1), output.error());
   }
-  if (input.read_failed()) run.fail_to_read(run.file(0));
+  if (input.read_failed()) run.fail_to_read(run.file(0), input.error());
 }
 
 void write_report(Run& run, Report& report, const std::vector<Renaming>& plan) {
@@ -147,18 +154,17 @@ void write_report(Run& run, Report& report, const std::vector<Renaming>& plan) {
   const ReportHeader header{run.file(0).shown, run.file(1).shown,
                             run.is_printer(name)};
   if (!report.write(format_report(header, plan)) || !report.finish())
-    run.fail_to_write(name);
+    run.fail_to_write(name, report.error());
 }
 
 int short_main(Run& run) {
   const bool with_report = run.files().size() == 3;
   TwoPassInput input;
   run.open_input(input, run.file(0));
-  ResultFile output;
+  WholeFile output(run.text().temporary_name);
   run.create_output(output, run.file(1));
-  Report report;
-  if (with_report && !report.open(run, run.file(2)))
-    run.refuse_to_open(run.file(2));
+  Report report(run.text().temporary_name);
+  if (with_report) report.open(run, run.file(2));
 
   draw_screen(run, with_report ? &run.file(2) : nullptr);
   ProgramNames found = scan_names(run, input);
@@ -166,8 +172,12 @@ int short_main(Run& run) {
   if (!input.start_second_pass()) run.fail_to_open(run.file(0));
   rename_names(run, input, output, rename_map(plan));
   input.close();
-  if (!output.finish()) run.fail_to_write(run.file(1));
+  if (!output.finish()) run.fail_to_write(run.file(1), output.error());
   if (with_report) write_report(run, report, plan);
+  // Both results take their places only when both are complete.
+  if (!output.replace()) run.fail_to_write(run.file(1), output.error());
+  if (with_report && !report.replace())
+    run.fail_to_write(run.file(2), report.error());
   return run.finish();
 }
 

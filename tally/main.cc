@@ -5,8 +5,9 @@
 
 #include "common/basic_text.h"
 #include "common/driver.h"
-#include "common/files.h"
 #include "common/text.h"
+#include "common/two_pass_input.h"
+#include "common/whole_file.h"
 #include "tally/tally.h"
 
 namespace {
@@ -33,8 +34,9 @@ const ProgramText kTally = {
     .name = "KV-TALLY",
     .frame = {"K V - T A L L Y", "2.00", kCommonAppeal},
     .usage = kUsage,
-    .messages =
-        shared_messages("\n%cToo many arguments - type 'KV-TALLY ?' for info"),
+    .messages = shared_messages(
+        "\n%cToo many arguments - type 'kv-tally --help' for info"),
+    .temporary_name = "$$kvtaly.$$$",
     .most_arguments = 2,
     .most_files = 2,
     .closing = {.bottom_row_blanks = 60, .blank_line = true},
@@ -45,6 +47,9 @@ constexpr const char* kNoBlank = "\n%cERROR ENCOUNTERED:\n%s";
 constexpr const char* kOutOfOrder =
     "%cCAN'T RENUMBER - FILE MODIFIED OR NOS. OUT OF ORDER PRIOR TO THIS "
     "LINE:\n\n%s\n";
+constexpr const char* kPastLastLine =
+    "%cCAN'T RENUMBER - NUMBER WOULD PASS 65529, THE LAST LINE BASIC TAKES, "
+    "AT THIS LINE:\n\n%s\n";
 
 constexpr int kCounterRow = 23, kCounterColumn = 27;
 
@@ -57,36 +62,47 @@ constexpr int kCounterRow = 23, kCounterColumn = 27;
   end_run(1);
 }
 
-[[noreturn]] void fail_out_of_order(Run& run, const std::string& record) {
+// A record the numbers cannot go on with: named under the message.
+[[noreturn]] void fail_at_record(Run& run, const char* format,
+                                 const std::string& record) {
   Console& console = run.console();
   console.set_colour(kGreen);
   console.show_cursor();
   console.move_cursor(25, 1);
-  run.refuse(run.message(kOutOfOrder, record));
+  run.refuse(run.message(format, record));
 }
 
-void renumber(Run& run, SourceFile& input, ResultFile& output) {
+void renumber(Run& run, TwoPassInput& input, WholeFile& output) {
   Console& console = run.console();
   tally::Renumberer renumberer;
   std::string record, numbered;
   long counter = 0;
   for (bool first = true; input.read_record(record); first = false) {
     if (first && is_tokenized(record)) run.fail_binary_source();
+    if (first && input.had_byte_order_mark()) output.write(kByteOrderMark);
     if (is_empty_record(record)) continue;
     const tally::Outcome outcome = renumberer.number(record, numbered);
     console.write_at(kCounterRow, kCounterColumn, std::to_string(++counter));
     console.flush();
-    if (outcome == tally::Outcome::kNoBlank) fail_no_blank(run, record);
-    if (outcome == tally::Outcome::kOutOfOrder) fail_out_of_order(run, record);
-    if (!output.write(numbered)) run.fail_to_write(run.file(1));
+    switch (outcome) {
+      case tally::Outcome::kWritten:
+        break;
+      case tally::Outcome::kNoBlank:
+        fail_no_blank(run, record);
+      case tally::Outcome::kOutOfOrder:
+        fail_at_record(run, kOutOfOrder, record);
+      case tally::Outcome::kPastLastLine:
+        fail_at_record(run, kPastLastLine, record);
+    }
+    if (!output.write(numbered)) run.fail_to_write(run.file(1), output.error());
   }
-  if (input.read_failed()) run.fail_to_read(run.file(0));
+  if (input.read_failed()) run.fail_to_read(run.file(0), input.error());
 }
 
 int tally_main(Run& run) {
-  SourceFile input;
+  TwoPassInput input(TwoPassInput::Passes::kOne);
   run.open_input(input, run.file(0));
-  ResultFile output;
+  WholeFile output(run.text().temporary_name);
   run.create_output(output, run.file(1));
 
   run.draw_screen([&] {
@@ -95,7 +111,7 @@ int tally_main(Run& run) {
   });
   renumber(run, input, output);
   input.close();
-  if (!output.finish()) run.fail_to_write(run.file(1));
+  if (!output.commit()) run.fail_to_write(run.file(1), output.error());
   return run.finish();
 }
 

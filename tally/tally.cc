@@ -8,9 +8,8 @@ namespace kv::tally {
 Outcome Renumberer::number(std::string& record, std::string& out) {
   replace_tabs_outside_strings(record);
   if (!has_line_number(record)) {
-    // Unsigned arithmetic: a number past the 32-bit range wraps, never traps.
-    previous_ =
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(previous_) + 1u);
+    if (previous_ >= kLastLineNumber) return Outcome::kPastLastLine;
+    ++previous_;
     out = std::to_string(previous_);
     if (record[0] != ' ') out += ' ';
     out += record;

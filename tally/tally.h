@@ -7,10 +7,15 @@
 namespace kv::tally {
 
 enum class Outcome {
-  kWritten,     // `out` holds the record to write
-  kNoBlank,     // a numbered record without a blank behind its number
-  kOutOfOrder,  // its number is not above the number before it
+  kWritten,       // `out` holds the record to write
+  kNoBlank,       // a numbered record without a blank behind its number
+  kOutOfOrder,    // its number is not above the number before it
+  kPastLastLine,  // its new number would pass the last line BASIC takes
 };
+
+// The highest line number the interpreters of this family accept; a program
+// numbered past it no longer loads.
+inline constexpr std::int32_t kLastLineNumber = 65529;
 
 // Gives each un-numbered record the number of the record before it plus one,
 // and checks that the numbers of numbered records rise.

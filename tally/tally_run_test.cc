@@ -14,7 +14,7 @@ const std::string kTally = KV_TALLY;
 struct Case {
   const char* what;
   std::string input;
-  std::string output;  // bytes of OUT.BAS after the run
+  std::string output;  // bytes of OUT.BAS after the run; none when refused
   int exit_code;
   std::string err;  // standard error; empty when the run succeeds
 };
@@ -34,31 +34,43 @@ TEST(TallyRun, NumbersRecordsAsTheTableSays) {
        "40 A\r\n41   PRINT X\r\n\x1a", 0, ""},
       {"tab becomes the blank", "40 A\r\n\tPRINT\r\n",
        "40 A\r\n41 PRINT\r\n\x1a", 0, ""},
-      {"empty lines vanish", "10 A\r\n\r\nB\r\n", "10 A\r\n11 B\r\n\x1a", 0, ""},
+      {"empty lines vanish", "10 A\r\n\r\nB\r\n", "10 A\r\n11 B\r\n\x1a", 0,
+       ""},
       {"number run into text", "10PRINT X\r\n", "10PRINT X\r\n\x1a", 0, ""},
-      {"0xFF later is text", "10 A\r\n\xFF\r\n", "10 A\r\n11 \xFF\r\n\x1a", 0, ""},
-      {"numbers past 16 bits", "70000 A\r\nB\r\n",
-       "70000 A\r\n70001 B\r\n\x1a", 0, ""},
-      {"data ends at ^Z", "10 A\r\n\x1a" "B\r\n", "10 A\r\n\x1a", 0, ""},
+      {"0xFF later is text", "10 A\r\n\xFF\r\n", "10 A\r\n11 \xFF\r\n\x1a", 0,
+       ""},
+      {"numbers past 16 bits", "60000 A\r\nB\r\n", "60000 A\r\n60001 B\r\n\x1a",
+       0, ""},
+      {"the last line BASIC takes", "65528 A\r\nB\r\n",
+       "65528 A\r\n65529 B\r\n\x1a", 0, ""},
+      {"numbered lines past it are the input's own", "70000 A\r\n80000 B\r\n",
+       "70000 A\r\n80000 B\r\n\x1a", 0, ""},
+      {"no number past it", "65529 A\r\nB\r\n", "", 1,
+       "CAN'T RENUMBER - NUMBER WOULD PASS 65529, THE LAST LINE BASIC TAKES, "
+       "AT THIS LINE:\n\nB\n\n"},
+      {"data ends at ^Z",
+       "10 A\r\n\x1a"
+       "B\r\n",
+       "10 A\r\n\x1a", 0, ""},
       {"a line of several kilobytes stays one line",
        "10 A\r\n" + long_text + "\r\n", "10 A\r\n11 " + long_text + "\r\n\x1a",
        0, ""},
-      {"numbers collide", "10 A\r\nB\r\n11 C\r\n", "10 A\r\n11 B\r\n", 1,
-       "\aCAN'T RENUMBER - FILE MODIFIED OR NOS. OUT OF ORDER PRIOR TO THIS "
+      {"numbers collide", "10 A\r\nB\r\n11 C\r\n", "", 1,
+       "CAN'T RENUMBER - FILE MODIFIED OR NOS. OUT OF ORDER PRIOR TO THIS "
        "LINE:\n\n11 C\n\n"},
       {"zero first", "0 REM\r\n", "", 1,
-       "\aCAN'T RENUMBER - FILE MODIFIED OR NOS. OUT OF ORDER PRIOR TO THIS "
+       "CAN'T RENUMBER - FILE MODIFIED OR NOS. OUT OF ORDER PRIOR TO THIS "
        "LINE:\n\n0 REM\n\n"},
-      {"equal numbers", "10 A\r\n10 B\r\n", "10 A\r\n", 1,
-       "\aCAN'T RENUMBER - FILE MODIFIED OR NOS. OUT OF ORDER PRIOR TO THIS "
+      {"equal numbers", "10 A\r\n10 B\r\n", "", 1,
+       "CAN'T RENUMBER - FILE MODIFIED OR NOS. OUT OF ORDER PRIOR TO THIS "
        "LINE:\n\n10 B\n\n"},
-      {"number alone", "10\r\n", "", 1, "\n\aERROR ENCOUNTERED:\n10\n"},
-      {"number run into text without blank", "5 A\r\n10PRINT\r\n", "5 A\r\n",
-       1, "\n\aERROR ENCOUNTERED:\n10PRINT\n"},
+      {"number alone", "10\r\n", "", 1, "\nERROR ENCOUNTERED:\n10\n"},
+      {"number run into text without blank", "5 A\r\n10PRINT\r\n", "", 1,
+       "\nERROR ENCOUNTERED:\n10PRINT\n"},
       {"escape bytes are shown, not sent", "10\x1b[2J\r\n", "", 1,
-       "\n\aERROR ENCOUNTERED:\n10^[[2J\n"},
+       "\nERROR ENCOUNTERED:\n10^[[2J\n"},
       {"tokenized program", "\xFF\x12\x34\r\n", "", 1,
-       "\n\aERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE!\n"},
+       "\nERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE!\n"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -66,7 +78,10 @@ TEST(TallyRun, NumbersRecordsAsTheTableSays) {
     EXPECT_EQ(run(kTally, {"IN.BAS", "OUT.BAS"}, dir.path()),
               c.exit_code == 0 ? succeeded() : refused(c.err))
         << c.what;
-    EXPECT_EQ(dir.read("OUT.BAS"), c.output) << c.what;
+    if (c.exit_code == 0)
+      EXPECT_EQ(dir.read("OUT.BAS"), c.output) << c.what;
+    else
+      EXPECT_FALSE(dir.exists("OUT.BAS")) << c.what;
     EXPECT_EQ(dir.read("IN.BAS"), c.input) << c.what << ": input changed";
   }
 }
@@ -74,8 +89,9 @@ TEST(TallyRun, NumbersRecordsAsTheTableSays) {
 TEST(TallyRun, TakesNoThirdName) {
   ScratchDir dir;
   dir.write("A.BAS", "10 A\r\n");
-  EXPECT_EQ(run(kTally, {"A.BAS", "B.BAS", "C.BAS"}, dir.path()),
-            refused("\n\aToo many arguments - type 'KV-TALLY ?' for info\n"));
+  EXPECT_EQ(
+      run(kTally, {"A.BAS", "B.BAS", "C.BAS"}, dir.path()),
+      refused("\nToo many arguments - type 'kv-tally --help' for info\n"));
   EXPECT_EQ(dir.list(), std::vector<std::string>{"A.BAS"});
 }
 

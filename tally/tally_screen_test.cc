@@ -12,7 +12,8 @@ const std::string kTally = KV_TALLY;
 TEST(TallyScreen, ShowsTheCounterAndClosingLine) {
   ScratchDir dir;
   dir.write("in.bas", "10 A\r\nB\r\n\r\nC\r\n20 D\r\n");
-  const TerminalRun t = run_in_terminal(kTally, {"in.bas", "out.bas"}, dir.path());
+  const TerminalRun t =
+      run_in_terminal(kTally, {"in.bas", "out.bas"}, dir.path());
   ASSERT_EQ(t.exit_code, 0) << t.bytes;
   // The end of the run scrolls the screen: 60 blanks on row 25, then two
   // line ends and a fresh line for the prompt.
@@ -34,10 +35,12 @@ TEST(TallyScreen, ShowsTheCounterAndClosingLine) {
 TEST(TallyScreen, ReportsARecordLoopFailureOnTheBottomRow) {
   ScratchDir dir;
   dir.write("in.bas", "10 A\r\nB\r\n11 C\x1b[31m\r\n");
-  const TerminalRun t = run_in_terminal(kTally, {"in.bas", "out.bas"}, dir.path());
+  const TerminalRun t =
+      run_in_terminal(kTally, {"in.bas", "out.bas"}, dir.path());
   EXPECT_EQ(t.exit_code, 1);
   EXPECT_EQ(t.row(23), "PROCESSING RECORD NUMBER: 3");
-  const int row = t.find_row("CAN'T RENUMBER - FILE MODIFIED OR NOS. OUT OF ORDER");
+  const int row =
+      t.find_row("CAN'T RENUMBER - FILE MODIFIED OR NOS. OUT OF ORDER");
   ASSERT_GT(row, 0) << t.bytes;
   EXPECT_EQ(t.cell(row, 1).colour, kGreen);
   EXPECT_EQ(t.row(row + 2), "11 C^[[31m");

@@ -43,7 +43,6 @@ TEST(Renumberer, NumbersFromTheLineBefore) {
   run({{"\tPRINT\n", Outcome::kWritten, "41 PRINT\n"}}, 40);
   run({{"\tPRINT\t\"A\tB\"\n", Outcome::kWritten, "41 PRINT \"A\tB\"\n"}}, 40);
   run({{"\xFFPRINT\n", Outcome::kWritten, "41 \xFFPRINT\n"}}, 40);
-  run({{"B\n", Outcome::kWritten, "70001 B\n"}}, 70000);
   run({{"X", Outcome::kWritten, "11 X"}}, 10);  // no final line end
 }
 
@@ -64,8 +63,12 @@ TEST(Renumberer, RefusesANumberWithoutABlankBehindIt) {
   run({{"10\tPRINT\n", Outcome::kWritten, "10 PRINT\n"}});
 }
 
-TEST(Renumberer, WrapsPastTheLargestNumberWithoutTrapping) {
-  run({{"X\n", Outcome::kWritten, "-2147483648 X\n"}}, 2147483647);
+TEST(Renumberer, GivesNoNumberPastTheLastLineBasicTakes) {
+  run({{"X\n", Outcome::kWritten, "65529 X\n"}}, 65528);
+  run({{"X\n", Outcome::kPastLastLine, ""}}, 65529);
+  // A numbered line past it is the input's own: it passes as it is.
+  run({{"70000 X\n", Outcome::kWritten, "70000 X\n"},
+       {"Y\n", Outcome::kPastLastLine, ""}});
 }
 
 }  // namespace

@@ -38,6 +38,10 @@ struct Program {
   // The title and version of the frame, and a text of the screen drawn
   // before the input is read.
   std::string title, version, before_reading;
+  // The name --version gives, and the arguments after the two names that
+  // the program refuses (its own checks).
+  std::string shown_name;
+  std::vector<std::vector<std::string>> refused_options;
 };
 
 void PrintTo(const Program& program, std::ostream* out) {
@@ -111,7 +115,7 @@ const Program kPrograms[] = {
     {.name = "plain",
      .binary = KV_PLAIN,
      .usage = kPlainUsage,
-     .too_many = "ERROR - TOO MANY ARGUMENTS - Type 'KV-PLAIN ?' for info",
+     .too_many = "ERROR - TOO MANY ARGUMENTS - Type 'kv-plain --help' for info",
      .same_file = "ERROR - INPUT AND OUTPUT FILES MUST HAVE DIFFERENT NAMES",
      .cant_open = "ERROR - CAN'T OPEN %s",
      .cant_write = "ERROR - CAN'T WRITE %s",
@@ -127,11 +131,14 @@ const Program kPrograms[] = {
      .also_written = {},
      .title = "K V - P L A I N",
      .version = "3.00",
-     .before_reading = "PASS TWO:"},
+     .before_reading = "PASS TWO:",
+     .shown_name = "KV-PLAIN",
+     .refused_options =
+         {{"/X"}, {"/T"}, {"/C/T/I"}, {"-C"}, {"C"}, {"/C", "T"}}},
     {.name = "short",
      .binary = KV_SHORT,
      .usage = kShortUsage,
-     .too_many = "Too many arguments - type 'KV-SHORT ?' for info",
+     .too_many = "Too many arguments - type 'kv-short --help' for info",
      .same_file = "Duplicate file names not allowed",
      .cant_open = "Can't open %s",
      .cant_write = "Can't write %s",
@@ -144,11 +151,13 @@ const Program kPrograms[] = {
      .also_written = {"rep.txt"},
      .title = "K V - S H O R T",
      .version = "1.00",
-     .before_reading = "PASS TWO - PROCESSING RECORD NUMBER:"},
+     .before_reading = "PASS TWO - PROCESSING RECORD NUMBER:",
+     .shown_name = "KV-SHORT",
+     .refused_options = {{"no/such/dir/rep.txt"}}},
     {.name = "tally",
      .binary = KV_TALLY,
      .usage = kTallyUsage,
-     .too_many = "Too many arguments - type 'KV-TALLY ?' for info",
+     .too_many = "Too many arguments - type 'kv-tally --help' for info",
      .same_file = "Duplicate file names not allowed",
      .cant_open = "Can't open %s",
      .cant_write = "Can't write %s",
@@ -159,7 +168,9 @@ const Program kPrograms[] = {
      .also_written = {},
      .title = "K V - T A L L Y",
      .version = "2.00",
-     .before_reading = "PROCESSING RECORD NUMBER:"},
+     .before_reading = "PROCESSING RECORD NUMBER:",
+     .shown_name = "KV-TALLY",
+     .refused_options = {{"THIRD.BAS"}}},
 };
 
 // The message text with the file name put in.
@@ -170,9 +181,21 @@ std::string text_of(const std::string& format, const std::string& name) {
   return text;
 }
 
-// The message as plain mode writes it on standard error.
-std::string error_output(const std::string& text) {
-  return "\n\a" + text + "\n";
+// The message as plain mode writes it on standard error, into a pipe: no
+// bell, and the system's reason behind a message about a file.
+std::string error_output(const std::string& text,
+                         const std::string& reason = "") {
+  return "\n" + text + (reason.empty() ? "" : ": " + reason) + "\n";
+}
+
+const std::string kOldOutput = "10 PRINT \"OLD\"\r\n\x1a";
+
+// The temporary files a run may have left in the directory.
+std::vector<std::string> leftovers(const ScratchDir& dir) {
+  std::vector<std::string> names;
+  for (const std::string& name : dir.list())
+    if (name.starts_with("$$kv")) names.push_back(name);
+  return names;
 }
 
 class SharedPromises : public ::testing::TestWithParam<Program> {
@@ -239,14 +262,22 @@ TEST_P(SharedPromises, RefusesOneFileTwiceAndNamesItCannotOpen) {
       {{"A.BAS", "SUB/../A.BAS"}, p.same_file},
       {{"A.BAS", "HARD.BAS"}, p.same_file},
       {{"A.BAS", "SOFT.BAS"}, p.same_file},
-      {{"missing.bas", "B.BAS"}, text_of(p.cant_open, "MISSING.BAS")},
-      {{"SUB", "B.BAS"}, text_of(p.cant_open, "SUB")},
-      {{"A.BAS", "no/such/dir.bas"}, text_of(p.cant_open, "NO/SUCH/DIR.BAS")},
-      {{"A.BAS", "SUB"}, text_of(p.cant_open, "SUB")},
+      {{"missing.bas", "B.BAS"},
+       error_output(text_of(p.cant_open, "MISSING.BAS"),
+                    "No such file or directory")},
+      {{"SUB", "B.BAS"},
+       error_output(text_of(p.cant_open, "SUB"), "Is a directory")},
+      {{"A.BAS", "no/such/dir.bas"},
+       error_output(text_of(p.cant_open, "NO/SUCH/DIR.BAS"),
+                    "No such file or directory")},
+      {{"A.BAS", "SUB"},
+       error_output(text_of(p.cant_open, "SUB"), "Is a directory")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
-    EXPECT_EQ(run(p.binary, c.args, dir.path()), refused(error_output(c.text)));
+    const std::string message =
+        c.text.starts_with("\n") ? c.text : error_output(c.text);
+    EXPECT_EQ(run(p.binary, c.args, dir.path()), refused(message));
   }
   EXPECT_EQ(dir.list(),
             (std::vector<std::string>{"A.BAS", "HARD.BAS", "SOFT.BAS", "SUB"}));
@@ -259,15 +290,21 @@ struct IoFailure {
   std::vector<std::string> args;
   std::string Program::*format;
   std::string shown_name;
+  std::string reason;
 };
 
 const IoFailure kIoFailures[] = {
-    {"full disk", {"IN.BAS", "/dev/full"}, &Program::cant_write, "/DEV/FULL"},
+    {"full disk",
+     {"IN.BAS", "/dev/full"},
+     &Program::cant_write,
+     "/DEV/FULL",
+     "No space left on device"},
     // Reading a process's own memory from address 0 fails with EIO.
     {"read error",
      {"/proc/self/mem", "OUT.BAS"},
      &Program::cant_read,
-     "/PROC/SELF/MEM"},
+     "/PROC/SELF/MEM",
+     "Input/output error"},
 };
 
 TEST_P(SharedPromises, ReportsAFullDiskOrAReadErrorInsteadOfSuccess) {
@@ -277,8 +314,10 @@ TEST_P(SharedPromises, ReportsAFullDiskOrAReadErrorInsteadOfSuccess) {
     dir.write("IN.BAS", program().sample);
     EXPECT_EQ(run(program().binary, failure.args, dir.path()),
               refused(error_output(
-                  text_of(program().*failure.format, failure.shown_name))));
-    EXPECT_EQ(dir.read("OUT.BAS"), "");
+                  text_of(program().*failure.format, failure.shown_name),
+                  failure.reason)));
+    EXPECT_FALSE(dir.exists("OUT.BAS"));
+    EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
   }
 }
 
@@ -290,7 +329,7 @@ TEST_P(SharedPromises, TakesThirtyArgumentsButNotThirtyOne) {
             refused(error_output(program().too_many)));
   args.push_back("X.BAS");
   EXPECT_EQ(run(program().binary, args, dir.path()),
-            (RunResult{130, "", "\nTOO MANY ARGS"}));
+            (RunResult{130, "", "\nTOO MANY ARGS\n"}));
   EXPECT_EQ(dir.list(), std::vector<std::string>{});
 }
 
@@ -316,6 +355,92 @@ TEST_P(SharedPromises, ReadsAnInputThatCanBeReadOnlyOnce) {
   EXPECT_TRUE(input.delivered());
   EXPECT_EQ(r, succeeded());
   EXPECT_EQ(dir.read("OUT.BAS"), program().sample_output);
+}
+
+TEST_P(SharedPromises, AnswersHelpAndVersionRequests) {
+  for (const char* request : {"-h", "--help", "/?"}) {
+    SCOPED_TRACE(request);
+    EXPECT_EQ(run(program().binary, {request}),
+              (RunResult{0, program().usage, ""}));
+  }
+  EXPECT_EQ(run(program().binary, {"IN.BAS", "OUT.BAS", "--help"}).exit_code,
+            0);
+  EXPECT_EQ(run(program().binary, {"--version"}),
+            (RunResult{0, program().shown_name + " " + KV_VERSION + "\n", ""}));
+}
+
+// Whatever refuses a run, before or during its passes, changes no file and
+// leaves none behind.
+TEST_P(SharedPromises, ARefusedOrFailedRunLeavesTheOutputAsItWas) {
+  struct Case {
+    std::string what;
+    std::string input;
+    std::vector<std::string> options;
+  };
+  std::vector<Case> cases = {
+      {"a tokenized input", "\xFF\x12\x34", program().options},
+      {"a missing input", "", program().options},
+  };
+  for (const std::vector<std::string>& options : program().refused_options)
+    cases.push_back({"refused: " + options[0], program().sample, options});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    if (c.what != "a missing input") dir.write("IN.BAS", c.input);
+    dir.write("OUT.BAS", kOldOutput);
+    std::vector<std::string> args = {"IN.BAS", "OUT.BAS"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    EXPECT_EQ(run(program().binary, args, dir.path()).exit_code, 1);
+    EXPECT_EQ(dir.read("OUT.BAS"), kOldOutput);
+    EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+  }
+}
+
+// A result that is a link keeps being one: the file it names takes the
+// text, or the error (a full disk) when there is no room for it.
+TEST_P(SharedPromises, WritesThroughALinkAndKeepsIt) {
+  ScratchDir dir;
+  dir.write("IN.BAS", program().sample);
+  dir.write("REAL.BAS", kOldOutput);
+  ASSERT_EQ(::chmod(dir.file("REAL.BAS").c_str(), 0640), 0);
+  ASSERT_EQ(::symlink("REAL.BAS", dir.file("OUT.BAS").c_str()), 0);
+  EXPECT_EQ(run(program().binary, sample_args("IN.BAS", "OUT.BAS"), dir.path()),
+            succeeded());
+  EXPECT_EQ(dir.read("REAL.BAS"), program().sample_output);
+  struct stat st;
+  ASSERT_EQ(::lstat(dir.file("OUT.BAS").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::stat(dir.file("REAL.BAS").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+  ScratchDir full;
+  full.write("IN.BAS", program().sample);
+  ASSERT_EQ(::symlink("/dev/full", full.file("OUT.BAS").c_str()), 0);
+  EXPECT_EQ(run(program().binary, sample_args("IN.BAS", "OUT.BAS"), full.path())
+                .exit_code,
+            1);
+  ASSERT_EQ(::lstat(full.file("OUT.BAS").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(leftovers(full), std::vector<std::string>{});
+}
+
+TEST_P(SharedPromises, ReadsStandardInputAndWritesStandardOutputForADash) {
+  ScratchDir dir;
+  std::vector<std::string> args = sample_args("-", "-");
+  EXPECT_EQ(run(program().binary, args, dir.path(), {}, program().sample),
+            (RunResult{0, program().sample_output, "\nNO ERRORS DETECTED\n"}));
+  EXPECT_EQ(run(program().binary, sample_args("-", "OUT.BAS"), dir.path(), {},
+                program().sample),
+            succeeded());
+  EXPECT_EQ(dir.read("OUT.BAS"), program().sample_output);
+}
+
+TEST_P(SharedPromises, KeepsAByteOrderMarkInFrontOfTheResult) {
+  ScratchDir dir;
+  dir.write("IN.BAS", "\xEF\xBB\xBF" + program().sample);
+  EXPECT_EQ(run(program().binary, sample_args("IN.BAS", "OUT.BAS"), dir.path()),
+            succeeded());
+  EXPECT_EQ(dir.read("OUT.BAS"), "\xEF\xBB\xBF" + program().sample_output);
 }
 
 TEST_P(SharedScreen, ShowsTheFrameTheNamesAndTheTimes) {
@@ -398,9 +523,23 @@ TEST_P(SharedScreen, ShowsErrorsBeforeTheScreenWithoutDrawingIt) {
       run_in_terminal(program().binary, {"missing.bas", "out.bas"}, dir.path());
   EXPECT_EQ(t.exit_code, 1);
   EXPECT_EQ(t.bytes.find('\x1b'), std::string::npos);
-  EXPECT_NE(t.bytes.find(text_of(program().cant_open, "MISSING.BAS")),
-            std::string::npos)
-      << t.bytes;
+  // With its bell, on the terminal, and a line end behind it for the
+  // shell's prompt.
+  const std::string message =
+      "\a" + text_of(program().cant_open, "MISSING.BAS");
+  const std::size_t at = t.bytes.find(message);
+  ASSERT_NE(at, std::string::npos) << t.bytes;
+  EXPECT_NE(t.bytes.find('\n', at), std::string::npos) << t.bytes;
+}
+
+TEST_P(SharedScreen, DrawsNoScreenWhenStandardOutputCarriesTheResult) {
+  ScratchDir dir;
+  dir.write("in.bas", program().sample);
+  const TerminalRun t =
+      run_in_terminal(program().binary, sample_args("in.bas", "-"), dir.path());
+  EXPECT_EQ(t.exit_code, 0);
+  EXPECT_EQ(t.bytes.find('\x1b'), std::string::npos);
+  EXPECT_NE(t.bytes.find("NO ERRORS DETECTED"), std::string::npos);
 }
 
 TEST_P(SharedScreen, ReportsAFullDiskOrAReadErrorOnTheBottomRow) {
@@ -427,6 +566,7 @@ TEST_P(SharedScreen, AnInterruptLeavesTheTerminalUsableAndNoFileBehind) {
   // The input is a pipe that does not end, so the run waits for more until
   // it is interrupted.
   PipeInput input(dir.file("in.bas"), program().sample, true);
+  dir.write("out.bas", kOldOutput);
   TerminalOptions options;
   options.signal_when = program().before_reading;
   const TerminalRun t = run_in_terminal(
@@ -436,7 +576,8 @@ TEST_P(SharedScreen, AnInterruptLeavesTheTerminalUsableAndNoFileBehind) {
   ASSERT_NE(shown, std::string::npos) << t.bytes;
   const std::string tail = t.bytes.substr(shown);
   EXPECT_NE(tail.find("\x1b[0m\x1b[?25h\x1b[r"), std::string::npos) << tail;
-  EXPECT_EQ(dir.list(), named_files("in.bas", "out.bas"));
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"in.bas", "out.bas"}));
+  EXPECT_EQ(dir.read("out.bas"), kOldOutput);
 }
 
 std::string row_name(const ::testing::TestParamInfo<Program>& info) {

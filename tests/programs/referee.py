@@ -262,27 +262,47 @@ def referee(tools, program, answers, chain, work, seed=None):
           f"({len(expected_out)} bytes, {len(expected_files)} files)")
 
 
+# What a refused run must leave in place of an output that existed before.
+OLD_OUTPUT = b"10 PRINT \"OLD\"\r\n\x1a"
+
+
+def untouched(step_dir, names):
+    """The problems with the named files after a refused run: each must hold
+    its old text, and no other file may have appeared."""
+    problems = []
+    for name in names:
+        with open(os.path.join(step_dir, name), "rb") as f:
+            if f.read() != OLD_OUTPUT:
+                problems.append(f"{name} should be left as it was")
+    strays = [n for n in os.listdir(step_dir) if n.startswith("$$kv")]
+    if strays:
+        problems.append(f"temporary files left behind: {strays}")
+    return problems
+
+
 def expect_r_refusal(tools, program, steps, work, label):
     """A program that starts on line 1 or 2 cannot take /R: kv-plain must say
-    so, end with exit code 1 and leave its output file empty."""
+    so, end with exit code 1 and leave its output file as it was."""
     tool, options = next(s for s in steps if s[0] == "plain")
     step_dir = fresh_dir(work, "refusal")
     shutil.copyfile(program, os.path.join(step_dir, "IN.BAS"))
+    with open(os.path.join(step_dir, "OUT.BAS"), "wb") as f:
+        f.write(OLD_OUTPUT)
     result = run_tool(tools["plain"], ["IN.BAS", "OUT.BAS", options], step_dir)
     if result.returncode != 1 or R_REFUSAL not in result.stderr.decode("latin-1"):
         raise Failure(f"kv-plain {options} on a program starting on line "
                       f"{first_line_number(program)}: expected {R_REFUSAL!r} and exit 1\n"
                       f"{describe(result)}")
-    out = os.path.join(step_dir, "OUT.BAS")
-    if not os.path.exists(out) or os.path.getsize(out) != 0:
-        raise Failure("kv-plain /R refusal: the output file should be there and empty")
+    problems = untouched(step_dir, ["OUT.BAS"])
+    if problems:
+        raise Failure("kv-plain /R refusal: " + "; ".join(problems))
     print(f"{label}: /R refused by design ({R_REFUSAL})")
 
 
 def tokenized(tools, program, work):
     """A program saved by the interpreter in its tokenized form is refused by
     all three tools with their binary-source message and exit code 1; the
-    output file (and kv-short's report) is left behind empty."""
+    output file (and kv-short's report) is left as it was."""
     make_dir = fresh_dir(work, "tokenize")
     shutil.copyfile(program, os.path.join(make_dir, PROGRAM_NAME))
     result = subprocess.run([INTERPRETER, PROGRAM_NAME, "--convert=B", "TOKEN.BAS"],
@@ -298,6 +318,9 @@ def tokenized(tools, program, work):
     for tool, extra in (("plain", []), ("tally", []), ("short", []), ("short", ["REPORT.TXT"])):
         step_dir = fresh_dir(work, f"refuse-{tool}{len(extra)}")
         shutil.copyfile(token_file, os.path.join(step_dir, "TOKEN.BAS"))
+        for name in ["OUT.BAS"] + extra:
+            with open(os.path.join(step_dir, name), "wb") as f:
+                f.write(OLD_OUTPUT)
         args = ["TOKEN.BAS", "OUT.BAS"] + extra
         result = run_tool(tools[tool], args, step_dir)
         stderr = result.stderr.decode("latin-1")
@@ -307,10 +330,7 @@ def tokenized(tools, program, work):
         if BINARY_MESSAGES[tool] not in stderr:
             problems.append(f"{label}: expected {BINARY_MESSAGES[tool]!r} on stderr\n"
                             f"{describe(result)}")
-        for name in ["OUT.BAS"] + extra:
-            path = os.path.join(step_dir, name)
-            if not os.path.exists(path) or os.path.getsize(path) != 0:
-                problems.append(f"{label}: {name} should be left behind empty")
+        problems += [f"{label}: {p}" for p in untouched(step_dir, ["OUT.BAS"] + extra)]
         with open(os.path.join(step_dir, "TOKEN.BAS"), "rb") as f, open(token_file, "rb") as g:
             if f.read() != g.read():
                 problems.append(f"{label}: the input file was changed")

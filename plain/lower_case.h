@@ -1,0 +1,16 @@
+// Reference keywords written in lower case.  Without /L kv-plain does not
+// see them, so the lines they jump to lose their numbers and the program
+// no longer runs; the run warns about the first record that holds one.
+#pragma once
+
+#include <string_view>
+
+namespace kv::plain {
+
+// Whether the record holds a reference keyword (GOTO, GOSUB, THEN, ELSE,
+// RESUME, RETURN, RESTORE, RUN, ERL) written with a lower-case letter, as a
+// word of its own, in its code: not in a string literal, a comment or the
+// items of a DATA statement.  Tabs count as blanks.
+bool has_lower_case_keyword(std::string_view record);
+
+}  // namespace kv::plain
