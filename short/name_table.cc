@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/text.h"
+#include "short/serial_numbers.h"
 
 namespace kv::short_names {
 
@@ -153,26 +154,6 @@ std::string_view base_of(std::string_view name) {
   return has_suffix(name) ? name.substr(0, name.size() - 1) : name;
 }
 
-constexpr std::size_t kNoSerial = static_cast<std::size_t>(-1);
-
-// The serial number whose new name is written as the name: X0 for 0, X1F
-// for 31; kNoSerial for a name that no serial gives (X01, XG, AB).
-std::size_t serial_written_as(std::string_view name) {
-  const std::string_view base = base_of(name);
-  const std::string_view digits = base.substr(base.empty() ? 0 : 1);
-  if (base.empty() || base[0] != 'X' || digits.empty() ||
-      digits.size() > 2 * sizeof(std::size_t) ||
-      (digits[0] == '0' && digits.size() > 1))
-    return kNoSerial;
-  std::size_t serial = 0;
-  for (char c : digits) {
-    if (!is_digit(c) && !(c >= 'A' && c <= 'F')) return kNoSerial;
-    serial = serial * 16 + static_cast<std::size_t>(is_digit(c) ? c - '0'
-                                                                : c - 'A' + 10);
-  }
-  return serial;
-}
-
 // The spellings of the table that share one fate (see plan_renaming).
 struct Variable {
   std::string_view base;
@@ -199,8 +180,7 @@ class Planner {
   std::vector<Renaming> plan() {
     find_variables();
     mark_those_that_must_keep();
-    while (give_serials()) {
-    }
+    number_the_others();
     return renamings();
   }
 
@@ -254,32 +234,21 @@ class Planner {
   }
 
   void keep_serial_of(std::string_view name) {
-    const std::size_t serial = serial_written_as(name);
+    const std::size_t serial = serial_written_as(base_of(name));
     if (serial != kNoSerial) taken_.insert(serial);
   }
 
-  // Gives the variables their serial numbers in table order.  A variable
-  // that keeps its spelling because its new name would be longer may be
-  // written as a new name given before it (X5 among more than sixteen
-  // two-character names): then that number is taken too, and the numbers
-  // are given again.  Returns true when they must be.
-  bool give_serials() {
+  void number_the_others() {
+    std::vector<SerialWanted> wanted;
+    for (const Variable& variable : variables_)
+      if (!variable.must_keep)
+        wanted.push_back({variable.base.size(),
+                          serial_written_as(variable.base)});
+    const std::vector<std::size_t> serials =
+        give_serials(wanted, std::move(taken_));
     std::size_t next = 0;
-    for (Variable& variable : variables_) {
-      variable.serial = kNoSerial;
-      if (variable.must_keep) continue;
-      while (taken_.contains(next)) ++next;
-      if (new_name(next, variable.base).size() > variable.base.size())
-        continue;
-      variable.serial = next++;
-    }
-    bool again = false;
-    for (const Variable& variable : variables_) {
-      if (variable.must_keep || variable.serial != kNoSerial) continue;
-      const std::size_t written_as = serial_written_as(variable.base);
-      if (written_as < next && taken_.insert(written_as).second) again = true;
-    }
-    return again;
+    for (Variable& variable : variables_)
+      if (!variable.must_keep) variable.serial = serials[next++];
   }
 
   std::vector<Renaming> renamings() const {
