@@ -2,7 +2,8 @@
 // text, not tokenized BASIC: a name is a run of name characters that
 // begins with a letter, and whatever BASIC does not read as a variable
 // (string literals, comments, DATA items, numbers, &H and &O constants,
-// reserved words, user functions and the word after DEF) is passed over.
+// reserved words, GO TO and GO SUB written apart, user functions and the
+// word after DEF) is passed over.
 #pragma once
 
 #include <cstddef>

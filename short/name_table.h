@@ -39,7 +39,7 @@ void sort_alphabetically(std::vector<std::string>& names);
 void sort_by_length(std::vector<std::string>& names);
 
 // One-letter names, alone or with a type suffix (A, I%, X$), keep their
-// spelling; every other name is renamed.
+// spelling; every other name may be renamed.
 bool is_renamable(std::string_view name);
 
 // The types that DEFINT, DEFSNG, DEFDBL and DEFSTR statements give to the
