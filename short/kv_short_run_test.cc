@@ -109,7 +109,8 @@ TEST(ShortRun, KeepsEachVariableOneAndApart) {
     const std::string name{'A', static_cast<char>('A' + i)};
     sixteen += name + "=1:";
     sixteen_renamed += format("X%X=1:", i);
-    beside_x5 += (i < 5 ? format("X%X", i) : i < 15 ? format("X%X", i + 1) : name) + "=1:";
+    const std::string new_name = i < 15 ? format("X%X", i < 5 ? i : i + 1) : name;
+    beside_x5 += new_name + "=1:";
   }
   const std::string long_line_head = "10 " + sixteen + "AQ=1:REM ";
   const std::string long_line =
@@ -147,7 +148,8 @@ TEST(ShortRun, KeepsEachVariableOneAndApart) {
        "10 DIM LENGTHS(3):INDEX=2:DRAW \"R=LENGTHS(INDEX);\"\r\n",
        "10 DIM LENGTHS(3):INDEX=2:DRAW \"R=LENGTHS(INDEX);\"\r\n"},
       {"CHAIN ... ALL hands on every name (was X0)",
-       "10 TOTAL=1:CHAIN \"NEXT\",,ALL\r\n", "10 TOTAL=1:CHAIN \"NEXT\",,ALL\r\n"},
+       "10 TOTAL=1:CHAIN \"NEXT\",,ALL\r\n",
+       "10 TOTAL=1:CHAIN \"NEXT\",,ALL\r\n"},
       {"GO TO and GO SUB written apart are jumps (was X0 TO, X0 X1)",
        "10 GO TO 30\r\n20 GO SUB 40\r\n30 GO  TO 50\r\n40 TOTAL=1:RETURN\r\n"
        "50 PRINT GO  SUB\r\n",

@@ -61,23 +61,23 @@ constexpr std::size_t kNone = std::string_view::npos;
 constexpr std::size_t kMaxStringLength = 255;
 
 // The variable that DRAW and PLAY read at the start of `text` (after their
-// = or X): blanks, a name, and for an array element its subscripts in
-// brackets, each a number or again a variable.  Returns the length read
-// and adds every name to `names`; kNone where the text is no such
-// variable.
+// = or X): blanks (not tabs, for them), a name, and for an array element
+// its subscripts in brackets, each a number or again a variable.  Returns
+// the length read and adds every name to `names`; kNone where the text is
+// no such variable.
 std::size_t macro_variable_length(std::string_view text,
                                   std::vector<std::string>& names) {
   std::size_t open = 0;  // subscript lists not yet closed
   std::size_t i = 0;
   while (true) {
-    i = skip_while(text, i, is_blank);
+    i = skip_blanks(text, i);
     if (open > 0 && is_digit(at(text, i))) {
       i = skip_while(text, i, [](char c) { return is_digit(c) || c == ' '; });
     } else {
       if (!is_letter(at(text, i))) return kNone;
       const std::size_t end = end_of_run(text, i);
       names.push_back(name_of(text.substr(i, end - i)));
-      i = skip_while(text, end, is_blank);
+      i = skip_blanks(text, end);
       if (at(text, i) == '(' || at(text, i) == '[') {
         ++open;
         ++i;
@@ -85,7 +85,7 @@ std::size_t macro_variable_length(std::string_view text,
       }
     }
     for (; open > 0; --open, ++i) {
-      i = skip_while(text, i, is_blank);
+      i = skip_blanks(text, i);
       if (at(text, i) == ',') break;
       if (at(text, i) != ')' && at(text, i) != ']') return kNone;
     }
@@ -101,15 +101,12 @@ std::size_t macro_variable_length(std::string_view text,
 // kNone when the GO at `go_end` is a name.  Only blanks count here, not
 // tabs, as for the interpreter.
 std::size_t end_of_go_keyword(std::string_view text, std::size_t go_end) {
-  const std::size_t word =
-      skip_while(text, go_end, [](char c) { return c == ' '; });
+  const std::size_t word = skip_blanks(text, go_end);
   const std::size_t blanks = word - go_end;
-  const std::string next = upper_cased(text.substr(word, 3));
-  if (blanks == 1 && next == "SUB") return word + 3;
-  if (blanks == 0 || next.substr(0, 2) != "TO") return kNone;
+  if (blanks == 1 && word_at(text, word, "SUB")) return word + 3;
+  if (blanks == 0 || !word_at(text, word, "TO")) return kNone;
   const char after = at(text, word + 2);
-  if (blanks == 1 && (is_letter(after) || is_digit(after) || after == '.'))
-    return kNone;
+  if (blanks == 1 && (is_letter_or_digit(after) || after == '.')) return kNone;
   return word + 2;
 }
 
@@ -171,8 +168,7 @@ class Walk {
     const std::string_view text = text_.substr(i, kMaxStringLength);
     const std::size_t length = macro_variable_length(text, names);
     if (length == kNone ||
-        short_names::at(text, short_names::skip_while(text, length,
-                                                      is_blank)) != ';')
+        short_names::at(text, skip_blanks(text, length)) != ';')
       return;
     for (std::string& name : names) found_.shared.push_back(std::move(name));
   }
@@ -217,7 +213,7 @@ class Walk {
   }
 
   static LetterSet letter_bit(char c) {
-    return LetterSet{1} << (upper_cased(std::string(1, c))[0] - 'A');
+    return LetterSet{1} << (upper(c) - 'A');
   }
 
   // DEFINT A-Z and its kind list letters, not variables; the letters are

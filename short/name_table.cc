@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "common/basic_text.h"
 #include "common/text.h"
 #include "short/serial_numbers.h"
 
@@ -106,7 +107,7 @@ std::size_t type_index(char suffix) {
 // The bit of the name's first letter; 0 for any other first character.
 LetterSet first_letter_bit(std::string_view name) {
   if (name.empty() || !is_letter(name[0])) return 0;
-  return LetterSet{1} << (upper_cased(name.substr(0, 1))[0] - 'A');
+  return LetterSet{1} << (upper(name[0]) - 'A');
 }
 
 constexpr LetterSet kX = LetterSet{1} << ('X' - 'A');

@@ -26,10 +26,10 @@ namespace {
 // Eighteen names of two letters (more than the sixteen new names of two
 // characters), names written like new names, and others.
 const char* const kBases[] = {
-    "AA",  "AB",  "AC",  "AD",  "AE",  "AF",  "AG",   "AH",  "AI",
-    "AJ",  "AK",  "AL",  "AM",  "AN",  "AO",  "AP",   "AQ",  "AR",
-    "X0",  "X3",  "X5",  "XA",  "XF",  "X10", "X1F",  "X01", "RATE",
-    "CNT", "TOTAL", "SIZE", "GO", "SUB", "I",  "X",    "TAL", "SUBTOTAL",
+    "AA",  "AB",    "AC",   "AD", "AE",  "AF",  "AG",  "AH",  "AI",
+    "AJ",  "AK",    "AL",   "AM", "AN",  "AO",  "AP",  "AQ",  "AR",
+    "X0",  "X3",    "X5",   "XA", "XF",  "X10", "X1F", "X01", "RATE",
+    "CNT", "TOTAL", "SIZE", "GO", "SUB", "I",   "X",   "TAL", "SUBTOTAL",
 };
 const char* const kSuffixes[] = {"", "", "", "!", "%", "#", "$"};
 const char* const kTypeWords[] = {"DEFINT", "DEFSNG", "DEFDBL", "DEFSTR"};
@@ -75,25 +75,37 @@ class ProgramMaker {
       if (!list.empty()) list += ",";
       const char from = kLetters[pick(std::size(kLetters) - 1)];
       list += from;
-      if (pick(3) == 0) list += std::string("-") + static_cast<char>(from + pick(4));
+      if (pick(3) == 0)
+        list += std::string("-") + static_cast<char>(from + pick(4));
     }
     return list;
   }
 
   std::string statement() {
     switch (pick(12)) {
-      case 0: return spelling() + "=" + spelling() + "+1";
-      case 1: return "PRINT " + spelling() + ";" + spelling();
+      case 0:
+        return spelling() + "=" + spelling() + "+1";
+      case 1:
+        return "PRINT " + spelling() + ";" + spelling();
       case 2:
-      case 3: return kTypeWords[pick(4)] + (" " + letters());
-      case 4: return "COMMON " + spelling() + ", " + spelling();
-      case 5: return "DRAW \"R=" + spelling() + ";\"";
-      case 6: return "A$=\"X" + spelling() + ";\":DRAW A$";
-      case 7: return "READ A$:DATA \"U=" + spelling() + ";\",=" + spelling() + ";";
-      case 8: return pick(2) ? "GO TO 10" : "GO SUB 10";
-      case 9: return pick(2) ? "PRINT GO  SUB" : "GO  TOTAL";
-      case 10: return pick(10) ? "PRINT\t" + spelling() : "CHAIN \"P\",,ALL";
-      default: return "IF " + spelling() + " THEN " + spelling() + "=1 ELSE GO TO 10";
+      case 3:
+        return kTypeWords[pick(4)] + (" " + letters());
+      case 4:
+        return "COMMON " + spelling() + ", " + spelling();
+      case 5:
+        return "DRAW \"R=" + spelling() + ";\"";
+      case 6:
+        return "A$=\"X" + spelling() + ";\":DRAW A$";
+      case 7:
+        return "READ A$:DATA \"U=" + spelling() + ";\",=" + spelling() + ";";
+      case 8:
+        return pick(2) ? "GO TO 10" : "GO SUB 10";
+      case 9:
+        return pick(2) ? "PRINT GO  SUB" : "GO  TOTAL";
+      case 10:
+        return pick(10) ? "PRINT\t" + spelling() : "CHAIN \"P\",,ALL";
+      default:
+        return "IF " + spelling() + " THEN " + spelling() + "=1 ELSE GO TO 10";
     }
   }
 
@@ -135,7 +147,8 @@ Spellings spellings_of(const std::vector<std::string>& in,
     EXPECT_EQ(old_scan.names.size(), new_scan.names.size()) << in[r] << out[r];
     EXPECT_EQ(old_scan.declarations, new_scan.declarations) << out[r];
     EXPECT_EQ(old_scan.shared, new_scan.shared) << in[r] << out[r];
-    const std::size_t n = std::min(old_scan.names.size(), new_scan.names.size());
+    const std::size_t n =
+        std::min(old_scan.names.size(), new_scan.names.size());
     for (std::size_t i = 0; i < n; ++i)
       found.code.emplace_back(old_scan.names[i].name, new_scan.names[i].name);
     found.outside.insert(found.outside.end(), new_scan.shared.begin(),
@@ -159,10 +172,12 @@ void expect_one_to_one(const Spellings& found, const Defaults& defaults,
     const Variable a = variable(in, defaults), b = variable(out, defaults);
     const auto [f, new_a] = forward.emplace(a, b);
     const auto [g, new_b] = backward.emplace(b, a);
-    EXPECT_EQ(f->second, b) << in << " is split: " << f->second.first
-                            << " and " << out << "\n" << program;
-    EXPECT_EQ(g->second, a) << in << " and " << g->second.first
-                            << " are joined as " << out << "\n" << program;
+    EXPECT_EQ(f->second, b)
+        << in << " is split: " << f->second.first << " and " << out << "\n"
+        << program;
+    EXPECT_EQ(g->second, a)
+        << in << " and " << g->second.first << " are joined as " << out << "\n"
+        << program;
     return f->second == b && g->second == a;
   };
   for (const auto& [in, out] : found.code)

@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "common/text.h"
+#include "common/basic_text.h"
 
 namespace kv::short_names {
 

@@ -21,7 +21,7 @@ std::size_t serial_written_as(std::string_view base);
 
 // One variable that may take a new name.
 struct SerialWanted {
-  std::size_t length = 0;  // of its name without the suffix
+  std::size_t length = 0;              // of its name without the suffix
   std::size_t written_as = kNoSerial;  // serial_written_as its name
 };
 
@@ -34,8 +34,7 @@ struct SerialWanted {
 // start, which may leave another such variable without a number, and so
 // on.  The numbers are those of the least set of taken numbers that holds
 // every such number.
-std::vector<std::size_t> give_serials(
-    const std::vector<SerialWanted>& wanted,
-    std::unordered_set<std::size_t> taken);
+std::vector<std::size_t> give_serials(const std::vector<SerialWanted>& wanted,
+                                      std::unordered_set<std::size_t> taken);
 
 }  // namespace kv::short_names

@@ -17,11 +17,20 @@ TEST(SerialNumbers, MeasureTheirNewNames) {
 
 TEST(SerialNumbers, ReadTheNamesWrittenAsNewNames) {
   const std::pair<std::string, std::size_t> cases[] = {
-      {"X0", 0},           {"X9", 9},          {"XF", 15},
-      {"X10", 16},         {"X1F", 31},        {"XFFF", 4095},
-      {"X01", kNoSerial},  {"X00", kNoSerial}, {"XG", kNoSerial},
-      {"X", kNoSerial},    {"AB", kNoSerial},  {"Xa", kNoSerial},
-      {"X1.", kNoSerial},  {"X" + std::string(15, 'F'), 0xFFFFFFFFFFFFFFF},
+      {"X0", 0},
+      {"X9", 9},
+      {"XF", 15},
+      {"X10", 16},
+      {"X1F", 31},
+      {"XFFF", 4095},
+      {"X01", kNoSerial},
+      {"X00", kNoSerial},
+      {"XG", kNoSerial},
+      {"X", kNoSerial},
+      {"AB", kNoSerial},
+      {"Xa", kNoSerial},
+      {"X1.", kNoSerial},
+      {"X" + std::string(15, 'F'), 0xFFFFFFFFFFFFFFF},
       {"X" + std::string(16, 'F'), kNoSerial},
   };
   for (const auto& [name, serial] : cases)
@@ -59,8 +68,9 @@ TEST(SerialNumbers, GoInTurnSkippingTakenAndTooLongOnes) {
   // the number it left.
   EXPECT_EQ(give_serials(joined(of_length(2, 17), of_length(3, 1)), {}),
             joined(joined(counting(0, 16), none), {16}));
-  EXPECT_EQ(give_serials(joined(of_length(2, 16), of_length(2, 1)), {3}),
-            joined(joined(counting(0, 3), counting(4, 16)), {kNoSerial, kNoSerial}));
+  EXPECT_EQ(
+      give_serials(joined(of_length(2, 16), of_length(2, 1)), {3}),
+      joined(joined(counting(0, 3), counting(4, 16)), {kNoSerial, kNoSerial}));
   EXPECT_EQ(give_serials({}, {1, 2}), std::vector<std::size_t>{});
 }
 
@@ -69,8 +79,7 @@ TEST(SerialNumbers, TakeTheNumberOfAVariableThatKeepsItsName) {
   // keeps its name too.
   std::vector<SerialWanted> wanted = of_length(2, 16);
   wanted.push_back({2, 5});
-  std::vector<std::size_t> expected =
-      joined(counting(0, 5), counting(6, 16));
+  std::vector<std::size_t> expected = joined(counting(0, 5), counting(6, 16));
   expected.insert(expected.end(), {kNoSerial, kNoSerial});
   EXPECT_EQ(give_serials(wanted, {}), expected);
   // X3, X7 and X9 after fourteen: each one taken leaves the next without.

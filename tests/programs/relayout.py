@@ -113,7 +113,8 @@ def relayout(source, seed):
 
     def spread_blanks(piece):
         parts = GO_APART.split(piece)
-        return "".join(part if i % 2 else re.sub(" ", lambda _: rnd.choice(BLANK_RUNS), part)
+        return "".join(part if i % 2 else
+                       re.sub(" ", lambda _: rnd.choice(BLANK_RUNS), part)
                        for i, part in enumerate(parts))
 
     lines = []
