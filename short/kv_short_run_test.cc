@@ -162,8 +162,8 @@ TEST(ShortRun, KeepsEachVariableOneAndApart) {
   for (const Renamed& c : cases) {
     ScratchDir dir;
     dir.write("IN.BAS", c.input);
-    const RunResult r = run(kShort, {"IN.BAS", "OUT.BAS"}, dir.path());
-    EXPECT_EQ(r.exit_code, 0) << c.what << r.err;
+    EXPECT_EQ(run(kShort, {"IN.BAS", "OUT.BAS"}, dir.path()), succeeded())
+        << c.what;
     EXPECT_EQ(dir.read("OUT.BAS"), c.output + "\x1a") << c.what;
   }
 }
