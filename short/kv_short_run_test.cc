@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "common/text.h"
 #include "tests/support/process.h"
 
 namespace kv::test {
@@ -90,6 +91,80 @@ TEST(ShortRun, WritesTheProgramAndTheReportByteForByte) {
     EXPECT_EQ(dir.read("out.bas"), c.output) << c.what;
     EXPECT_EQ(dir.read("rep.txt"), c.report) << c.what;
     EXPECT_EQ(dir.read("in.bas"), c.input) << c.what << ": input changed";
+  }
+}
+
+// Each of these programs ran differently after kv-short before the rule
+// that its case names; the comment says what kv-short wrote then.
+TEST(ShortRun, KeepsEachVariableOneAndApart) {
+  struct Renamed {
+    const char* what;
+    std::string input;
+    std::string output;  // OUT.BAS without its end marker
+  };
+  // AA=1: to AP=1:, as X0 to XF, and as they are beside X5: X5 and AP keep
+  // their spelling.
+  std::string sixteen, sixteen_renamed, beside_x5;
+  for (int i = 0; i < 16; ++i) {
+    const std::string name{'A', static_cast<char>('A' + i)};
+    sixteen += name + "=1:";
+    sixteen_renamed += format("X%X=1:", i);
+    const std::string new_name = i < 15 ? format("X%X", i < 5 ? i : i + 1) : name;
+    beside_x5 += new_name + "=1:";
+  }
+  const std::string long_line_head = "10 " + sixteen + "AQ=1:REM ";
+  const std::string long_line =
+      long_line_head + std::string(255 - long_line_head.size(), '*');
+  const Renamed cases[] = {
+      {"a new name skips a name that COMMON keeps (was X0, twice)",
+       "10 COMMON X0\r\n20 TOTAL=5\r\n30 X0=1\r\n40 PRINT TOTAL; X0\r\n",
+       "10 COMMON X0\r\n20 X1=5\r\n30 X0=1\r\n40 PRINT X1; X0\r\n"},
+      {"a new name skips a name that a DRAW string reads",
+       "10 A$=\"=X0;\":TOTAL=5:DRAW A$\r\n",
+       "10 A$=\"=X0;\":X1=5:DRAW A$\r\n"},
+      {"a new name skips names kept for their type (AB was X0, joined to X0%)",
+       "10 DEFINT A,X:X0=1:X0%=2:AB=3:DEFSTR A,X\r\n",
+       "10 DEFINT A,X:X0=1:X0%=2:X1=3:DEFSTR A,X\r\n"},
+      {"a new name skips a name kept for its length (AF was X5, and X5 X10)",
+       "10 " + sixteen + "X5=2\r\n", "10 " + beside_x5 + "X5=2\r\n"},
+      {"the twin of a COMMON name stays (was X0 and X0!)",
+       "10 COMMON RATE!:RATE=5:CHAIN \"NEXT\"\r\n",
+       "10 COMMON RATE!:RATE=5:CHAIN \"NEXT\"\r\n"},
+      {"the twin of a name a DRAW string reads stays (CNT was X0)",
+       "10 CNT=5:DRAW \"M=CNT!;,9\"\r\n", "10 CNT=5:DRAW \"M=CNT!;,9\"\r\n"},
+      {"both spellings stay under mixed DEFtypes (RATE was X0)",
+       "10 DEFINT A-Z:RATE=5:PRINT RATE%:DEFSTR A-Z\r\n",
+       "10 DEFINT A-Z:RATE=5:PRINT RATE%:DEFSTR A-Z\r\n"},
+      {"COUNT! is COUNT before DEFINT runs (was X1!)",
+       "10 COUNT=5:DEFINT A-Z:PRINT COUNT!;COUNT\r\n",
+       "10 X0=5:DEFINT A-Z:PRINT X0!;X0\r\n"},
+      {"a DATA string that DRAW reads keeps its name (SIZE was X0)",
+       "10 SIZE=5:READ A$:DRAW A$\r\n20 DATA \"U=SIZE;\"\r\n",
+       "10 SIZE=5:READ A$:DRAW A$\r\n20 DATA \"U=SIZE;\"\r\n"},
+      {"a string that DRAW runs with X keeps its name (was X0$)",
+       "10 SHAPE$=\"R5\":DRAW \"XSHAPE$;\"\r\n",
+       "10 SHAPE$=\"R5\":DRAW \"XSHAPE$;\"\r\n"},
+      {"an array element of a DRAW string keeps its names",
+       "10 DIM LENGTHS(3):INDEX=2:DRAW \"R=LENGTHS(INDEX);\"\r\n",
+       "10 DIM LENGTHS(3):INDEX=2:DRAW \"R=LENGTHS(INDEX);\"\r\n"},
+      {"CHAIN ... ALL hands on every name (was X0)",
+       "10 TOTAL=1:CHAIN \"NEXT\",,ALL\r\n",
+       "10 TOTAL=1:CHAIN \"NEXT\",,ALL\r\n"},
+      {"GO TO and GO SUB written apart are jumps (was X0 TO, X0 X1)",
+       "10 GO TO 30\r\n20 GO SUB 40\r\n30 GO  TO 50\r\n40 TOTAL=1:RETURN\r\n"
+       "50 PRINT GO  SUB\r\n",
+       "10 GO TO 30\r\n20 GO SUB 40\r\n30 GO  TO 50\r\n40 X2=1:RETURN\r\n"
+       "50 PRINT X0  X1\r\n"},
+      {"no name grows: a line of 255 characters loads still (was 256)",
+       long_line + "\r\n",
+       "10 " + sixteen_renamed + long_line.substr(3 + sixteen.size()) + "\r\n"},
+  };
+  for (const Renamed& c : cases) {
+    ScratchDir dir;
+    dir.write("IN.BAS", c.input);
+    EXPECT_EQ(run(kShort, {"IN.BAS", "OUT.BAS"}, dir.path()), succeeded())
+        << c.what;
+    EXPECT_EQ(dir.read("OUT.BAS"), c.output + "\x1a") << c.what;
   }
 }
 

@@ -25,6 +25,91 @@ bool is_reserved_with_suffix(std::string_view name) {
          is_reserved_word(name.substr(0, name.size() - 1));
 }
 
+char at(std::string_view text, std::size_t i) {
+  return i < text.size() ? text[i] : '\0';
+}
+
+std::size_t skip_while(std::string_view text, std::size_t i,
+                       bool (*keep)(char)) {
+  while (i < text.size() && keep(text[i])) ++i;
+  return i;
+}
+
+// A letter begins a run of name characters; a type suffix ends it.
+std::size_t end_of_run(std::string_view text, std::size_t i) {
+  while (i < text.size() && is_name_char(text[i])) {
+    if (is_type_suffix(text[i++])) break;
+  }
+  return i;
+}
+
+// The name a run stands for: upper case, cut to the significant length,
+// keeping the type suffix even of an over-long run so that the variable
+// keeps its type.
+std::string name_of(std::string_view run) {
+  std::string name = upper_cased(run.substr(0, kMaxNameLength));
+  if (run.size() > kMaxNameLength && is_type_suffix(run.back()))
+    name += run.back();
+  return name;
+}
+
+constexpr std::size_t kNone = std::string_view::npos;
+
+// A string value holds at most 255 characters, so a variable reference of
+// DRAW or PLAY is never longer; the limit also keeps a record full of X
+// from being read again from each of them.
+constexpr std::size_t kMaxStringLength = 255;
+
+// The variable that DRAW and PLAY read at the start of `text` (after their
+// = or X): blanks (not tabs, for them), a name, and for an array element
+// its subscripts in brackets, each a number or again a variable.  Returns
+// the length read and adds every name to `names`; kNone where the text is
+// no such variable.
+std::size_t macro_variable_length(std::string_view text,
+                                  std::vector<std::string>& names) {
+  std::size_t open = 0;  // subscript lists not yet closed
+  std::size_t i = 0;
+  while (true) {
+    i = skip_blanks(text, i);
+    if (open > 0 && is_digit(at(text, i))) {
+      i = skip_while(text, i, [](char c) { return is_digit(c) || c == ' '; });
+    } else {
+      if (!is_letter(at(text, i))) return kNone;
+      const std::size_t end = end_of_run(text, i);
+      names.push_back(name_of(text.substr(i, end - i)));
+      i = skip_blanks(text, end);
+      if (at(text, i) == '(' || at(text, i) == '[') {
+        ++open;
+        ++i;
+        continue;
+      }
+    }
+    for (; open > 0; --open, ++i) {
+      i = skip_blanks(text, i);
+      if (at(text, i) == ',') break;
+      if (at(text, i) != ')' && at(text, i) != ']') return kNone;
+    }
+    if (open == 0) return i;
+    ++i;  // the comma before the next subscript
+  }
+}
+
+// The interpreter reads GO and SUB apart as GOSUB when one blank stands
+// between them, and GO and TO apart as GOTO when one blank stands between
+// them and no name character follows, or when more blanks do.  What follows
+// SUB or TO is the next word.  Returns the position after the keyword, or
+// kNone when the GO at `go_end` is a name.  Only blanks count here, not
+// tabs, as for the interpreter.
+std::size_t end_of_go_keyword(std::string_view text, std::size_t go_end) {
+  const std::size_t word = skip_blanks(text, go_end);
+  const std::size_t blanks = word - go_end;
+  if (blanks == 1 && word_at(text, word, "SUB")) return word + 3;
+  if (blanks == 0 || !word_at(text, word, "TO")) return kNone;
+  const char after = at(text, word + 2);
+  if (blanks == 1 && (is_letter_or_digit(after) || after == '.')) return kNone;
+  return word + 2;
+}
+
 // Walks one record; each method takes the position of the character that
 // opens what it passes over and returns the position to go on from.
 class Walk {
@@ -40,10 +125,11 @@ class Walk {
         in_string = !in_string;
         ++i;
       } else if (in_string) {
-        if (c == '=') note_string_variable(i + 1);
+        note_string_character(i);
         ++i;
       } else if (c == ':') {
         in_common_ = false;
+        in_chain_ = false;
         ++i;
       } else if (c == '\'') {
         break;  // the rest of the record is a comment
@@ -64,38 +150,34 @@ class Walk {
  private:
   static constexpr std::size_t kStop = std::string_view::npos;
 
-  char at(std::size_t i) const { return i < text_.size() ? text_[i] : '\0'; }
+  char at(std::size_t i) const { return short_names::at(text_, i); }
 
   std::size_t skip_while(std::size_t i, bool (*keep)(char)) const {
-    while (i < text_.size() && keep(text_[i])) ++i;
-    return i;
+    return short_names::skip_while(text_, i, keep);
   }
 
-  // =NAME; in a string: DRAW and PLAY take the value of the variable NAME
-  // there, wherever the string was made.
-  void note_string_variable(std::size_t i) {
-    if (!is_letter(at(i))) return;
-    const std::size_t end = end_of_run(i);
-    if (at(end) == ';')
-      found_.shared.push_back(name_of(text_.substr(i, end - i)));
-  }
-
-  // A letter begins a run of name characters; a type suffix ends it.
   std::size_t end_of_run(std::size_t i) const {
-    while (i < text_.size() && is_name_char(text_[i])) {
-      if (is_type_suffix(text_[i++])) break;
-    }
-    return i;
+    return short_names::end_of_run(text_, i);
   }
 
-  // The name a run stands for: upper case, cut to the significant length,
-  // keeping the type suffix even of an over-long run so that the variable
-  // keeps its type.
-  static std::string name_of(std::string_view run) {
-    std::string name = upper_cased(run.substr(0, kMaxNameLength));
-    if (run.size() > kMaxNameLength && is_type_suffix(run.back()))
-      name += run.back();
-    return name;
+  // =NAME; and XNAME; in a string: DRAW and PLAY take the value of the
+  // variable NAME there, or run it as part of their string, wherever the
+  // string was made.  `i` is the position after the = or the X.
+  void note_macro_variable(std::size_t i) {
+    std::vector<std::string> names;
+    const std::string_view text = text_.substr(i, kMaxStringLength);
+    const std::size_t length = macro_variable_length(text, names);
+    if (length == kNone ||
+        short_names::at(text, skip_blanks(text, length)) != ';')
+      return;
+    for (std::string& name : names) found_.shared.push_back(std::move(name));
+  }
+
+  // Within a string literal or a DATA item, the characters after which
+  // DRAW and PLAY read a variable.
+  void note_string_character(std::size_t i) {
+    const char c = text_[i];
+    if (c == '=' || c == 'X' || c == 'x') note_macro_variable(i + 1);
   }
 
   // Digits with a decimal point, an exponent (E or D with a digit, or with
@@ -122,14 +204,16 @@ class Walk {
     return skip_while(i, is_octal_digit);
   }
 
-  // DATA items are no names, up to the colon that ends the statement.
-  std::size_t after_data(std::size_t i) const {
+  // DATA items are no names, up to the colon that ends the statement; but
+  // quoted or not they are strings, which READ can hand to DRAW or PLAY.
+  std::size_t after_data(std::size_t i) {
     const std::size_t end = data_items_end(text_, i);
+    for (std::size_t k = i; k < end; ++k) note_string_character(k);
     return end < text_.size() ? end + 1 : end;
   }
 
   static LetterSet letter_bit(char c) {
-    return LetterSet{1} << (upper_cased(std::string(1, c))[0] - 'A');
+    return LetterSet{1} << (upper(c) - 'A');
   }
 
   // DEFINT A-Z and its kind list letters, not variables; the letters are
@@ -177,6 +261,12 @@ class Walk {
       in_common_ = true;
       return end;
     }
+    if (name == "CHAIN") in_chain_ = true;
+    if (name == "ALL" && in_chain_) found_.shares_all = true;
+    if (name == "GO") {
+      const std::size_t keyword_end = end_of_go_keyword(text_, end);
+      if (keyword_end != kNone) return keyword_end;
+    }
     if (name == "DATA") return after_data(end);
     if (name == "DEFINT") return after_letter_ranges(end, '%');
     if (name == "DEFSNG") return after_letter_ranges(end, '!');
@@ -197,6 +287,7 @@ class Walk {
   std::string_view text_;
   RecordScan found_;
   bool in_common_ = false;  // inside a COMMON statement
+  bool in_chain_ = false;   // inside a CHAIN statement
 };
 
 }  // namespace

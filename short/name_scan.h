@@ -2,7 +2,8 @@
 // text, not tokenized BASIC: a name is a run of name characters that
 // begins with a letter, and whatever BASIC does not read as a variable
 // (string literals, comments, DATA items, numbers, &H and &O constants,
-// reserved words, user functions and the word after DEF) is passed over.
+// reserved words, GO TO and GO SUB written apart, user functions and the
+// word after DEF) is passed over.
 #pragma once
 
 #include <cstddef>
@@ -45,9 +46,13 @@ struct RecordScan {
   std::vector<Declaration> declarations;  // one per DEFtype statement
   // Names that something outside the code of this program refers to, so
   // they must keep their spelling: those of a COMMON statement (a chained
-  // program shares them) and those written =NAME; inside a string literal
-  // (DRAW and PLAY read such a variable from their string).
+  // program shares them) and those that a string literal or a DATA item
+  // holds as =NAME; or XNAME; (DRAW and PLAY take the value of such a
+  // variable, or run it as part of their string, wherever the string was
+  // made), also the variables of an array element's subscripts (=L(I);).
   std::vector<std::string> shared;
+  // CHAIN ... ALL hands every variable to the chained program.
+  bool shares_all = false;
 };
 
 // The variable names and type declarations of the record.  Tabs count as

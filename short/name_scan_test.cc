@@ -140,6 +140,32 @@ TEST(FindNames, LeavesTheInterpretersOwnWords) {
   });
 }
 
+// Before, GO of GO TO and GO SUB was renamed as a variable, and SUB too.
+// The cases follow the interpreter: one blank before SUB; before TO one
+// blank and no name character after it, or more blanks.
+TEST(FindNames, ReadsGoToAndGoSubWrittenApart) {
+  expect_names({
+      {"GO TO 100", {}},
+      {"GO  TO 100", {}},
+      {"GO SUB 100", {}},
+      {"go sub 100", {}},
+      {"Go To 100", {}},
+      {"ON N GO TO 10,20", {"N"}},
+      {"IF A THEN GO TO 10 ELSE GO SUB 20", {"A"}},
+      {"GO TO:X=1", {"X"}},
+      // What follows SUB, or TO after more blanks, is the next word.
+      {"GO SUBTOTAL", {"TOTAL"}},
+      {"GO  TOTAL", {"TAL"}},
+      // Variables GO and SUB or TOTAL: PRINT GO  SUB prints both.
+      {"PRINT GO  SUB", {"GO", "SUB"}},
+      {"PRINT GO TOTAL", {"GO", "TOTAL"}},
+      {"GO=1:PRINT GO", {"GO", "GO"}},
+      {"GO", {"GO"}},
+      {"GO$ SUB 1", {"GO$", "SUB"}},
+      {"GOOD TO", {"GOOD"}},
+  });
+}
+
 LetterSet letters(std::string_view list) {
   LetterSet set = 0;
   for (char c : list) set |= LetterSet{1} << (c - 'A');
@@ -177,7 +203,8 @@ TEST(ScanRecord, NotesTheNamesReferredToFromOutsideTheCode) {
       {"COMMON A, TOTAL, NAMES$():X=1", {"A", "TOTAL", "NAMES$"}},
       {"X=1:COMMON COUNT", {"COUNT"}},
       {"DRAW \"U=SIZE;R=len%;\"", {"SIZE", "LEN%"}},
-      {"MOVE$=\"BM=XPOS;,=YPOS;\":DRAW MOVE$", {"XPOS", "YPOS"}},
+      // The X of XPOS could be DRAW's X too: POS (a reserved word) counts.
+      {"MOVE$=\"BM=XPOS;,=YPOS;\":DRAW MOVE$", {"XPOS", "POS", "YPOS"}},
       {"PLAY \"T=TEMPO;O3C\"", {"TEMPO"}},
       {"PRINT \"A=B\";C", {}},       // no semicolon: no variable
       {"PRINT A=B;C", {}},           // code, not a string
@@ -185,6 +212,56 @@ TEST(ScanRecord, NotesTheNamesReferredToFromOutsideTheCode) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(scan_record(c.record).shared, c.shared) << c.record;
+}
+
+// Each of these names was renamed before, and DRAW or PLAY then read
+// another variable.
+TEST(ScanRecord, NotesTheVariablesOfDrawAndPlayStrings) {
+  struct Case {
+    std::string record;
+    std::vector<std::string> shared;
+  };
+  const Case cases[] = {
+      // DATA items are strings, quoted or not.
+      {"DATA \"U=SIZE;\"", {"SIZE"}},
+      {"DATA U=SIZE;,R=STEPS;:X=1", {"SIZE", "STEPS"}},
+      {"DATA \"A:B\",\"=IN:SIDE;\":Y=\"=OUT;\"", {"OUT"}},
+      // X runs a string variable as part of the string.
+      {"DRAW \"XSHAPE$;\"", {"SHAPE$"}},
+      {"PLAY \"x tune$ ;O3\"", {"TUNE$"}},
+      {"DRAW \"BXSHAPE$;\"", {"SHAPE$"}},
+      {"DRAW \"X1;\"", {}},
+      // Blanks may stand around the name, as DRAW and PLAY skip them.
+      {"DRAW \"R= SIZE ;\"", {"SIZE"}},
+      // An array element, its subscripts numbers or variables.
+      {"DRAW \"R=L(I);\"", {"L", "I"}},
+      {"DRAW \"R=L( 2 , J );U=M[K];\"", {"L", "J", "M", "K"}},
+      {"DRAW \"R=L(M(N),1);\"", {"L", "M", "N"}},
+      {"DRAW \"R=L(I)\"", {}},   // no semicolon
+      {"DRAW \"R=L(I;\"", {}},   // no closing bracket
+      {"DRAW \"R=L(;\"", {}},
+      {"DRAW \"R=L();\"", {}},
+      // The name is cut to 40 characters, the suffix kept.
+      {"PLAY \"X" + std::string(45, 'T') + "$;\"",
+       {std::string(40, 'T') + "$"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(scan_record(c.record).shared, c.shared) << c.record;
+}
+
+TEST(ScanRecord, NotesThatChainAllSharesEveryName) {
+  const std::pair<const char*, bool> cases[] = {
+      {"CHAIN \"NEXT\",,ALL", true},
+      {"chain merge \"NEXT\",100,all,delete 100-200", true},
+      {"CHAIN \"NEXT\",100", false},
+      {"CHAIN MERGE \"NEXT\",100", false},
+      {"LOCK #1, ALL", false},
+      {"CHAIN \"NEXT\":LOCK #1,ALL", false},
+      {"PRINT \"CHAIN ALL\"", false},
+      {"REM CHAIN \"NEXT\",,ALL", false},
+  };
+  for (const auto& [record, shares_all] : cases)
+    EXPECT_EQ(scan_record(record).shares_all, shares_all) << record;
 }
 
 }  // namespace

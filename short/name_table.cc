@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <utility>
 
+#include "common/basic_text.h"
 #include "common/text.h"
+#include "short/serial_numbers.h"
 
 namespace kv::short_names {
 
@@ -90,30 +92,55 @@ bool is_renamable(std::string_view name) {
   return !one_letter;
 }
 
-void DefaultTypes::declare(const Declaration& declaration) {
-  for (int letter = 0; letter < 26; ++letter) {
-    if (declaration.letters & (LetterSet{1} << letter)) {
-      declared_by_[letter].push_back(statements_);
-      types_[letter].push_back(declaration.type);
-    }
+namespace {
+
+// Where each type suffix has its letters in DefaultTypes.
+std::size_t type_index(char suffix) {
+  switch (suffix) {
+    case '%': return 0;
+    case '!': return 1;
+    case '#': return 2;
+    default: return 3;  // $
   }
-  ++statements_;
 }
 
-char DefaultTypes::default_type(char letter) const {
-  const int index = upper_cased(std::string(1, letter))[0] - 'A';
-  if (index < 0 || index >= 26 || types_[index].empty()) return '!';
-  const std::vector<char>& types = types_[index];
-  for (char type : types)
-    if (type != types.front()) return 0;
-  return types.front();
+// The bit of the name's first letter; 0 for any other first character.
+LetterSet first_letter_bit(std::string_view name) {
+  if (name.empty() || !is_letter(name[0])) return 0;
+  return LetterSet{1} << (upper(name[0]) - 'A');
+}
+
+constexpr LetterSet kX = LetterSet{1} << ('X' - 'A');
+constexpr LetterSet kAllLetters = (LetterSet{1} << 26) - 1;
+
+bool has_suffix(std::string_view name) {
+  return name.size() > 1 && is_type_suffix(name.back());
+}
+
+}  // namespace
+
+void DefaultTypes::declare(const Declaration& declaration) {
+  const LetterSet letters = declaration.letters & kAllLetters;
+  listed_[type_index(declaration.type)] |= letters;
+  unlike_x_ |= (letters & kX) ? kAllLetters & ~letters : letters;
 }
 
 bool DefaultTypes::keeps_type_as_x(std::string_view name) const {
   if (name.empty() || is_type_suffix(name.back())) return true;
-  const int first = upper_cased(name.substr(0, 1))[0] - 'A';
-  if (first < 0 || first >= 26) return true;
-  return declared_by_[first] == declared_by_['X' - 'A'];
+  return (first_letter_bit(name) & unlike_x_) == 0;
+}
+
+bool DefaultTypes::may_be_default(std::string_view name) const {
+  if (!has_suffix(name)) return false;
+  return name.back() == '!' ||
+         (listed_[type_index(name.back())] & first_letter_bit(name)) != 0;
+}
+
+bool DefaultTypes::has_mixed_types(char letter) const {
+  const LetterSet bit = first_letter_bit(std::string_view(&letter, 1));
+  int types = 0;
+  for (LetterSet listed : listed_) types += (listed & bit) != 0;
+  return types > 1;
 }
 
 std::string new_name(std::size_t serial, std::string_view name) {
@@ -124,46 +151,133 @@ std::string new_name(std::size_t serial, std::string_view name) {
 
 namespace {
 
-// The entry of the name without its suffix, when the suffix may be the one
-// that name has by default, so that both spellings are one variable.
-const Renaming* twin_of(
-    const std::string& name,
-    const std::unordered_map<std::string, std::size_t>& planned,
-    const std::vector<Renaming>& plan, const DefaultTypes& types) {
-  if (name.size() < 2 || !is_type_suffix(name.back())) return nullptr;
-  const auto bare = planned.find(name.substr(0, name.size() - 1));
-  if (bare == planned.end()) return nullptr;
-  const char by_default = types.default_type(name[0]);
-  if (by_default != 0 && by_default != name.back()) return nullptr;
-  return &plan[bare->second];
+std::string_view base_of(std::string_view name) {
+  return has_suffix(name) ? name.substr(0, name.size() - 1) : name;
 }
+
+// The spellings of the table that share one fate (see plan_renaming).
+struct Variable {
+  std::string_view base;
+  bool has_bare = false;        // the spelling without a suffix is one
+  std::size_t spellings = 0;
+  bool must_keep = false;       // whatever the serial numbers
+  std::size_t serial = kNoSerial;
+};
+
+// The key under which a spelling finds its variable: the base for a name
+// without a suffix and for a suffix that may be the default type, the
+// spelling itself otherwise.
+std::string_view key_of(std::string_view name, const DefaultTypes& types) {
+  return !has_suffix(name) || types.may_be_default(name) ? base_of(name)
+                                                         : name;
+}
+
+class Planner {
+ public:
+  Planner(const std::vector<std::string>& sorted, const DefaultTypes& types,
+          const std::unordered_set<std::string>& kept)
+      : sorted_(sorted), types_(types), kept_(kept) {}
+
+  std::vector<Renaming> plan() {
+    find_variables();
+    mark_those_that_must_keep();
+    number_the_others();
+    return renamings();
+  }
+
+ private:
+  // Groups the spellings; a spelling with a suffix joins the name without
+  // one only when the table holds that name.
+  void find_variables() {
+    std::unordered_set<std::string_view> bare;
+    for (const std::string& name : sorted_)
+      if (!has_suffix(name)) bare.insert(name);
+    std::unordered_map<std::string_view, std::size_t> by_key;
+    variable_of_.reserve(sorted_.size());
+    for (const std::string& name : sorted_) {
+      const std::string_view key = key_of(name, types_);
+      const bool grouped = key.size() < name.size() && bare.contains(key);
+      std::size_t index = variables_.size();
+      if (!has_suffix(name) || grouped) {
+        index = by_key.emplace(base_of(name), index).first->second;
+      }
+      if (index == variables_.size()) variables_.push_back({base_of(name)});
+      Variable& variable = variables_[index];
+      variable.has_bare |= !has_suffix(name);
+      ++variable.spellings;
+      variable_of_.push_back(index);
+    }
+  }
+
+  // The variables that keep their spelling whatever the serial numbers,
+  // and the numbers that their spellings are written as.
+  void mark_those_that_must_keep() {
+    std::unordered_set<std::string_view> kept_keys;
+    for (const std::string& name : kept_) {
+      kept_keys.insert(key_of(name, types_));
+      keep_serial_of(name);
+    }
+    for (std::size_t i = 0; i < sorted_.size(); ++i) {
+      Variable& variable = variables_[variable_of_[i]];
+      const std::string& name = sorted_[i];
+      variable.must_keep |= !is_renamable(name) ||
+                            kept_keys.contains(key_of(name, types_));
+    }
+    for (Variable& variable : variables_) {
+      if (variable.has_bare) {
+        const char letter = variable.base[0];
+        variable.must_keep |=
+            !types_.keeps_type_as_x(variable.base) ||
+            (variable.spellings > 1 && types_.has_mixed_types(letter));
+      }
+      if (variable.must_keep) keep_serial_of(variable.base);
+    }
+  }
+
+  void keep_serial_of(std::string_view name) {
+    const std::size_t serial = serial_written_as(base_of(name));
+    if (serial != kNoSerial) taken_.insert(serial);
+  }
+
+  void number_the_others() {
+    std::vector<SerialWanted> wanted;
+    for (const Variable& variable : variables_)
+      if (!variable.must_keep)
+        wanted.push_back({variable.base.size(),
+                          serial_written_as(variable.base)});
+    const std::vector<std::size_t> serials =
+        give_serials(wanted, std::move(taken_));
+    std::size_t next = 0;
+    for (Variable& variable : variables_)
+      if (!variable.must_keep) variable.serial = serials[next++];
+  }
+
+  std::vector<Renaming> renamings() const {
+    std::vector<Renaming> plan;
+    plan.reserve(sorted_.size());
+    for (std::size_t i = 0; i < sorted_.size(); ++i) {
+      const Variable& variable = variables_[variable_of_[i]];
+      Renaming entry{sorted_[i], variable.serial != kNoSerial, {}};
+      if (entry.renamed) entry.new_name = new_name(variable.serial, sorted_[i]);
+      plan.push_back(std::move(entry));
+    }
+    return plan;
+  }
+
+  const std::vector<std::string>& sorted_;
+  const DefaultTypes& types_;
+  const std::unordered_set<std::string>& kept_;
+  std::vector<Variable> variables_;      // in the order first seen
+  std::vector<std::size_t> variable_of_;  // for each name of the table
+  std::unordered_set<std::size_t> taken_;  // serials that no variable gets
+};
 
 }  // namespace
 
 std::vector<Renaming> plan_renaming(
     const std::vector<std::string>& sorted, const DefaultTypes& types,
     const std::unordered_set<std::string>& kept) {
-  std::vector<Renaming> plan;
-  plan.reserve(sorted.size());
-  // The sort puts every name before the longer ones, so a bare name is
-  // planned before its suffixed twin.
-  std::unordered_map<std::string, std::size_t> planned;
-  std::size_t serial = 0;
-  for (const std::string& name : sorted) {
-    Renaming entry{name, false, {}};
-    if (const Renaming* twin = twin_of(name, planned, plan, types)) {
-      // Where the default type is uncertain, both stay as they are.
-      entry.renamed = twin->renamed && types.default_type(name[0]) != 0;
-      if (entry.renamed) entry.new_name = twin->new_name + name.back();
-    } else {
-      entry.renamed = is_renamable(name) && types.keeps_type_as_x(name) &&
-                      !kept.contains(name);
-      if (entry.renamed) entry.new_name = new_name(serial++, name);
-    }
-    planned.emplace(name, plan.size());
-    plan.push_back(std::move(entry));
-  }
-  return plan;
+  return Planner(sorted, types, kept).plan();
 }
 
 void ProgramNames::take(std::string_view record) {
@@ -173,10 +287,12 @@ void ProgramNames::take(std::string_view record) {
   for (const NameRun& run : scan.names) table_.record(run.name);
   for (const Declaration& d : scan.declarations) types_.declare(d);
   shared_.insert(scan.shared.begin(), scan.shared.end());
+  shares_all_ |= scan.shares_all;
 }
 
 std::vector<Renaming> ProgramNames::plan() {
   table_.sort();
+  if (shares_all_) shared_.insert(table_.names().begin(), table_.names().end());
   return plan_renaming(table_.names(), types_, shared_);
 }
 

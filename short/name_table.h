@@ -39,29 +39,36 @@ void sort_alphabetically(std::vector<std::string>& names);
 void sort_by_length(std::vector<std::string>& names);
 
 // One-letter names, alone or with a type suffix (A, I%, X$), keep their
-// spelling; every other name is renamed.
+// spelling; every other name may be renamed.
 bool is_renamable(std::string_view name);
 
 // The types that DEFINT, DEFSNG, DEFDBL and DEFSTR statements give to the
-// names without a type suffix, by their first letter.  A new name begins
-// with X, so it keeps the old name's type only where the program declares
-// the old first letter exactly as it declares X.
+// names without a type suffix, by their first letter.  The statements take
+// effect as the program runs them, and before the first of them every such
+// name is a single precision variable.
 class DefaultTypes {
  public:
   // One statement of the program.
   void declare(const Declaration& declaration);
-  // True when the name, written X and a number, has the type it had.
+  // True when the name, written X and a number, has the type it had: it has
+  // a suffix, or the program's statements list its first letter exactly
+  // where they list X, so that both letters have one type all the run.
   bool keeps_type_as_x(std::string_view name) const;
-  // The type suffix that names beginning with the letter have without one
-  // of their own: ! when no statement lists the letter; 0 when statements
-  // of different types list it, so that it depends on the course of the run.
-  char default_type(char letter) const;
+  // True when the suffix of the name may be the type that the names with
+  // its first letter have without a suffix: ! before any statement has run,
+  // or the type of a statement that lists the letter.  Then the name may be
+  // the same variable as the name without its suffix (RATE! and RATE).
+  bool may_be_default(std::string_view name) const;
+  // True when statements of different types list the letter, so that which
+  // variable its names without a suffix are depends on the course of the
+  // run.
+  bool has_mixed_types(char letter) const;
 
  private:
-  // For each letter, the statements that list it.
-  std::array<std::vector<std::size_t>, 26> declared_by_;
-  std::array<std::vector<char>, 26> types_;
-  std::size_t statements_ = 0;
+  // For each type suffix, % ! # $, the letters that its statements list.
+  std::array<LetterSet, 4> listed_{};
+  // The letters that a statement lists without X, or X without them.
+  LetterSet unlike_x_ = 0;
 };
 
 // X, the serial number in upper-case hexadecimal, and the name's type
@@ -75,13 +82,22 @@ struct Renaming {
   std::string new_name;  // when renamed
 };
 
-// A name is renamed when the renaming rule allows it and its type stays;
-// its serial number is its rank among the renamed names of the sorted
-// table, from 0.  A name written with the suffix of its default type is the
-// same variable as the name without it (RATE and RATE!, or ITEMS and
-// ITEMS% under DEFINT I): it follows that name, kept or renamed to the same
-// new name with its suffix, and takes no serial number of its own.
-// Names in `kept` stay as they are.
+// The spellings that may stand for one variable share one fate: a name
+// without a suffix and those of its spellings whose suffix may be its
+// default type (RATE and RATE!; under DEFINT R also RATE%).  Either all of
+// them keep their spelling or all take one new name, each with its own
+// suffix.  Every other spelling is a variable of its own.
+//
+// A variable keeps its spelling when the renaming rule does not allow a new
+// name (one letter), when a spelling of it is in `kept`, when its letter's
+// type is not X's (see DefaultTypes), when it has spellings with and
+// without a suffix and statements of different types list its letter, and
+// when its new name would be longer than its name: it gains nothing then,
+// and could make a line too long to load.  The others take serial numbers
+// in the order of the sorted table, from 0, skipping every number whose new
+// name is written as a name that keeps its spelling (COMMON X0, or a kept
+// X1F among many short names), so that no two variables come to share a
+// spelling.
 std::vector<Renaming> plan_renaming(
     const std::vector<std::string>& sorted, const DefaultTypes& types = {},
     const std::unordered_set<std::string>& kept = {});
@@ -99,6 +115,7 @@ class ProgramNames {
   NameTable table_;
   DefaultTypes types_;
   std::unordered_set<std::string> shared_;
+  bool shares_all_ = false;  // a CHAIN ... ALL statement
 };
 
 // The new name of every renamed name, for the renaming pass.

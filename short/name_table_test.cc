@@ -145,6 +145,7 @@ TEST(PlanRenaming, GoesOnPastAThousandNames) {
 }
 
 constexpr LetterSet kIToN = LetterSet{0b111111} << ('I' - 'A');
+constexpr LetterSet kAllLetters = (LetterSet{1} << 26) - 1;
 
 // DEFINT I-N makes INDEX an integer; X0 would be a single, so INDEX
 // keeps its name while its X-like neighbours are renamed.  INDEX% is the
@@ -171,18 +172,29 @@ TEST(PlanRenaming, GivesBothSpellingsOfOneVariableOneNewName) {
     std::vector<std::string> sorted;
     std::vector<std::string> renamed_to;  // "" for a name that stays
   };
-  const LetterSet all = (LetterSet{1} << 26) - 1;
+  const LetterSet all = kAllLetters;
   const Case cases[] = {
       // Single by default: RATE! is RATE, RATE# another variable.
       {{}, {"RATE", "RATE!", "RATE#", "TOTAL"}, {"X0", "X0!", "X1#", "X2"}},
       // RATE! alone is renamed like any name.
       {{}, {"RATE!", "TOTAL"}, {"X0!", "X1"}},
-      // DEFINT A-Z: COUNT and COUNT% are one integer; COUNT! another.
-      {{{'%', all}}, {"COUNT", "COUNT!", "COUNT%"}, {"X0", "X1!", "X0%"}},
+      // DEFINT A-Z: COUNT and COUNT% are one integer, and before the
+      // statement runs COUNT and COUNT! are one single (X1! split them).
+      {{{'%', all}},
+       {"COUNT", "COUNT!", "COUNT#", "COUNT%"},
+       {"X0", "X0!", "X1#", "X0%"}},
       // DEFINT I-N keeps ITEMS, and ITEMS% with it.
       {{{'%', kIToN}}, {"ITEMS", "ITEMS%", "ITEMS$"}, {"", "", "X0$"}},
       // I declared both ways: which variable ITEMS% is depends on the run.
       {{{'%', kIToN}, {'$', kIToN}}, {"ITEMS", "ITEMS%"}, {"", ""}},
+      // So is RATE% under DEFINT A-Z and DEFSTR A-Z, although R and X go
+      // together: both stay (RATE was renamed, which split them), and so
+      // does RATE$; RATE# is another variable all the run.
+      {{{'%', all}, {'$', all}},
+       {"RATE", "RATE#", "RATE$", "RATE%", "TOTAL"},
+       {"", "X0#", "", "", "X1"}},
+      // A name alone is one variable whatever the run.
+      {{{'%', all}, {'$', all}}, {"RATE", "TOTAL"}, {"X0", "X1"}},
   };
   for (const Case& c : cases) {
     DefaultTypes types;
@@ -196,26 +208,159 @@ TEST(PlanRenaming, GivesBothSpellingsOfOneVariableOneNewName) {
   }
 }
 
+void expect_plan(const std::vector<Renaming>& plan,
+                 const std::vector<std::string>& renamed_to,
+                 const std::string& what) {
+  ASSERT_EQ(plan.size(), renamed_to.size()) << what;
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    EXPECT_EQ(plan[i].renamed, !renamed_to[i].empty()) << what << plan[i].name;
+    EXPECT_EQ(plan[i].new_name, renamed_to[i]) << what << ": " << plan[i].name;
+  }
+}
+
+struct KeptCase {
+  const char* what;
+  std::vector<std::string> sorted;
+  std::unordered_set<std::string> kept;
+  std::vector<std::string> renamed_to;  // "" for a name that stays
+  std::vector<Declaration> declared = {};
+};
+
+void expect_plans(const std::vector<KeptCase>& cases) {
+  for (const KeptCase& c : cases) {
+    DefaultTypes types;
+    for (const Declaration& d : c.declared) types.declare(d);
+    expect_plan(plan_renaming(c.sorted, types, c.kept), c.renamed_to, c.what);
+  }
+}
+
+// Before, the spelling that a chained program or a DRAW string reads kept
+// its name while its twin was renamed, which split the variable.
+TEST(PlanRenaming, KeepsEverySpellingOfAVariableThatKeepsOne) {
+  expect_plans({
+      {"COMMON RATE!", {"RATE", "RATE!"}, {"RATE!"}, {"", ""}},
+      {"DRAW =CNT!;", {"CNT", "TOTAL"}, {"CNT!"}, {"", "X0"}},
+      {"DRAW =CNT; with CNT! in the code", {"CNT!", "TOTAL"}, {"CNT"},
+       {"", "X0"}},
+      {"CNT# is another variable", {"CNT", "CNT#"}, {"CNT"}, {"", "X0#"}},
+      {"CNT% is CNT under DEFINT C,X", {"CNT", "CNT%", "CNT$"}, {"CNT%"},
+       {"", "", "X0$"},
+       {{'%', (LetterSet{1} << ('C' - 'A')) | (LetterSet{1} << ('X' - 'A'))}}},
+  });
+}
+
+// Before, a new name could be written as a name that keeps its spelling:
+// two variables became one.
+TEST(PlanRenaming, SkipsTheSerialsOfNamesThatKeepTheirSpelling) {
+  const LetterSet t_and_x = (LetterSet{1} << ('T' - 'A')) |
+                            (LetterSet{1} << ('X' - 'A'));
+  expect_plans({
+      {"COMMON X0", {"X0", "TOTAL"}, {"X0"}, {"", "X1"}},
+      {"a DRAW string reads X0", {"TOTAL"}, {"X0"}, {"X1"}},
+      {"any suffix", {"AB", "CD", "EF"}, {"X1$"}, {"X0", "X2", "X3"}},
+      {"X0 and X0% kept by mixed types",
+       {"X0", "X0%", "TOTAL"},
+       {},
+       {"", "", "X1"},
+       {{'%', t_and_x}, {'$', t_and_x}}},
+      {"X01 is no new name", {"X01", "TOTAL"}, {"X01"}, {"", "X0"}},
+  });
+}
+
+std::vector<std::string> two_letter_names(char first, int count) {
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i)
+    names.push_back(std::string{first, static_cast<char>('A' + i)});
+  return names;
+}
+
+std::vector<std::string> joined(std::vector<std::string> a,
+                                const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Before, the seventeenth two-letter name became X10, and lines grew.
+TEST(PlanRenaming, KeepsANameWhoseNewNameWouldBeLonger) {
+  std::vector<std::string> renamed;
+  for (int i = 0; i < 16; ++i) renamed.push_back(format("X%X", i));
+  expect_plans({
+      {"the seventeenth of two letters",
+       joined(two_letter_names('A', 17), {"AB$", "ABC", "AB1$"}),
+       {},
+       joined(renamed, {"", "", "X10", "X11$"})},
+  });
+}
+
+// A kept name written as a new name that was given before it takes that
+// number back, which may push another such name out, and so on.
+TEST(PlanRenaming, GivesNoNumberThatANameKeptForItsLengthIsWrittenAs) {
+  expect_plans({
+      {"X5 the seventeenth", joined(two_letter_names('A', 16), {"X5"}), {},
+       {"X0", "X1", "X2", "X3", "X4", "X6", "X7", "X8", "X9", "XA", "XB", "XC",
+        "XD", "XE", "XF", "", ""}},
+      {"one pushes out the next", joined(two_letter_names('A', 14),
+                                         {"X3", "X7", "X9"}),
+       {},
+       {"X0", "X1", "X2", "X4", "X5", "X6", "X8", "XA", "XB", "XC", "XD", "XE",
+        "XF", "", "", "", ""}},
+  });
+}
+
 TEST(DefaultTypes, ComparesEachFirstLetterWithX) {
   DefaultTypes none;
   EXPECT_TRUE(none.keeps_type_as_x("COUNT"));
-  EXPECT_EQ(none.default_type('C'), '!');
+  EXPECT_FALSE(none.has_mixed_types('C'));
 
   DefaultTypes all;  // DEFINT A-Z covers X too
-  all.declare({'%', (LetterSet{1} << 26) - 1});
+  all.declare({'%', kAllLetters});
   EXPECT_TRUE(all.keeps_type_as_x("COUNT"));
-  EXPECT_EQ(all.default_type('c'), '%');
+  EXPECT_FALSE(all.has_mixed_types('c'));
 
   DefaultTypes strings;  // DEFSTR S, then DEFINT S-X
   strings.declare({'$', LetterSet{1} << ('S' - 'A')});
   strings.declare({'%', LetterSet{0b111111} << ('S' - 'A')});
-  EXPECT_EQ(strings.default_type('S'), 0);
-  EXPECT_EQ(strings.default_type('T'), '%');
+  EXPECT_TRUE(strings.has_mixed_types('S'));
+  EXPECT_TRUE(strings.has_mixed_types('s'));
+  EXPECT_FALSE(strings.has_mixed_types('T'));
   EXPECT_FALSE(strings.keeps_type_as_x("SNAME"));
   EXPECT_TRUE(strings.keeps_type_as_x("TNAME"));
   EXPECT_TRUE(strings.keeps_type_as_x("SNAME$"));
   EXPECT_FALSE(strings.keeps_type_as_x("ANAME"));
   EXPECT_FALSE(strings.keeps_type_as_x("aname"));
+}
+
+// Two letters have one type all the run only when every statement lists
+// both or neither; one statement apart is enough to part them.
+TEST(DefaultTypes, ComparesEveryStatementWithX) {
+  DefaultTypes types;
+  const LetterSet a = LetterSet{1} << 0, b = LetterSet{1} << 1,
+                  x = LetterSet{1} << ('X' - 'A');
+  types.declare({'%', a | b | x});  // DEFINT A,B,X
+  types.declare({'#', a | x});      // DEFDBL A,X
+  types.declare({'%', b});          // DEFINT B
+  EXPECT_TRUE(types.keeps_type_as_x("ALPHA"));
+  EXPECT_FALSE(types.keeps_type_as_x("BETA"));
+  EXPECT_FALSE(types.keeps_type_as_x("CHI"));  // never listed, X is
+  EXPECT_TRUE(types.keeps_type_as_x("XI"));
+  EXPECT_TRUE(types.has_mixed_types('A'));
+  EXPECT_FALSE(types.has_mixed_types('B'));
+}
+
+// Before the first statement runs every name without a suffix is single,
+// so its ! spelling may be the same variable whatever the statements say.
+TEST(DefaultTypes, TellsWhichSuffixMayBeTheDefaultType) {
+  DefaultTypes types;
+  types.declare({'%', LetterSet{1} << ('C' - 'A')});  // DEFINT C
+  types.declare({'$', LetterSet{1} << ('S' - 'A')});  // DEFSTR S
+  const std::pair<const char*, bool> cases[] = {
+      {"COUNT!", true}, {"COUNT%", true},  {"count%", true},
+      {"COUNT#", false}, {"COUNT$", false}, {"SNAME$", true},
+      {"SNAME!", true},  {"SNAME%", false}, {"RATE!", true},
+      {"RATE%", false},  {"RATE", false},   {"!", false},
+  };
+  for (const auto& [name, may] : cases)
+    EXPECT_EQ(types.may_be_default(name), may) << name;
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST(RenameRecord, KeepsNamesThatOthersReferTo) {
   EXPECT_EQ(renamed_program(in), out);
 }
 
-TEST(RenameRecord, GrowsALongLineWithoutLimit) {
+TEST(RenameRecord, RenamesAcrossALongLine) {
   std::string in = "10 ";
   std::string out = "10 ";
   for (int i = 0; i < 300; ++i) {

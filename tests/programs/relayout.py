@@ -27,6 +27,9 @@ COMMENT_TAILS = [
     ' : REM " : RETURN',
 ]
 BLANK_RUNS = [" ", "  ", "\t", " \t "]
+# The interpreter reads GO SUB as GOSUB only with one blank between, and
+# GO TO as GOTO never with a tab: their blanks stay as they are.
+GO_APART = re.compile(r"((?<![A-Za-z0-9.])GO +(?:TO|SUB))", re.IGNORECASE)
 JUMP = re.compile(r"(GOSUB\s+|GOTO\s+|THEN\s+|ELSE\s+|RESTORE\s+|RETURN\s+|RESUME\s+)"
                   r"(\d[\d ,]*\d|\d)", re.IGNORECASE)
 
@@ -109,7 +112,10 @@ def relayout(source, seed):
         return JUMP.sub(one, piece)
 
     def spread_blanks(piece):
-        return re.sub(" ", lambda _: rnd.choice(BLANK_RUNS), piece)
+        parts = GO_APART.split(piece)
+        return "".join(part if i % 2 else
+                       re.sub(" ", lambda _: rnd.choice(BLANK_RUNS), part)
+                       for i, part in enumerate(parts))
 
     lines = []
     for number, text in records:
