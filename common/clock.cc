@@ -2,7 +2,6 @@
 
 #include <ctime>
 
-#include "common/console.h"
 #include "common/text.h"
 
 namespace kv {
@@ -38,27 +37,6 @@ TimeOfDay elapsed(TimeOfDay start, TimeOfDay stop) {
 std::string format_time(const TimeOfDay& t) {
   return format("%02d:%02d:%02d.%02d", t.hours, t.minutes, t.seconds,
                 t.hundredths);
-}
-
-void show_elapsed(Console& console, TimeOfDay start, TimeOfDay stop) {
-  const TimeOfDay d = elapsed(start, stop);
-  console.set_colour(kLightCyan);
-  console.write_at(20, 27, "ELAPSED TIME: HH MM SS 100ths");
-  console.set_colour(kYellow);
-  console.write_at(21, 41,
-                   format("%02d %02d %02d   %02d", d.hours, d.minutes,
-                          d.seconds, d.hundredths));
-}
-
-void show_start_time(Console& console, TimeOfDay start) {
-  console.set_colour(kYellow);
-  console.write_at(20, 13, format_time(start));
-}
-
-void show_stop_time(Console& console, TimeOfDay start, TimeOfDay stop) {
-  console.set_colour(kYellow);
-  console.write_at(21, 13, format_time(stop));
-  show_elapsed(console, start, stop);
 }
 
 }  // namespace kv

@@ -30,17 +30,6 @@ TEST(FormatTime, PadsEachFieldToTwoDigits) {
   EXPECT_EQ(format_time({23, 59, 59, 99}), "23:59:59.99");
 }
 
-TEST(ShowElapsed, WritesTheBlockUnderItsLabel) {
-  Console console(
-      false, Glyphs::kAscii, [](std::string_view) {}, [](std::string_view) {});
-  show_elapsed(console, {10, 59, 59, 99}, {11, 0, 0, 0});
-  EXPECT_EQ(test::row_text(console, 20, 27, 55),
-            "ELAPSED TIME: HH MM SS 100ths");
-  EXPECT_EQ(test::row_text(console, 21, 41, 53), "00 00 00   01");
-  EXPECT_EQ(console.cell(21, 41).attr,
-            (Attribute{6, 0, true, false}));  // yellow
-}
-
 TEST(TimeOfDay, IsWithinItsRanges) {
   const TimeOfDay t = time_of_day();
   EXPECT_GE(t.hours, 0);

@@ -2,55 +2,75 @@
 
 #include <gtest/gtest.h>
 
-#include "common/frame.h"
+#include "common/cp437.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/terminal.h"
 
 namespace kv {
 namespace {
 
 using test::row_text;
 
-// A console on the screen whose terminal bytes are kept for inspection.
+// A console on the screen whose terminal bytes are kept, and what a
+// terminal of its shape shows after them.
 struct Captured {
+  explicit Captured(TerminalShape shape = {})
+      : shape(shape),
+        console{true, Glyphs::kUnicode,
+                [this](std::string_view b) { out.append(b); },
+                [this](std::string_view b) { err.append(b); }, shape} {}
+  TerminalShape shape;
   std::string out, err;
-  Console console{true, Glyphs::kAscii,
-                  [this](std::string_view b) { out.append(b); },
-                  [this](std::string_view b) { err.append(b); }};
-  std::string take() {
+  Console console;
+  test::TerminalRun terminal() {
     console.flush();
-    std::string bytes;
-    bytes.swap(out);
-    return bytes;
+    return test::render(out, shape.rows, 80);
   }
 };
 
-TEST(SetColour, WritesTheAttributeSequences) {
+// The terminal shows what the image holds, cell by cell: character,
+// colour and background.
+void expect_terminal_shows_image(Captured& screen, int hidden_rows = 0) {
+  const test::TerminalRun t = screen.terminal();
+  for (int row = 1 + hidden_rows; row <= Console::kRows; ++row) {
+    for (int col = 1; col <= Console::kCols; ++col) {
+      const Cell& cell = screen.console.cell(row, col);
+      const test::TerminalCell& shown =
+          t.cell(row - hidden_rows + t.scrolled, col);
+      ASSERT_EQ(shown.text, cp437_to_utf8(cell.ch)) << row << "," << col;
+      if (cell.ch != ' ') {
+        ASSERT_EQ(shown.colour, cell.attr.fg + (cell.attr.bold ? 8 : 0))
+            << row << "," << col;
+      }
+      ASSERT_EQ(shown.background, cell.attr.bg) << row << "," << col;
+    }
+  }
+}
+
+TEST(SetColour, GivesTheCellsTheCodesAttributes) {
   struct Case {
     int code, background;
-    std::string_view bytes;
     Attribute attr;
   };
   const Case cases[] = {
-      {2, 0, "\x1b[0m\x1b[0m\x1b[32;40m", {2, 0, false, false}},
-      {4, 0, "\x1b[0m\x1b[0m\x1b[31;40m", {4, 0, false, false}},
-      {6, 0, "\x1b[0m\x1b[0m\x1b[33;40m", {6, 0, false, false}},
-      {7, 0, "\x1b[0m\x1b[0m\x1b[37;40m", {7, 0, false, false}},
-      {10, 0, "\x1b[0m\x1b[1m\x1b[32;40m", {2, 0, true, false}},
-      {11, 0, "\x1b[0m\x1b[1m\x1b[36;40m", {3, 0, true, false}},
-      {14, 0, "\x1b[0m\x1b[1m\x1b[33;40m", {6, 0, true, false}},
-      {15, 0, "\x1b[0m\x1b[1m\x1b[37;40m", {7, 0, true, false}},
-      {1, 0, "\x1b[0m\x1b[0m\x1b[34;40m", {1, 0, false, false}},
-      {18, 0, "\x1b[0m\x1b[5m\x1b[32;40m", {2, 0, false, true}},
-      {30, 0, "\x1b[5m\x1b[1m\x1b[33;40m", {6, 0, true, true}},
-      {2, 8, "\x1b[0m\x1b[0m\x1b[32;40m", {2, 0, false, false}},
-      {2, 12, "\x1b[0m\x1b[0m\x1b[32;41m", {2, 4, false, false}},
+      {2, 0, {2, 0, false, false}},  {4, 0, {4, 0, false, false}},
+      {6, 0, {6, 0, false, false}},  {7, 0, {7, 0, false, false}},
+      {10, 0, {2, 0, true, false}},  {11, 0, {3, 0, true, false}},
+      {14, 0, {6, 0, true, false}},  {15, 0, {7, 0, true, false}},
+      {1, 0, {1, 0, false, false}},  {18, 0, {2, 0, false, true}},
+      {30, 0, {6, 0, true, true}},   {2, 8, {2, 0, false, false}},
+      {2, 12, {2, 4, false, false}},
   };
   for (const Case& c : cases) {
     Captured screen;
+    screen.console.clear_screen();
     screen.console.set_colour(c.code, c.background, 0);
-    EXPECT_EQ(screen.take(), c.bytes) << "colour " << c.code;
     screen.console.write("X");
     EXPECT_EQ(screen.console.cell(1, 1).attr, c.attr) << "colour " << c.code;
+    const test::TerminalRun t = screen.terminal();
+    EXPECT_EQ(t.cell(1, 1).colour, c.attr.fg + (c.attr.bold ? 8 : 0))
+        << "colour " << c.code;
+    EXPECT_EQ(t.cell(1, 1).blink, c.attr.blink) << "colour " << c.code;
   }
 }
 
@@ -64,12 +84,15 @@ TEST(SetColour, BoldAndBlinkTogetherAddToWhatIsOn) {
 
 TEST(Console, MovesTheCursorWithOneBasedCoordinates) {
   Captured screen;
-  screen.console.move_cursor(1, 1);
-  EXPECT_EQ(screen.take(), "\x1b[1;1H");
+  screen.console.clear_screen();
   screen.console.move_cursor(25, 80);
-  EXPECT_EQ(screen.take(), "\x1b[25;80H");
   EXPECT_EQ(screen.console.cursor_row(), 25);
   EXPECT_EQ(screen.console.cursor_col(), 80);
+  screen.console.write_at(1, 1, "A");
+  screen.console.write_at(25, 79, "Z");
+  const test::TerminalRun t = screen.terminal();
+  EXPECT_EQ(t.text(1, 1, 1), "A");
+  EXPECT_EQ(t.text(25, 79, 1), "Z");
 }
 
 TEST(Console, ReadsACellAndLeavesTheCursorWhereItWas) {
@@ -108,6 +131,7 @@ TEST(Console, DrawsABoxAndClearsItsInterior) {
   EXPECT_TRUE(screen.console.cursor_shown());
   EXPECT_EQ(screen.console.cursor_row(), 12);
   EXPECT_EQ(screen.console.cursor_col(), 7);
+  expect_terminal_shows_image(screen);
 
   screen.console.clear_box_interior(3, 30, 5, 49);
   EXPECT_EQ(row_text(screen.console, 4, 31, 48), std::string(18, ' '));
@@ -115,6 +139,7 @@ TEST(Console, DrawsABoxAndClearsItsInterior) {
   EXPECT_EQ(screen.console.read_char(4, 30), kBoxVertical);
   EXPECT_EQ(screen.console.read_char(4, 49), kBoxVertical);
   EXPECT_EQ(screen.console.cursor_row(), 12);
+  expect_terminal_shows_image(screen);
 }
 
 TEST(Console, FillsABoxInteriorWithABackground) {
@@ -127,6 +152,7 @@ TEST(Console, FillsABoxInteriorWithABackground) {
   EXPECT_EQ(screen.console.cell(16, 40).attr.bg, 0);
   EXPECT_EQ(screen.console.cell(8, 1).attr.bg, 0);
   EXPECT_EQ(screen.console.cell(8, 80).attr.bg, 0);
+  expect_terminal_shows_image(screen);
 }
 
 TEST(Console, ScrollsWhenALineFeedIsWrittenOnRow25) {
@@ -135,12 +161,19 @@ TEST(Console, ScrollsWhenALineFeedIsWrittenOnRow25) {
   screen.console.write_at(1, 1, "TOP");
   screen.console.write_at(2, 1, "SECOND");
   screen.console.write_at(25, 1, "BOTTOM");
+  screen.console.flush();
   screen.console.write("\nNEXT");
   EXPECT_EQ(row_text(screen.console, 1, 1, 6), "SECOND");
   EXPECT_EQ(row_text(screen.console, 24, 1, 6), "BOTTOM");
   EXPECT_EQ(row_text(screen.console, 25, 1, 6), "NEXT  ");
   EXPECT_EQ(screen.console.cursor_row(), 25);
   EXPECT_EQ(screen.console.cursor_col(), 5);
+  expect_terminal_shows_image(screen);
+  // The terminal scrolled too: the top row went to its scrollback.
+  const test::TerminalRun t = screen.terminal();
+  EXPECT_EQ(t.scrolled, 1);
+  EXPECT_EQ(t.row(1), "TOP");
+  EXPECT_EQ(t.row(2), "SECOND");
 }
 
 TEST(Console, WrapsAfterColumn80) {
@@ -149,6 +182,7 @@ TEST(Console, WrapsAfterColumn80) {
   screen.console.write_at(3, 79, "ABC");
   EXPECT_EQ(row_text(screen.console, 3, 79, 80), "AB");
   EXPECT_EQ(screen.console.read_char(4, 1), 'C');
+  expect_terminal_shows_image(screen);
 }
 
 TEST(Console, ABellTakesNoCell) {
@@ -156,7 +190,8 @@ TEST(Console, ABellTakesNoCell) {
   screen.console.clear_screen();
   screen.console.write_at(25, 1, "\a!");
   EXPECT_EQ(screen.console.read_char(25, 1), '!');
-  EXPECT_NE(screen.take().find('\a'), std::string::npos);
+  screen.console.flush();
+  EXPECT_NE(screen.out.find('\a'), std::string::npos);
 }
 
 TEST(Console, ShowsLineDrawingAsUnicodeOrAscii) {
@@ -168,12 +203,54 @@ TEST(Console, ShowsLineDrawingAsUnicodeOrAscii) {
       true, Glyphs::kAscii, [&](std::string_view b) { ascii += b; },
       [](std::string_view) {});
   const std::string box = "\xC9\xCD\xBB\xBA\xC8\xBC\xC4";
-  u.write(box);
-  a.write(box);
-  u.flush();
-  a.flush();
-  EXPECT_EQ(unicode, "╔═╗║╚╝─");
-  EXPECT_EQ(ascii, "+=+|++-");
+  for (Console* c : {&u, &a}) {
+    c->clear_screen();
+    c->write(box);
+    c->flush();
+  }
+  EXPECT_EQ(test::render(unicode).text(1, 1, 7), "╔═╗║╚╝─");
+  EXPECT_EQ(test::render(ascii).text(1, 1, 7), "+=+|++-");
+}
+
+// What reaches the terminal is the image as it stands when presented;
+// `refresh` presents it only when the last presentation is long enough ago.
+TEST(Console, CoalescesUpdatesThatComeFasterThanATerminalShowsThem) {
+  Captured screen;
+  screen.console.clear_screen();
+  screen.console.flush();
+  const std::size_t before = screen.out.size();
+  for (int i = 1; i <= 10000; ++i) {
+    screen.console.write_at(23, 27, std::to_string(i));
+    screen.console.refresh();
+  }
+  EXPECT_LT(screen.out.size() - before, 2000u);
+  EXPECT_EQ(screen.terminal().text(23, 27, 5), "10000");
+  expect_terminal_shows_image(screen);
+}
+
+TEST(Console, HidesTheTopRowOnA24RowTerminal) {
+  Captured screen({.rows = 24, .colours = true});
+  screen.console.clear_screen();
+  screen.console.write_at(1, 1, "TITLE");
+  screen.console.write_at(2, 1, "SECOND");
+  screen.console.write_at(25, 1, "BOTTOM");
+  const test::TerminalRun t = screen.terminal();
+  EXPECT_EQ(t.find_row("TITLE"), 0);
+  EXPECT_EQ(t.row(1), "SECOND");
+  EXPECT_EQ(t.row(24), "BOTTOM");
+  expect_terminal_shows_image(screen, 1);
+}
+
+TEST(Console, WritesNoColourWhenAskedNotTo) {
+  Captured screen({.rows = 25, .colours = false});
+  screen.console.clear_screen();
+  screen.console.set_colour(kYellow);
+  screen.console.write_at(3, 3, "TEXT");
+  screen.console.fill_box_interior(5, 5, 10, 20, kBrown);
+  screen.console.restore_terminal();
+  EXPECT_EQ(screen.out.find('m'), std::string::npos) << screen.out;
+  EXPECT_EQ(test::render(screen.out).text(3, 3, 4), "TEXT");
+  EXPECT_EQ(screen.console.cell(3, 3).attr.fg, 6);  // the image keeps it
 }
 
 TEST(Console, PlainModeWritesOnlyTheMessages) {
@@ -198,42 +275,20 @@ TEST(Console, RestoresTheTerminalOnlyAfterDrawingAScreen) {
   Captured untouched;
   untouched.console.print("usage\n");
   untouched.console.restore_terminal();
-  EXPECT_EQ(untouched.take(), "usage\r\n");
+  EXPECT_EQ(untouched.out, "usage\r\n");
 
   Captured drawn;
   drawn.console.clear_screen();
   drawn.console.hide_cursor();
   drawn.console.write_at(25, 1, "DONE");
-  drawn.take();
+  drawn.console.flush();
+  drawn.out.clear();
   drawn.console.restore_terminal();
-  const std::string bytes = drawn.take();
-  EXPECT_NE(bytes.find("\x1b[0m"), std::string::npos);
-  EXPECT_NE(bytes.find("\x1b[?25h"), std::string::npos);
-  EXPECT_NE(bytes.find("\x1b[r"), std::string::npos);
-  EXPECT_NE(bytes.find("\x1b[25;5H"), std::string::npos);
-}
-
-TEST(Frame, DrawsTheSignOnAndFileRows) {
-  Captured screen;
-  draw_frame(screen.console, {"K V - T A L L Y", "2.00", kCommonAppeal},
-             "IN.BAS", "OUT\x1b.BAS");
-  EXPECT_EQ(row_text(screen.console, 1, 33, 47), "K V - T A L L Y");
-  EXPECT_EQ(row_text(screen.console, 2, 13, 24), "Version 2.00");
-  EXPECT_EQ(screen.console.read_char(4, 37), kBoxTopLeft);
-  EXPECT_EQ(screen.console.read_char(4, 42), kBoxTopRight);
-  EXPECT_EQ(row_text(screen.console, 5, 38, 41), " KV ");
-  EXPECT_EQ(screen.console.read_char(6, 42), kBoxBottomRight);
-  EXPECT_EQ(screen.console.read_char(16, 1), kSingleHorizontal);
-  EXPECT_EQ(screen.console.read_char(16, 79), kSingleHorizontal);
-  EXPECT_EQ(screen.console.read_char(16, 80), ' ');
-  EXPECT_EQ(screen.console.cell(16, 1).attr, (Attribute{6, 0, false, false}));
-  EXPECT_EQ(screen.console.cell(25, 22).attr, (Attribute{4, 0, false, false}));
-  EXPECT_EQ(row_text(screen.console, 17, 1, 19), "INPUT  FILE: IN.BAS");
-  EXPECT_EQ(row_text(screen.console, 18, 1, 22), "OUTPUT FILE: OUT^[.BAS");
-  EXPECT_EQ(screen.console.cell(17, 1).attr, (Attribute{3, 0, true, false}));
-  EXPECT_EQ(screen.console.cell(17, 14).attr, (Attribute{6, 0, true, false}));
-  EXPECT_FALSE(screen.console.cursor_shown());
-  EXPECT_EQ(screen.take().find("\x1b.BAS"), std::string::npos);
+  EXPECT_NE(drawn.out.find("\x1b[0m"), std::string::npos);
+  EXPECT_NE(drawn.out.find("\x1b[?25h"), std::string::npos);
+  EXPECT_NE(drawn.out.find("\x1b[r"), std::string::npos);
+  // The cursor goes below the image, where the shell's prompt will stand.
+  EXPECT_NE(drawn.out.find("\x1b[25;1H\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -40,7 +40,10 @@ const char* const kVersion = KV_VERSION;
 
 Run::Run(Console& console, const ProgramText& text,
          const std::vector<std::string>& args)
-    : console_(console), text_(text), args_(args) {
+    : console_(console),
+      text_(text),
+      screen_(console, text.screen != nullptr ? *text.screen : kTallyScreen),
+      args_(args) {
   answer_requests();
   for (std::size_t i = 0; i < args_.size() && i < text_.most_files; ++i) {
     files_.push_back({args_[i], upper_cased(args_[i])});
@@ -156,27 +159,20 @@ void Run::create_output(WholeFile& output, const FileName& name) {
 }
 
 void Run::draw_screen(const std::function<void()>& own_rows) {
-  draw_frame(console_, text_.frame, file(0).shown, file(1).shown);
+  screen_.draw(text_.frame, file(0).shown, file(1).shown);
   own_rows();
-  draw_time_labels(console_);
   start_ = time_of_day();
-  show_start_time(console_, start_);
-  console_.flush();
+  screen_.show_start_time(start_);
 }
 
 void Run::fail(const std::string& message) {
-  console_.set_colour(kGreen);
-  console_.move_cursor(25, 1);
-  console_.error(message);
-  console_.show_cursor();
+  screen_.show_failure(message);
   end_run(1);
 }
 
 void Run::fail_binary_source() {
-  console_.set_colour(kGreen);
-  console_.show_cursor();
-  console_.write_at(25, 1, std::string(73, ' '));
-  refuse(message(text_.messages.binary_source));
+  screen_.clear_bottom_row();
+  fail(message(text_.messages.binary_source));
 }
 
 void Run::fail_to_open(const FileName& name, int error) {
@@ -201,23 +197,8 @@ void Run::warn(const std::string& message) {
 }
 
 int Run::finish() {
-  show_stop_time(console_, start_, time_of_day());
-  if (!warnings_.empty()) {
-    // The warnings scroll up from the bottom row, above the closing line.
-    console_.set_colour(kYellow);
-    console_.move_cursor(25, 1);
-    for (const std::string& warning : warnings_) console_.write(warning);
-  }
-  const ClosingSteps& steps = text_.closing;
-  if (steps.bottom_row_blanks > 0)
-    console_.write_at(25, 1, std::string(steps.bottom_row_blanks, ' '));
-  if (steps.from_row_24) console_.move_cursor(24, 1);
-  console_.set_colour(kGreen);
-  console_.show_cursor();
-  if (steps.blank_line) console_.write("\n");
-  console_.print("\nNO ERRORS DETECTED");
-  if (steps.trailing_blanks > 0)
-    console_.write(std::string(steps.trailing_blanks, ' '));
+  screen_.show_times(start_, time_of_day());
+  screen_.show_closing(text_.closing, warnings_);
   return 0;
 }
 

@@ -15,8 +15,8 @@
 
 #include "common/clock.h"
 #include "common/console.h"
-#include "common/frame.h"
 #include "common/program.h"
+#include "common/status_screen.h"
 
 namespace kv {
 
@@ -50,15 +50,6 @@ constexpr MessageTexts shared_messages(const char* too_many_arguments) {
   };
 }
 
-// How a successful run leaves the screen: the closing line "NO ERRORS
-// DETECTED" in green on the bottom row, with the cursor shown again.
-struct ClosingSteps {
-  int bottom_row_blanks = 0;  // blanks written over row 25 first
-  bool from_row_24 = false;   // the cursor goes to row 24 first
-  bool blank_line = false;    // a line end before the closing line
-  int trailing_blanks = 0;    // behind the closing line, on the screen only
-};
-
 struct ProgramText {
   const char* name;  // as the program calls itself: "KV-TALLY"
   FrameText frame;
@@ -77,6 +68,8 @@ struct ProgramText {
   bool names_before_count = false;
   // A name that stands for the printer, not a file, in any argument.
   const char* printer_name = nullptr;
+  // The program's own rows of the status screen, and how it closes.
+  const ScreenLayout* screen = nullptr;
   ClosingSteps closing = {};
 };
 
@@ -105,6 +98,7 @@ class Run {
       const std::vector<std::string>& args);
 
   Console& console() { return console_; }
+  StatusScreen& screen() { return screen_; }
   const ProgramText& text() const { return text_; }
   const std::vector<std::string>& args() const { return args_; }
   // The arguments that name files.
@@ -126,9 +120,9 @@ class Run {
   // behind the message; 0 for none.
   [[noreturn]] void refuse_to_open(const FileName& name, int error = 0);
 
-  // The status screen: the common frame, then the program's own rows, then
-  // the time rows with the start time, taken now.
-  void draw_screen(const std::function<void()>& own_rows);
+  // The status screen: the common frame with the program's pass rows,
+  // then what `own_rows` adds, then the start time, taken now.
+  void draw_screen(const std::function<void()>& own_rows = [] {});
 
   // Failures once the screen is up.  `fail` writes in green on the bottom
   // row and shows the cursor again.
@@ -162,6 +156,7 @@ class Run {
 
   Console& console_;
   const ProgramText& text_;
+  StatusScreen screen_;
   std::vector<std::string> args_;
   std::vector<FileName> files_;
   std::vector<std::string> warnings_;

@@ -28,7 +28,8 @@ void write_all(int fd, std::string_view bytes) {
 }
 
 extern "C" void on_interrupt(int signal_number) {
-  restore_terminal_after_signal();
+  restore_terminal_after_signal(
+      "INTERRUPTED - THE OUTPUT IS LEFT AS IT WAS");
   for (int slot = 0; slot < kTemporarySlots; ++slot)
     if (g_temporary_used[slot]) ::unlink(g_temporary_paths[slot]);
   std::signal(signal_number, SIG_DFL);
@@ -55,10 +56,13 @@ int run_process(int argc, char** argv, const Body& body) {
     return 130;
   }
   install_interrupt_handlers();
+  TerminalShape shape;
+  const bool screen = stdout_can_show_screen(shape);
+  if (screen) install_screen_signal_handlers();
   Console console(
-      stdout_can_show_screen(), glyphs_for_locale(),
+      screen, glyphs_for_locale(),
       [](std::string_view b) { write_all(STDOUT_FILENO, b); },
-      [](std::string_view b) { write_all(STDERR_FILENO, b); });
+      [](std::string_view b) { write_all(STDERR_FILENO, b); }, shape);
   console.set_terminals(::isatty(STDOUT_FILENO), ::isatty(STDERR_FILENO));
   std::vector<std::string> args(argv + 1, argv + argc);
   int code;

@@ -19,6 +19,8 @@ bool TwoPassInput::open(const std::string& path) {
   replaying_ = false;
   first_ = true;
   byte_order_mark_ = false;
+  second_pass_ = false;
+  first_pass_records_ = 0;
   kept_.clear();
   next_ = 0;
   if (path == "-") {
@@ -52,6 +54,7 @@ bool TwoPassInput::read_record(std::string& record) {
   }
   if (!read_from_file(record)) return false;
   if (keep_records_) kept_.push_back(record);
+  if (!second_pass_) ++first_pass_records_;
   return true;
 }
 
@@ -61,6 +64,7 @@ bool TwoPassInput::read_failed() const {
 
 bool TwoPassInput::start_second_pass() {
   file_.close();
+  second_pass_ = true;
   if (keep_records_) {
     replaying_ = true;
     next_ = 0;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,8 @@ class TwoPassInput {
   // Whether the pass in hand ended at a read error rather than at the end.
   bool read_failed() const;
   int error() const { return file_.error(); }
+  // How many records the first pass read: as many as the second will.
+  std::uint64_t most_records() const { return first_pass_records_; }
   // Whether the first record began with a byte-order mark.
   bool had_byte_order_mark() const { return byte_order_mark_; }
   // Ends the first pass and starts the second; false when the file cannot
@@ -49,8 +52,10 @@ class TwoPassInput {
   SourceFile file_;
   bool keep_records_ = false;
   bool replaying_ = false;
+  bool second_pass_ = false;
   bool first_ = true;
   bool byte_order_mark_ = false;
+  std::uint64_t first_pass_records_ = 0;
   std::vector<std::string> kept_;
   std::size_t next_ = 0;
 };

@@ -71,7 +71,8 @@ const ProgramText kPlain = {
     .most_files = 2,
     .option_mark = '/',
     .names_before_count = true,
-    .closing = {.from_row_24 = true, .trailing_blanks = 52},
+    .screen = &kPlainScreen,
+    .closing = {.clear_bottom_row = true, .from_row_24 = true},
 };
 
 // KV-PLAIN's own messages.
@@ -101,9 +102,6 @@ const OptionLabel kOptionLabels[] = {
     {&Options::trim_pass, "TRIM (PASS 3)"},
 };
 
-constexpr int kPassOneRow = 23, kPassTwoRow = 24, kFieldColumn = 11;
-constexpr int kLabelColumn = 66;
-
 Options parse_option_fields(Run& run) {
   Options options;
   switch (parse_options(run.option_fields(), options)) {
@@ -119,33 +117,13 @@ Options parse_option_fields(Run& run) {
   return options;
 }
 
-// Each label goes to the first of rows 20 to 24 that is still blank in its
-// column; with none free it is written where the cursor stands.
-void show_option_labels(Console& console, const Options& options) {
-  console.set_colour(kLightCyan);
-  console.write_at(19, 70, "OPTIONS:");
-  console.set_colour(kYellow);
+// The labels of the options set, in the order they are listed.
+std::vector<const char*> option_labels(const Options& options) {
   std::vector<const char*> labels;
   for (const OptionLabel& label : kOptionLabels)
     if (options.*label.flag) labels.push_back(label.text);
   if (labels.empty()) labels.push_back("      NONE");
-  for (const char* label : labels) {
-    for (int row = 20; row <= 24; ++row) {
-      if (console.read_char(row, kLabelColumn) == ' ') {
-        console.move_cursor(row, kLabelColumn);
-        break;
-      }
-    }
-    console.write(label);
-  }
-}
-
-void draw_own_rows(Console& console, const Options& options) {
-  show_option_labels(console, options);
-  console.set_colour(kLightCyan);
-  console.write_at(kPassOneRow, 1, "PASS ONE:");
-  console.write_at(kPassTwoRow, 1, "PASS TWO:");
-  console.set_colour(kYellow);
+  return labels;
 }
 
 // The passes read the input and write the output, through the trim pass
@@ -183,14 +161,14 @@ class FileIo : public PassIo {
     return true;
   }
   void show_field(int pass, std::string_view field) override {
-    run_.console().write_at(pass == 1 ? kPassOneRow : kPassTwoRow, kFieldColumn,
-                            visible(field));
-    run_.console().flush();
+    run_.screen().show_pass(pass, field);
   }
   void end_pass_one() override {
+    run_.screen().end_of_pass();
     // Blanks the credit line, where the messages of pass 2 would stand.
-    run_.console().write_at(25, 1, std::string(60, ' '));
-    if (trim_) trim_pass_.emplace(run_, output_, run_.file(1));
+    run_.screen().clear_bottom_row();
+    if (trim_)
+      trim_pass_.emplace(run_, output_, run_.file(1), input_.most_records());
   }
 
   int input_error() const { return input_.error(); }
@@ -198,6 +176,7 @@ class FileIo : public PassIo {
 
   // Ends the output, which takes its place whole.
   void finish_output() {
+    run_.screen().end_of_pass();
     if (trim_pass_) trim_pass_->finish();
     if (!output_.commit()) run_.fail_to_write(run_.file(1), output_.error());
   }
@@ -239,7 +218,7 @@ int plain_main(Run& run) {
   WholeFile output(run.text().temporary_name);
   run.create_output(output, run.file(1));
 
-  run.draw_screen([&] { draw_own_rows(run.console(), options); });
+  run.draw_screen([&] { run.screen().show_options(option_labels(options)); });
   FileIo io(run, input, output, options);
   report_pass_error(run, io, run_passes(io, options));
   input.close();

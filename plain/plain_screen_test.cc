@@ -53,8 +53,6 @@ TEST(PlainScreen, ShowsTheOptionsPassRowsAndClosingLine) {
   // The credit line is gone; the closing line stands on row 25 in green.
   EXPECT_EQ(t.text(25, 1, 80), "NO ERRORS DETECTED" + std::string(62, ' '));
   EXPECT_EQ(t.cell(25, 1).colour, kGreen);
-  EXPECT_NE(t.bytes.find("NO ERRORS DETECTED" + std::string(52, ' ')),
-            std::string::npos);
   EXPECT_EQ(output.back(), '\x1a');
 }
 
@@ -103,6 +101,21 @@ TEST(PlainScreen, TheTrimPassRunsAfterPassTwo) {
   EXPECT_EQ(output,
             "FOR I=1 TO 3:GOSUB 100:NEXT I\r\nEND\r\n100 PRINT I \r\n"
             "RETURN\r\n\x1a");
+}
+
+// A counter of seven digits has a box wide enough for it; the box over the
+// sign-on block stays whole.
+TEST(PlainScreen, TheTrimCounterBoxHoldsSevenDigits) {
+  std::string program;
+  for (int i = 0; i < 1000000; ++i) program += " A\r\n";
+  const TerminalRun t = run_on(program, {"/C/T"});
+  ASSERT_EQ(t.exit_code, 0) << t.bytes.substr(0, 2000);
+  EXPECT_EQ(t.text(9, 25, 33), "PROCESSING RECORD NUMBER: 1000000");
+  EXPECT_EQ(t.text(8, 59, 1), "╗");
+  EXPECT_EQ(t.text(9, 59, 1), "║");
+  EXPECT_EQ(t.text(10, 59, 1), "╝");
+  EXPECT_EQ(t.text(9, 80, 1), "║");
+  EXPECT_EQ(t.text(1, 80, 1), "╗");
 }
 
 TEST(PlainScreen, PassErrorsStandOnTheBottomRowInGreen) {

@@ -4,6 +4,7 @@
 // result to the output instead.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,9 +16,10 @@ namespace kv::plain {
 
 class TrimPass {
  public:
-  // Draws the pass's screen over rows 1 to 16.  The result goes to
-  // `output`, the file named `name`.
-  TrimPass(Run& run, WholeFile& output, const FileName& name);
+  // Draws the pass's screen over rows 1 to 16, with room for a counter of
+  // up to `most_records`.  The result goes to `output`, the file `name`.
+  TrimPass(Run& run, WholeFile& output, const FileName& name,
+           std::uint64_t most_records);
 
   // Text as pass 2 writes it to the output.
   void write(std::string_view text);

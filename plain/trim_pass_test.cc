@@ -89,7 +89,7 @@ int run_pass(Console& console, const std::string& path, const std::string& name,
     const FileName name_shown{path, name};
     WholeFile output(kProgram.temporary_name);
     run.create_output(output, name_shown);
-    TrimPass pass(run, output, name_shown);
+    TrimPass pass(run, output, name_shown, 100);
     pass.write(pass_two);
     pass.finish();
     if (!output.commit()) run.fail_to_write(name_shown, output.error());
@@ -147,7 +147,7 @@ TEST(TrimPass, TakesTextInAnyPieces) {
   const FileName name{s.at("OUT.BAS"), "OUT.BAS"};
   WholeFile output(kProgram.temporary_name);
   run.create_output(output, name);
-  TrimPass pass(run, output, name);
+  TrimPass pass(run, output, name, 100);
   for (char c : text) pass.write(std::string_view(&c, 1));
   pass.finish();
   ASSERT_TRUE(output.commit());
@@ -252,7 +252,7 @@ TEST(TrimPass, AnInterruptRemovesTheTemporaryFile) {
                           kv::Run run(console, kProgram, args);
                           WholeFile output(kProgram.temporary_name);
                           run.create_output(output, run.file(1));
-                          TrimPass trim(run, output, run.file(1));
+                          TrimPass trim(run, output, run.file(1), 100);
                           trim.write("10 X = 1\n");
                           char byte;
                           std::ignore = ::read(hold[0], &byte, 1);

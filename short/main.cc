@@ -52,10 +52,9 @@ const ProgramText kShort = {
     .most_arguments = 3,
     .most_files = 3,
     .printer_name = kPrinterName,
+    .screen = &kShortScreen,
     .closing = {.from_row_24 = true, .blank_line = true},
 };
-
-constexpr int kPassOneRow = 23, kPassTwoRow = 24, kCounterColumn = 38;
 
 // The report goes to a file, written whole like the output, or through the
 // spooler to the printer.
@@ -82,37 +81,11 @@ class Report {
   std::unique_ptr<PrintSpooler> printer_;
 };
 
-// The report name ends in column 79; of a name too long for the row, the
-// end is shown, where the file's own name stands.
-void show_report_name(Console& console, const FileName* report) {
-  console.set_colour(kYellow);
-  if (report == nullptr) {
-    console.write_at(22, 72, "NONE");
-    return;
-  }
-  std::string shown = visible(report->shown);
-  if (shown.size() > 79) shown.erase(0, shown.size() - 79);
-  console.write_at(22, 80 - static_cast<int>(shown.size()), shown);
-}
-
 void draw_screen(Run& run, const FileName* report) {
-  Console& console = run.console();
-  console.clear_screen();
-  console.hide_cursor();
-  console.write_at(12, 23, "INITIALIZING TABLES ...");
+  run.screen().show_initializing();
   run.draw_screen([&] {
-    console.set_colour(kLightCyan);
-    console.write_at(21, 68, "REPORT FILE:");
-    show_report_name(console, report);
-    console.set_colour(kLightCyan);
-    console.write_at(kPassOneRow, 1, "PASS ONE - SCANNING   RECORD NUMBER: ");
-    console.write_at(kPassTwoRow, 1, "PASS TWO - PROCESSING RECORD NUMBER: ");
+    run.screen().show_report_name(report != nullptr ? &report->shown : nullptr);
   });
-}
-
-void show_counter(Console& console, int row, long counter) {
-  console.write_at(row, kCounterColumn, std::to_string(counter));
-  console.flush();
 }
 
 // Pass one: every variable name of the program, and the type declarations
@@ -123,34 +96,34 @@ ProgramNames scan_names(Run& run, TwoPassInput& input) {
   long counter = 0;
   for (bool first = true; input.read_record(record); first = false) {
     if (first && is_tokenized(record)) run.fail_binary_source();
-    show_counter(run.console(), kPassOneRow, ++counter);
+    run.screen().show_counter(1, ++counter);
     found.take(record);
   }
   if (input.read_failed()) run.fail_to_read(run.file(0), input.error());
+  run.screen().end_of_pass();
   return found;
 }
 
 // Pass two: the program again, with the new names.
 void rename_names(Run& run, TwoPassInput& input, WholeFile& output,
                   const RenameMap& renames) {
-  run.console().write_at(25, 1, std::string(58, ' '));  // the credit line
+  run.screen().clear_bottom_row();  // the credit line
   if (input.had_byte_order_mark()) output.write(kByteOrderMark);
   std::string record;
   long counter = 0;
   while (input.read_record(record)) {
-    show_counter(run.console(), kPassTwoRow, ++counter);
+    run.screen().show_counter(2, ++counter);
     const std::string renamed = rename_record(record, renames);
     if (is_written(renamed) && !output.write(renamed))
       run.fail_to_write(run.file(1), output.error());
   }
   if (input.read_failed()) run.fail_to_read(run.file(0), input.error());
+  run.screen().end_of_pass();
 }
 
 void write_report(Run& run, Report& report, const std::vector<Renaming>& plan) {
   const FileName& name = run.file(2);
-  run.console().set_colour(kBrightWhite);
-  run.console().write_at(20, 27, "WRITING REPORT FILE");
-  run.console().flush();
+  run.screen().show_writing_report();
   const ReportHeader header{run.file(0).shown, run.file(1).shown,
                             run.is_printer(name)};
   if (!report.write(format_report(header, plan)) || !report.finish())

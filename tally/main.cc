@@ -39,7 +39,8 @@ const ProgramText kTally = {
     .temporary_name = "$$kvtaly.$$$",
     .most_arguments = 2,
     .most_files = 2,
-    .closing = {.bottom_row_blanks = 60, .blank_line = true},
+    .screen = &kTallyScreen,
+    .closing = {.clear_bottom_row = true, .blank_line = true},
 };
 
 // KV-TALLY's own messages.
@@ -51,29 +52,12 @@ constexpr const char* kPastLastLine =
     "%cCAN'T RENUMBER - NUMBER WOULD PASS 65529, THE LAST LINE BASIC TAKES, "
     "AT THIS LINE:\n\n%s\n";
 
-constexpr int kCounterRow = 23, kCounterColumn = 27;
-
 [[noreturn]] void fail_no_blank(Run& run, const std::string& record) {
-  Console& console = run.console();
-  console.set_colour(kGreen);
-  console.write_at(25, 1, std::string(71, ' '));
-  console.error(run.message(kNoBlank, record));
-  console.show_cursor();
-  end_run(1);
-}
-
-// A record the numbers cannot go on with: named under the message.
-[[noreturn]] void fail_at_record(Run& run, const char* format,
-                                 const std::string& record) {
-  Console& console = run.console();
-  console.set_colour(kGreen);
-  console.show_cursor();
-  console.move_cursor(25, 1);
-  run.refuse(run.message(format, record));
+  run.screen().clear_bottom_row();
+  run.fail(run.message(kNoBlank, record));
 }
 
 void renumber(Run& run, TwoPassInput& input, WholeFile& output) {
-  Console& console = run.console();
   tally::Renumberer renumberer;
   std::string record, numbered;
   long counter = 0;
@@ -82,21 +66,21 @@ void renumber(Run& run, TwoPassInput& input, WholeFile& output) {
     if (first && input.had_byte_order_mark()) output.write(kByteOrderMark);
     if (is_empty_record(record)) continue;
     const tally::Outcome outcome = renumberer.number(record, numbered);
-    console.write_at(kCounterRow, kCounterColumn, std::to_string(++counter));
-    console.flush();
+    run.screen().show_counter(1, ++counter);
     switch (outcome) {
       case tally::Outcome::kWritten:
         break;
       case tally::Outcome::kNoBlank:
         fail_no_blank(run, record);
       case tally::Outcome::kOutOfOrder:
-        fail_at_record(run, kOutOfOrder, record);
+        run.fail(run.message(kOutOfOrder, record));
       case tally::Outcome::kPastLastLine:
-        fail_at_record(run, kPastLastLine, record);
+        run.fail(run.message(kPastLastLine, record));
     }
     if (!output.write(numbered)) run.fail_to_write(run.file(1), output.error());
   }
   if (input.read_failed()) run.fail_to_read(run.file(0), input.error());
+  run.screen().end_of_pass();
 }
 
 int tally_main(Run& run) {
@@ -105,10 +89,7 @@ int tally_main(Run& run) {
   WholeFile output(run.text().temporary_name);
   run.create_output(output, run.file(1));
 
-  run.draw_screen([&] {
-    run.console().set_colour(kLightCyan);
-    run.console().write_at(kCounterRow, 1, "PROCESSING RECORD NUMBER: ");
-  });
+  run.draw_screen();
   renumber(run, input, output);
   input.close();
   if (!output.commit()) run.fail_to_write(run.file(1), output.error());

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <csignal>
 #include <ostream>
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/process.h"
@@ -504,12 +506,15 @@ TEST_P(SharedScreen, DrawsLineCharactersInAsciiOutsideUtf8) {
 TEST_P(SharedScreen, FallsBackToPlainMessagesInASmallWindow) {
   ScratchDir dir;
   dir.write("in.bas", program().sample);
-  const TerminalRun t =
-      run_in_terminal(program().binary, sample_args("in.bas", "out.bas"),
-                      dir.path(), {}, 24, 80);
-  EXPECT_EQ(t.exit_code, 0);
-  EXPECT_EQ(t.bytes.find('\x1b'), std::string::npos);
-  EXPECT_NE(t.bytes.find("NO ERRORS DETECTED"), std::string::npos);
+  for (const auto& [rows, cols] : {std::pair{23, 80}, std::pair{40, 79}}) {
+    SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(cols));
+    const TerminalRun t =
+        run_in_terminal(program().binary, sample_args("in.bas", "out.bas"),
+                        dir.path(), {}, rows, cols);
+    EXPECT_EQ(t.exit_code, 0);
+    EXPECT_EQ(t.bytes.find('\x1b'), std::string::npos);
+    EXPECT_NE(t.bytes.find("NO ERRORS DETECTED"), std::string::npos);
+  }
   const TerminalRun dumb =
       run_in_terminal(program().binary, sample_args("in.bas", "out.bas"),
                       dir.path(), {"TERM=dumb"});
@@ -576,8 +581,157 @@ TEST_P(SharedScreen, AnInterruptLeavesTheTerminalUsableAndNoFileBehind) {
   ASSERT_NE(shown, std::string::npos) << t.bytes;
   const std::string tail = t.bytes.substr(shown);
   EXPECT_NE(tail.find("\x1b[0m\x1b[?25h\x1b[r"), std::string::npos) << tail;
+  // The cursor goes below the screen, with a line that says what happened.
+  EXPECT_TRUE(t.cursor_visible);
+  const int said = t.find_row("INTERRUPTED - THE OUTPUT IS LEFT AS IT WAS");
+  EXPECT_GT(said, 25) << t.bytes;
   EXPECT_EQ(dir.list(), (std::vector<std::string>{"in.bas", "out.bas"}));
   EXPECT_EQ(dir.read("out.bas"), kOldOutput);
+}
+
+struct WindowSize {
+  int rows, cols;
+  int hidden;  // the screen's rows the window does not show
+};
+
+TEST_P(SharedScreen, DrawsTheScreenOnWindowsOfEverySize) {
+  for (const WindowSize size :
+       {WindowSize{25, 80, 0}, WindowSize{24, 80, 1}, WindowSize{40, 120, 0}}) {
+    SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.cols));
+    ScratchDir dir;
+    dir.write("in.bas", program().sample);
+    const TerminalRun t =
+        run_in_terminal(program().binary, sample_args("in.bas", "out.bas"),
+                        dir.path(), {}, size.rows, size.cols);
+    ASSERT_EQ(t.exit_code, 0) << t.bytes;
+    // On 24 rows the top border row goes; everything else moves up one.
+    EXPECT_EQ(t.find_row(program().title) == 1, size.hidden == 0);
+    const int input_row = 17 - size.hidden;
+    EXPECT_EQ(t.row(input_row), "INPUT  FILE: IN.BAS");
+    EXPECT_EQ(t.cell(input_row, 1).colour, kLightCyan);
+    EXPECT_EQ(t.cell(input_row, 14).colour, kYellow);
+    EXPECT_EQ(t.text(input_row - 1, 1, 1), "─");
+    EXPECT_EQ(t.find_row("START TIME:"), 20 - size.hidden);
+    const int done = t.find_row("NO ERRORS DETECTED");
+    EXPECT_GE(done, 25 - size.hidden);
+    EXPECT_EQ(t.cell(done, 1).colour, kGreen);
+    // A wider window keeps the screen at its left.
+    for (int row = 1; row <= 25 && size.cols > 80; ++row)
+      EXPECT_EQ(t.text(row, 81, size.cols - 80), std::string(40, ' ')) << row;
+    EXPECT_EQ(dir.read("out.bas"), program().sample_output);
+  }
+}
+
+TEST_P(SharedScreen, WritesNoColourUnderNoColor) {
+  ScratchDir dir;
+  dir.write("in.bas", program().sample);
+  const auto args = sample_args("in.bas", "out.bas");
+  const TerminalRun plain =
+      run_in_terminal(program().binary, args, dir.path(), {"NO_COLOR=1"});
+  const TerminalRun coloured =
+      run_in_terminal(program().binary, args, dir.path());
+  ASSERT_EQ(plain.exit_code, 0);
+  EXPECT_FALSE(std::regex_search(plain.bytes, std::regex("\x1b\\[[0-9;]*m")))
+      << plain.bytes;
+  EXPECT_EQ(plain.cell(17, 1).colour, -1);
+  for (int row : {1, 4, 17, 18, 23})
+    EXPECT_EQ(plain.row(row), coloured.row(row)) << row;
+  // An empty NO_COLOR asks for nothing.
+  const TerminalRun empty =
+      run_in_terminal(program().binary, args, dir.path(), {"NO_COLOR="});
+  EXPECT_EQ(empty.cell(17, 1).colour, kLightCyan);
+}
+
+// The rows of the screen itself (not those that scrolled away), without the
+// time rows, which differ from run to run.
+std::vector<std::string> screen_rows(const TerminalRun& t) {
+  std::vector<std::string> rows;
+  const int first = static_cast<int>(t.page.size()) - 25;
+  for (int row = first + 1; row <= first + 25; ++row)
+    if (t.row(row).find("TIME:") == std::string::npos)
+      rows.push_back(t.row(row));
+  return rows;
+}
+
+// The second half of the sample reaches the program only once the step is
+// done, so that the program is in the middle of its input meanwhile.
+std::pair<std::string, std::string> halves(const std::string& sample) {
+  const std::size_t middle = sample.find('\n', sample.size() / 2) + 1;
+  return {sample.substr(0, middle), sample.substr(middle)};
+}
+
+TEST_P(SharedScreen, LeavesTheTerminalUsableWhileStoppedAndDrawsItAgain) {
+  ScratchDir dir;
+  const auto [first, rest] = halves(program().sample);
+  PipeInput input(dir.file("in.bas"), first, rest);
+  TerminalOptions options;
+  bool stopped = false;
+  options.steps.push_back({program().before_reading,
+                           [&](const TerminalJob& job) {
+                             job.signal(SIGTSTP);
+                             stopped = job.wait_until_stopped();
+                           },
+                           [&](const TerminalJob& job) {
+                             job.signal(SIGCONT);
+                             input.release();
+                           }});
+  const TerminalRun t = run_in_terminal(
+      program().binary, sample_args("in.bas", "out.bas"), dir.path(), options);
+  ASSERT_TRUE(stopped) << t.bytes;
+  ASSERT_EQ(t.exit_code, 0) << t.bytes;
+  ASSERT_EQ(t.marks.size(), 1u);
+  // While stopped: cursor shown, colours reset, the cursor below the screen.
+  const TerminalRun while_stopped = render(t.bytes.substr(0, t.marks[0]));
+  EXPECT_TRUE(while_stopped.cursor_visible);
+  EXPECT_NE(while_stopped.bytes.rfind("\x1b[0m\x1b[?25h\x1b[r\x1b[25;1H"),
+            std::string::npos);
+
+  // Once it goes on, the whole screen is there again, as a run without the
+  // stop leaves it.
+  ScratchDir again;
+  again.write("in.bas", program().sample);
+  const TerminalRun straight = run_in_terminal(
+      program().binary, sample_args("in.bas", "out.bas"), again.path());
+  EXPECT_EQ(screen_rows(t), screen_rows(straight));
+
+  EXPECT_EQ(dir.read("out.bas"), program().sample_output);
+}
+
+TEST_P(SharedScreen, StopsDrawingInAWindowGrownTooSmall) {
+  ScratchDir dir;
+  const auto [first, rest] = halves(program().sample);
+  PipeInput input(dir.file("in.bas"), first, rest);
+  TerminalOptions options;
+  options.steps.push_back({program().before_reading,
+                           [](const TerminalJob& job) { job.resize(20, 80); },
+                           [&](const TerminalJob&) { input.release(); }});
+  const TerminalRun t = run_in_terminal(
+      program().binary, sample_args("in.bas", "out.bas"), dir.path(), options);
+  ASSERT_EQ(t.exit_code, 0) << t.bytes;
+  ASSERT_EQ(t.marks.size(), 1u);
+  // After the resize only the terminal is set right again; the closing
+  // message follows as plain text.
+  const std::string after = t.bytes.substr(t.marks[0]);
+  const std::size_t restored = after.rfind("\x1b[r");
+  ASSERT_NE(restored, std::string::npos) << after;
+  EXPECT_EQ(after.find('\x1b', restored + 1),
+            after.find("\x1b[", restored + 1));
+  const std::string tail = after.substr(after.find('\n', restored));
+  EXPECT_EQ(tail.find('\x1b'), std::string::npos) << tail;
+  EXPECT_NE(tail.find("NO ERRORS DETECTED"), std::string::npos) << tail;
+  EXPECT_EQ(dir.read("out.bas"), program().sample_output);
+}
+
+TEST_P(SharedScreen, ShowsTheEndOfANameTooLongForItsRow) {
+  ScratchDir dir;
+  const std::string name = std::string(196, 'd') + ".bas";
+  dir.write(name, program().sample);
+  const TerminalRun t = run_in_terminal(
+      program().binary, sample_args(name, "out.bas"), dir.path());
+  ASSERT_EQ(t.exit_code, 0) << t.bytes;
+  EXPECT_EQ(t.row(17), "INPUT  FILE: ..." + std::string(60, 'D') + ".BAS");
+  EXPECT_EQ(t.row(18), "OUTPUT FILE: OUT.BAS");
+  EXPECT_EQ(t.text(16, 1, 1), "─");
 }
 
 std::string row_name(const ::testing::TestParamInfo<Program>& info) {

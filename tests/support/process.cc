@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <tuple>
 
 #include "tests/support/deadline.h"
 
@@ -125,7 +126,38 @@ PipeInput::PipeInput(const std::string& path, const std::string& bytes,
   }
 }
 
+PipeInput::PipeInput(const std::string& path, const std::string& first,
+                     const std::string& rest) {
+  if (::mkfifo(path.c_str(), 0600) != 0)
+    throw std::runtime_error("mkfifo failed: " + path);
+  int go[2];
+  if (::pipe(go) != 0) throw std::runtime_error("pipe failed");
+  writer_ = ::fork();
+  if (writer_ == 0) {
+    ::close(go[1]);
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    const auto put = [fd](const std::string& bytes) {
+      return fd >= 0 && ::write(fd, bytes.data(), bytes.size()) ==
+                            static_cast<ssize_t>(bytes.size());
+    };
+    bool written = put(first);
+    char byte;
+    written = written && ::read(go[0], &byte, 1) == 1 && put(rest);
+    ::_exit(written ? 0 : 1);
+  }
+  ::close(go[0]);
+  release_ = go[1];
+}
+
+void PipeInput::release() {
+  if (release_ < 0) return;
+  std::ignore = ::write(release_, "x", 1);
+  ::close(release_);
+  release_ = -1;
+}
+
 PipeInput::~PipeInput() {
+  if (release_ >= 0) ::close(release_);
   if (writer_ <= 0) return;
   ::kill(writer_, SIGKILL);
   ::waitpid(writer_, nullptr, 0);

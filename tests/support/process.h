@@ -42,15 +42,22 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
 class PipeInput {
  public:
   PipeInput(const std::string& path, const std::string& bytes, bool hold_open);
+  // Gives `first`, then waits until `release` is called, then gives `rest`
+  // and ends: the program is kept waiting in the middle of its input.
+  PipeInput(const std::string& path, const std::string& first,
+            const std::string& rest);
   ~PipeInput();
   PipeInput(const PipeInput&) = delete;
   PipeInput& operator=(const PipeInput&) = delete;
   // Whether all the bytes were taken (waits for the writer to end, until
   // the deadline: false when nothing opened the pipe).
   bool delivered();
+  // Lets the writer of the second constructor go on with the rest.
+  void release();
 
  private:
   int writer_ = -1;
+  int release_ = -1;  // the writer waits for a byte here
 };
 
 }  // namespace kv::test

@@ -1,15 +1,19 @@
 #include "tests/support/terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <tuple>
 
 #include "common/cp437.h"
 #include "tests/support/deadline.h"
@@ -42,6 +46,12 @@ TerminalCell convert(const VTermScreenCell& cell) {
   return out;
 }
 
+int set_property(VTermProp prop, VTermValue* value, void* user) {
+  if (prop == VTERM_PROP_CURSORVISIBLE)
+    static_cast<TerminalRun*>(user)->cursor_visible = value->boolean;
+  return 1;
+}
+
 int push_line(int cols, const VTermScreenCell* cells, void* user) {
   auto* run = static_cast<TerminalRun*>(user);
   std::vector<TerminalCell> row;
@@ -51,33 +61,108 @@ int push_line(int cols, const VTermScreenCell* cells, void* user) {
   return 1;
 }
 
-std::string read_all(int master, pid_t child, const TerminalOptions& options) {
+// Reads what the program writes for up to `ms` milliseconds; false once
+// the terminal is closed.
+bool read_for(int master, int ms, std::string& bytes) {
+  struct pollfd p = {master, POLLIN, 0};
+  if (::poll(&p, 1, ms) <= 0) return true;
+  char chunk[4096];
+  const ssize_t got = ::read(master, chunk, sizeof chunk);
+  if (got > 0) {
+    bytes.append(chunk, static_cast<std::size_t>(got));
+    return true;
+  }
+  return got < 0 && errno == EINTR;
+}
+
+std::string read_all(const TerminalJob& job, const TerminalOptions& options,
+                     std::vector<std::size_t>& marks) {
   std::string bytes;
   bool signalled = options.signal_when.empty();
+  std::size_t step = 0;
   const Deadline deadline;
   for (;;) {
     if (!signalled && bytes.find(options.signal_when) != std::string::npos) {
-      ::kill(child, options.signal);
+      job.signal(options.signal);
       signalled = true;
     }
-    struct pollfd p = {master, POLLIN, 0};
-    if (::poll(&p, 1, deadline.remaining_ms()) <= 0) {
-      ::kill(child, SIGKILL);
+    if (step < options.steps.size() &&
+        bytes.find(options.steps[step].when,
+                   marks.empty() ? 0 : marks.back()) != std::string::npos) {
+      options.steps[step].act(job);
+      for (int i = 0; i < 20 && read_for(job.master, 10, bytes); ++i) {
+      }
+      marks.push_back(bytes.size());
+      options.steps[step].then(job);
+      ++step;
+      continue;
+    }
+    if (deadline.remaining_ms() <= 0) {
+      job.signal(SIGKILL);
       break;
     }
-    char chunk[4096];
-    const ssize_t got = ::read(master, chunk, sizeof chunk);
-    if (got > 0)
-      bytes.append(chunk, static_cast<std::size_t>(got));
-    else if (got < 0 && errno == EINTR)
-      continue;
-    else
-      break;  // EIO once the child has closed the terminal
+    struct pollfd p = {job.master, POLLIN, 0};
+    if (::poll(&p, 1, deadline.remaining_ms()) <= 0) {
+      job.signal(SIGKILL);
+      break;
+    }
+    if (!read_for(job.master, 0, bytes)) break;  // EIO once the job is done
   }
   return bytes;
 }
 
+// The session's first process acts as a shell would: it starts the program
+// as a job in a process group of its own in the foreground, so that Ctrl-Z
+// can stop it, tells the runner the job's pid, and ends as the job ends.
+[[noreturn]] void run_as_job(const std::string& program, char** argv,
+                             int report) {
+  const pid_t job = ::fork();
+  if (job == 0) {
+    ::setpgid(0, 0);
+    ::tcsetpgrp(STDIN_FILENO, ::getpid());
+    std::signal(SIGTTOU, SIG_DFL);
+    ::execv(program.c_str(), argv);
+    ::_exit(127);
+  }
+  ::setpgid(job, job);
+  std::signal(SIGTTOU, SIG_IGN);
+  ::tcsetpgrp(STDIN_FILENO, job);
+  std::ignore = ::write(report, &job, sizeof job);
+  ::close(report);
+  int status = 0;
+  while (::waitpid(job, &status, 0) < 0 && errno == EINTR) {
+  }
+  ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
 }  // namespace
+
+void TerminalJob::signal(int number) const { ::kill(pid, number); }
+
+bool TerminalJob::wait_until_stopped() const {
+  const Deadline deadline;
+  const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+  while (deadline.remaining_ms() > 0) {
+    char buffer[512] = {};
+    const int fd = ::open(stat.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    const ssize_t got = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    // The state follows the command's name in parentheses.
+    const char* close = got > 0 ? std::strrchr(buffer, ')') : nullptr;
+    if (close != nullptr && close[1] == ' ' && close[2] == 'T') return true;
+    ::usleep(5000);
+  }
+  return false;
+}
+
+void TerminalJob::resize(int rows, int cols) const {
+  struct winsize size = {};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(cols);
+  ::ioctl(master, TIOCSWINSZ, &size);
+  ::kill(pid, SIGWINCH);
+}
 
 std::string TerminalRun::text(int row, int col, int length) const {
   std::string t;
@@ -133,31 +218,47 @@ TerminalRun run_in_terminal(const std::string& program,
   for (std::string& s : argv_strings) argv.push_back(s.data());
   argv.push_back(nullptr);
 
+  int report[2];
+  if (::pipe(report) != 0) throw std::runtime_error("pipe failed");
   int master = -1;
   const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
   if (pid < 0) throw std::runtime_error("forkpty failed");
   if (pid == 0) {
+    ::close(report[0]);
     ::setenv("TERM", "xterm", 1);
     ::setenv("LANG", "C.UTF-8", 1);
     ::unsetenv("LC_ALL");
     for (const std::string& e : options.env) ::putenv(::strdup(e.c_str()));
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
+    run_as_job(program, argv.data(), report[1]);
   }
-  TerminalRun run;
-  run.bytes = read_all(master, pid, options);
+  ::close(report[1]);
+  pid_t job_pid = pid;
+  if (::read(report[0], &job_pid, sizeof job_pid) != sizeof job_pid)
+    job_pid = pid;
+  ::close(report[0]);
+  const TerminalJob job{job_pid, master};
+  std::vector<std::size_t> marks;
+  const std::string bytes = read_all(job, options, marks);
   ::close(master);
   int status = 0;
   ::waitpid(pid, &status, 0);
+  TerminalRun run = render(bytes, rows, cols);
+  run.marks = marks;
   run.exit_code =
       WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
 
+TerminalRun render(const std::string& bytes, int rows, int cols) {
+  TerminalRun run;
+  run.bytes = bytes;
   VTerm* vt = vterm_new(rows, cols);
   vterm_set_utf8(vt, 1);
   VTermScreen* screen = vterm_obtain_screen(vt);
   VTermScreenCallbacks callbacks = {};
   callbacks.sb_pushline = push_line;
+  callbacks.settermprop = set_property;
   vterm_screen_set_callbacks(screen, &callbacks, &run);
   vterm_screen_reset(screen, 1);
   vterm_input_write(vt, run.bytes.data(), run.bytes.size());

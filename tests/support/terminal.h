@@ -3,6 +3,7 @@
 // colours.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,15 @@ struct TerminalCell {
 
 struct TerminalRun {
   int exit_code = -1;
-  std::string bytes;  // everything the program wrote to the terminal
+  bool cursor_visible = true;  // as the bytes leave the terminal
+  std::string bytes;           // everything the program wrote to the terminal
   // The page: every row that scrolled off the top, then the 25 rows of the
   // screen as the run left it.  Row 1 of the page is row 1 of the screen as
   // it was drawn, as long as nothing else was on the terminal before.
   std::vector<std::vector<TerminalCell>> page;
   int scrolled = 0;  // rows that left the top of the screen
+  // How many bytes the program had written at each step's mark.
+  std::vector<std::size_t> marks;
 
   // Text of `length` cells of a page row from `col` (1-based).
   std::string text(int row, int col, int length) const;
@@ -37,18 +41,47 @@ struct TerminalRun {
   int find_row(const std::string& needle) const;
 };
 
+// The program, as a step of the run sees it: the process to signal (it
+// runs in a process group of its own, as a shell starts a job) and the
+// terminal's master side.
+struct TerminalJob {
+  int pid;
+  int master;
+  // Sends `signal` to the program.
+  void signal(int number) const;
+  // Waits until the program is stopped (Ctrl-Z); false after the deadline.
+  bool wait_until_stopped() const;
+  // Gives the terminal a new size and tells the program, as a terminal
+  // window does.
+  void resize(int rows, int cols) const;
+};
+
+// Something done to the run when the program's output first holds `when`
+// (after the previous step): `act`, then the output that follows for a
+// moment is read and the run's bytes are marked (TerminalRun::marks), then
+// `then`.
+struct TerminalStep {
+  std::string when;
+  std::function<void(const TerminalJob&)> act;
+  std::function<void(const TerminalJob&)> then = [](const TerminalJob&) {};
+};
+
 struct TerminalOptions {
   std::vector<std::string> env;  // NAME=VALUE entries added
   int rows = 25, cols = 80;
   // When the program's output first holds this text, `signal` is sent to it.
   std::string signal_when;
   int signal = 2;  // SIGINT
+  std::vector<TerminalStep> steps;
 };
 
 TerminalRun run_in_terminal(const std::string& program,
                             const std::vector<std::string>& args,
                             const std::string& cwd,
                             const TerminalOptions& options);
+
+// What a terminal of `rows` x `cols` shows after `bytes`.
+TerminalRun render(const std::string& bytes, int rows = 25, int cols = 80);
 
 // Runs `program` with `args` in `cwd` on an 80x25 terminal (TERM=xterm,
 // LANG=C.UTF-8 unless `env` says otherwise).
