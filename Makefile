@@ -57,3 +57,9 @@ check-sanitize:
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE) $(OUT)
+
+.PHONY: bench
+bench: deps
+	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-release -j $(JOBS) --target kv-plain kv-tally kv-short
+	scripts/benchmark.py build-release $(BENCH_ARGS)
