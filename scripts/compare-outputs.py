@@ -61,7 +61,7 @@ def run(args, **kwargs):
 
 def build_tools(source, build, *configure):
     if configure:
-        run(["cmake", "-S", source, "-B", build, "-G", "Ninja", *configure])
+        run(["cmake", "-S", source, "-B", build, *configure])
     run(["cmake", "--build", build, "--target"] + [f"kv-{t}" for t in TOOLS])
 
 
@@ -86,7 +86,9 @@ def build_revision(rev, scratch):
         run(["tar", "-x", "-C", source], stdin=archive.stdout)
         if archive.wait() != 0:
             raise Trouble(f"git archive {commit} failed")
-        build_tools(source, build, "-DCMAKE_BUILD_TYPE=Release")
+        generator = ["-G", "Ninja"] if shutil.which("ninja") else []
+        build_tools(source, build, *generator, "-DCMAKE_BUILD_TYPE=Release",
+                    "-DBUILD_TESTING=OFF")
     return label, tools_in(build)
 
 
