@@ -213,8 +213,8 @@ def main():
                 cat, pipe, screen = measure(command, "PROGRAM.BAS", work,
                                             args.runs, not args.no_terminal)
             except Refused as refusal:
-                print_row([label, description, size, "", f"refused ({refusal})"],
-                          WIDTHS)
+                print_row([label, description, size, "", f"refused ({refusal})"]
+                          + [""] * 4, WIDTHS)
                 continue
             print_row([label, description, size, f"{cat:.3f}"]
                       + seconds_and_ratio(pipe, cat)
