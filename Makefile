@@ -8,6 +8,7 @@
 #   make package  makes a Debian package in build/
 #   make deps     installs the Debian packages that the tests and the
 #                 package need
+#   make bench    times the tools against cat (BENCH_ARGS="--scale 0.1")
 BUILD    ?= build
 SANITIZE ?= build-sanitize
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
@@ -57,3 +58,10 @@ check-sanitize:
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE) $(OUT)
+
+.PHONY: bench
+bench:
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release \
+	  $(call first_configure,build-release,-DBUILD_TESTING=OFF)
+	cmake --build build-release -j $(JOBS)
+	scripts/benchmark.py build-release $(BENCH_ARGS)

@@ -1,78 +1,225 @@
 #!/usr/bin/env python3
-"""Times the three tools on a large generated BASIC program.
+"""Times the three tools on large generated BASIC programs against `cat`.
 
-Usage: scripts/benchmark.py [BUILD_DIR] [LINES]
+Usage: scripts/benchmark.py [BUILD_DIR] [--runs N] [--scale F] [--only TEXT]
+                            [--no-terminal]
 
-A benchmark, not a test: it prints how long each run took and asserts
-nothing about it.  The program is made of ordinary statements (GOSUB and
-GOTO targets, IF ... THEN ... ELSE, comments, DATA, long names), so that
-every rule of every tool has work to do.
+`make bench` builds a release configuration and runs this on it.  Each run
+of a row times `cat FILE > OUT` of the row's program, the tool with its
+output in a pipe (no screen), and the tool on an 80x25 pseudo-terminal
+(the status screen drawn, its output read as fast as it comes); the table
+shows the median of the runs in seconds and as a multiple of cat's time.
+A benchmark, not a test: it asserts nothing about time.
+
+The programs and their line-number shapes are described in
+generated_programs.py.  The rows:
+
+  kv-tally         tally16, 65,520 lines: the most that kv-tally can number
+                   without passing 65529
+  kv-plain, kv-plain /C/T, kv-short
+                   every16 at a million lines, and at a tenth of that to
+                   show whether the time per line (us/line) stays flat
+  kv-short         every16, 100,000 lines assigning 100,000, 21,000 and
+                   1,000 distinct names
+  ... (old shape)  the shapes of the first measurements, a million lines:
+                   cycling for kv-plain and kv-short, first-only for
+                   kv-tally; shown as refused once a tool no longer
+                   accepts the shape
+
+--scale multiplies every line count (0.1 for a quick look); --only keeps
+the rows whose run or program holds the text (given again, either text):
+--only names times the three name tables alone.
 """
+import argparse
+import fcntl
 import os
+import pty
+import statistics
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
+import generated_programs as generated
 
-def program(lines):
-    out = []
-    number = 10
-    for i in range(lines):
-        k = i % 8
-        target = number + 8
-        if k == 0:
-            text = f"REM ** SECTION {i} ** GOSUB {target}"
-        elif k == 1:
-            text = f"TOTALAMOUNT{i % 300} = TOTALAMOUNT{i % 300} + RATE * {i}"
-        elif k == 2:
-            text = f"IF COUNTER{i % 50} > {i} THEN {target} ELSE {number + 4}"
-        elif k == 3:
-            text = f'PRINT "LINE"; {i}; TAB(20); NAME$(1) \' note {i}'
-        elif k == 4:
-            text = f"ON CHOICE GOSUB {target}, {number + 4}"
-        elif k == 5:
-            text = f"DATA {i}, {i + 1}, ALPHA, BETA : READ VALUE{i % 20}"
-        elif k == 6:
-            text = f"FOR INDEX = 1 TO 10 : SUM = SUM + INDEX * 1E3 : NEXT INDEX"
-        else:
-            text = "RETURN"
-        out.append(f"{number} {text}\r\n")
-        number += 1
-    return "".join(out).encode()
+MILLION = 1_000_000
+TERMINAL_ROWS, TERMINAL_COLS = 25, 80
 
 
-def timed(args, cwd):
+class Refused(Exception):
+    def __init__(self, code):
+        super().__init__(f"exit code {code}")
+        self.code = code
+
+
+def programs(scale):
+    """Every program: its name, a description and how to make its text."""
+    def lines(count):
+        return max(1, int(count * scale))
+
+    tally_lines = min(lines(generated.TALLY16_MOST_LINES),
+                      generated.TALLY16_MOST_LINES)
+    table = {
+        "tally16": (f"tally16, {tally_lines:,} lines",
+                    lambda: generated.ordinary(tally_lines, "tally16")),
+        "every16": (f"every16, {lines(MILLION):,} lines",
+                    lambda: generated.ordinary(lines(MILLION), "every16")),
+        "every16-tenth": (f"every16, {lines(MILLION // 10):,} lines",
+                          lambda: generated.ordinary(lines(MILLION // 10),
+                                                     "every16")),
+        "cycling": (f"cycling, {lines(MILLION):,} lines",
+                    lambda: generated.ordinary(lines(MILLION), "cycling")),
+        "first-only": (f"first-only, {lines(MILLION):,} lines",
+                       lambda: generated.ordinary(lines(MILLION), "first-only")),
+    }
+    for distinct in (100_000, 21_000, 1_000):
+        count, names = lines(100_000), lines(distinct)
+        table[f"names-{distinct}"] = (
+            f"every16, {count:,} lines, {names:,} names",
+            lambda count=count, names=names: generated.names(count, names))
+    return table
+
+
+# (label, tool, options, program), grouped by program.
+ROWS = [
+    ("kv-tally", "tally", [], "tally16"),
+    ("kv-plain", "plain", [], "every16"),
+    ("kv-plain /C/T", "plain", ["/C/T"], "every16"),
+    ("kv-short", "short", [], "every16"),
+    ("kv-plain", "plain", [], "every16-tenth"),
+    ("kv-plain /C/T", "plain", ["/C/T"], "every16-tenth"),
+    ("kv-short", "short", [], "every16-tenth"),
+    ("kv-short", "short", [], "names-100000"),
+    ("kv-short", "short", [], "names-21000"),
+    ("kv-short", "short", [], "names-1000"),
+    ("kv-tally (old shape)", "tally", [], "first-only"),
+    ("kv-plain (old shape)", "plain", [], "cycling"),
+    ("kv-plain /C/T (old shape)", "plain", ["/C/T"], "cycling"),
+    ("kv-short (old shape)", "short", [], "cycling"),
+]
+
+
+def time_in_pipe(args, cwd, stdout=subprocess.PIPE):
     start = time.perf_counter()
     result = subprocess.run(args, cwd=cwd, stdin=subprocess.DEVNULL,
-                            capture_output=True)
+                            stdout=stdout, stderr=subprocess.PIPE,
+                            env=dict(os.environ, TERM="dumb"))
     elapsed = time.perf_counter() - start
     if result.returncode != 0:
-        sys.exit(f"{' '.join(args)} failed: {result.stderr.decode()}")
+        raise Refused(result.returncode)
     return elapsed
 
 
+def time_cat(path, cwd):
+    with open(os.path.join(cwd, "CAT.OUT"), "wb") as out:
+        return time_in_pipe(["cat", path], cwd, stdout=out)
+
+
+def time_on_terminal(args, cwd):
+    """Runs the tool on an 80x25 pseudo-terminal, reading everything it
+    writes there, until it ends."""
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ,
+                struct.pack("HHHH", TERMINAL_ROWS, TERMINAL_COLS, 0, 0))
+    env = {k: v for k, v in os.environ.items() if k != "LC_ALL"}
+    env.update(TERM="xterm", LANG="C.UTF-8")
+    start = time.perf_counter()
+    process = subprocess.Popen(args, cwd=cwd, stdin=slave, stdout=slave,
+                               stderr=slave, env=env, start_new_session=True)
+    os.close(slave)
+    try:
+        while os.read(master, 1 << 16):
+            pass
+    except OSError:  # EIO: the tool has ended and closed the terminal
+        pass
+    code = process.wait()
+    elapsed = time.perf_counter() - start
+    os.close(master)
+    if code != 0:
+        raise Refused(code)
+    return elapsed
+
+
+def measure(args, program, work, runs, terminal):
+    """Median seconds of cat, of the tool in a pipe and on the terminal
+    (None when not timed)."""
+    cats, pipes, screens = [], [], []
+    for _ in range(runs):
+        cats.append(time_cat(program, work))
+        pipes.append(time_in_pipe(args, work))
+        if terminal:
+            screens.append(time_on_terminal(args, work))
+    median = statistics.median
+    return median(cats), median(pipes), median(screens) if screens else None
+
+
+def seconds_and_ratio(seconds, cat):
+    if seconds is None:
+        return ["", ""]
+    return [f"{seconds:.3f}", f"{seconds / cat:.0f}x" if seconds / cat >= 10
+            else f"{seconds / cat:.1f}x"]
+
+
+def print_row(cells, widths):
+    print("| " + " | ".join(c.ljust(w) for c, w in zip(cells, widths)) + " |",
+          flush=True)
+
+
+HEADER = ["run", "program", "MB", "cat s", "pipe s", "pipe/cat", "us/line",
+          "terminal s", "terminal/cat"]
+WIDTHS = [26, 38, 5, 6, 7, 8, 7, 10, 12]
+
+
 def main():
-    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
-    # Line numbers of the interpreter end below 65530.
-    lines = min(int(sys.argv[2]) if len(sys.argv) > 2 else 60000, 65000)
-    plain = os.path.join(build, "plain", "kv-plain")
-    tally = os.path.join(build, "tally", "kv-tally")
-    short = os.path.join(build, "short", "kv-short")
-    with tempfile.TemporaryDirectory() as work:
-        with open(os.path.join(work, "BIG.BAS"), "wb") as f:
-            f.write(program(lines))
-        size = os.path.getsize(os.path.join(work, "BIG.BAS"))
-        print(f"{lines} lines, {size / 1e6:.1f} MB, output in a pipe (no screen)")
-        runs = [
-            ("kv-plain", [plain, "BIG.BAS", "P.BAS"]),
-            ("kv-plain /C/R/T", [plain, "BIG.BAS", "PT.BAS", "/C/R/T"]),
-            ("kv-tally", [tally, "PT.BAS", "T.BAS"]),
-            ("kv-short", [short, "T.BAS", "S.BAS", "S.TXT"]),
-        ]
-        for label, args in runs:
-            best = min(timed(args, work) for _ in range(3))
-            print(f"  {label:18} {best:6.2f} s (best of 3)")
+    parser = argparse.ArgumentParser(
+        description=__doc__.split("\n\n")[0],
+        formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("build", nargs="?", default="build-release")
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--scale", type=float, default=1.0)
+    parser.add_argument("--only", action="append", default=[])
+    parser.add_argument("--no-terminal", action="store_true")
+    args = parser.parse_args()
+
+    build = os.path.abspath(args.build)
+    tools = {tool: os.path.join(build, tool, f"kv-{tool}")
+             for tool in ("plain", "tally", "short")}
+    for path in tools.values():
+        if not os.access(path, os.X_OK):
+            sys.exit(f"{path} is missing: build the tools first (make bench)")
+    table = programs(args.scale)
+    rows = [row for row in ROWS
+            if not args.only or any(text in f"{row[0]} {table[row[3]][0]}"
+                                    for text in args.only)]
+
+    print(f"{args.runs} runs each, medians; {os.cpu_count()} cores, "
+          f"load {os.getloadavg()[0]:.1f}")
+    print_row(HEADER, WIDTHS)
+    print_row(["-" * w for w in WIDTHS], WIDTHS)
+    with tempfile.TemporaryDirectory(prefix="kv-bench-") as work:
+        made = None
+        for label, tool, options, key in rows:
+            description, make = table[key]
+            if made != key:
+                text = make()
+                with open(os.path.join(work, "PROGRAM.BAS"), "wb") as f:
+                    f.write(text)
+                made, lines = key, text.count(b"\n")
+            command = [tools[tool], "PROGRAM.BAS", "OUT.BAS"] + options
+            size = f"{len(text) / 1e6:.1f}"
+            try:
+                cat, pipe, screen = measure(command, "PROGRAM.BAS", work,
+                                            args.runs, not args.no_terminal)
+            except Refused as refusal:
+                print_row([label, description, size, "", f"refused ({refusal})"]
+                          + [""] * 4, WIDTHS)
+                continue
+            print_row([label, description, size, f"{cat:.3f}"]
+                      + seconds_and_ratio(pipe, cat)
+                      + [f"{pipe / lines * 1e6:.2f}"]
+                      + seconds_and_ratio(screen, cat), WIDTHS)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #include "short/name_table.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -57,32 +58,91 @@ void put_in_places(std::vector<std::string>& names,
   names = std::move(sorted);
 }
 
-// Both sorts are quadratic exchange sorts; they exchange small places
-// instead of the names, which only makes each step cheap.
-template <typename Greater>
-void exchange_sort(std::vector<Place>& places, Greater greater) {
-  for (std::size_t i = 0; i + 1 < places.size(); ++i)
-    for (std::size_t j = i + 1; j < places.size(); ++j)
-      if (greater(places[i], places[j])) std::swap(places[i], places[j]);
-}
+// The shortest name length over every range of positions, so that the next
+// position holding a shorter name is found without visiting the positions
+// between.
+class ShortestAhead {
+ public:
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+  explicit ShortestAhead(const std::vector<Place>& places) {
+    while (leaves_ < places.size()) leaves_ *= 2;
+    lengths_.assign(2 * leaves_, kNoName);
+    for (std::size_t i = 0; i < places.size(); ++i)
+      lengths_[leaves_ + i] = places[i].key;
+    for (std::size_t node = leaves_ - 1; node > 0; --node) refresh(node);
+  }
+
+  void set(std::size_t position, std::uint64_t length) {
+    std::size_t node = leaves_ + position;
+    lengths_[node] = length;
+    for (node /= 2; node > 0; node /= 2) refresh(node);
+  }
+
+  // The first position from `from` on that holds a name shorter than
+  // `length`, or npos when there is none.
+  std::size_t first_shorter(std::size_t from, std::uint64_t length) const {
+    return first_shorter(1, 0, leaves_, from, length);
+  }
+
+ private:
+  static constexpr std::uint64_t kNoName = static_cast<std::uint64_t>(-1);
+
+  void refresh(std::size_t node) {
+    lengths_[node] = std::min(lengths_[2 * node], lengths_[2 * node + 1]);
+  }
+
+  // Node `node` covers the positions [begin, end).  Only the nodes that
+  // `from` cuts are split both ways; below any other node that holds a
+  // shorter name the descent finds one, so a search visits O(log n) nodes.
+  std::size_t first_shorter(std::size_t node, std::size_t begin,
+                            std::size_t end, std::size_t from,
+                            std::uint64_t length) const {
+    if (end <= from || lengths_[node] >= length) return npos;
+    if (end - begin == 1) return begin;
+    const std::size_t middle = begin + (end - begin) / 2;
+    const std::size_t left =
+        first_shorter(2 * node, begin, middle, from, length);
+    if (left != npos) return left;
+    return first_shorter(2 * node + 1, middle, end, from, length);
+  }
+
+  std::size_t leaves_ = 1;
+  std::vector<std::uint64_t> lengths_;
+};
 
 }  // namespace
 
+// Exchanging whenever entry i compares greater leaves at each i the least of
+// the entries from i on: plain sorted order, which any sort gives.
 void sort_alphabetically(std::vector<std::string>& names) {
   std::vector<Place> places = places_of(names, order_key);
-  exchange_sort(places, [&names](const Place& a, const Place& b) {
-    return a.key > b.key ||
-           (a.key == b.key && names[a.name].compare(names[b.name]) > 0);
-  });
+  std::sort(
+      places.begin(), places.end(), [&names](const Place& a, const Place& b) {
+        return a.key < b.key ||
+               (a.key == b.key && names[a.name].compare(names[b.name]) < 0);
+      });
   put_in_places(names, places);
 }
 
+// Within one length the exchanges leave an order no stable sort gives, so
+// they are replayed.  While position i is settled, its holder changes places
+// only with a later entry shorter than itself, the first one after the last
+// exchange; the new holder is shorter still, so there is at most one
+// exchange per length, and the shortest lengths ahead find each one.
 void sort_by_length(std::vector<std::string>& names) {
   std::vector<Place> places = places_of(
       names,
       [](const std::string& name) -> std::uint64_t { return name.size(); });
-  exchange_sort(places,
-                [](const Place& a, const Place& b) { return a.key > b.key; });
+  ShortestAhead shortest(places);
+  for (std::size_t i = 0; i + 1 < places.size(); ++i) {
+    for (std::size_t j = shortest.first_shorter(i + 1, places[i].key);
+         j != ShortestAhead::npos;
+         j = shortest.first_shorter(j + 1, places[i].key)) {
+      std::swap(places[i], places[j]);
+      shortest.set(j, places[j].key);
+    }
+  }
   put_in_places(names, places);
 }
 

@@ -19,7 +19,7 @@ class NameTable {
   // Adds the name unless it is known already.
   void record(const std::string& name);
   // Orders the names shortest first.  The order decides the serial numbers,
-  // so it is made by the two exchange sorts below and no other method.
+  // so it is exactly the order the two exchange sorts below leave.
   void sort();
 
   const std::vector<std::string>& names() const { return names_; }
@@ -30,12 +30,14 @@ class NameTable {
   std::unordered_set<std::string> known_;
 };
 
-// The exchange sort over all pairs i < j: entries i and j change places
-// whenever entry i compares greater (bytes in code order, a prefix first).
+// The order of the exchange sort over all pairs i < j, where entries i and
+// j change places whenever entry i compares greater (bytes in code order, a
+// prefix first), had in O(n log n) comparisons.
 void sort_alphabetically(std::vector<std::string>& names);
-// The same loops, exchanging whenever entry i is the longer.  Within one
-// length this leaves the order the exchanges happen to make (AB, AC and Z
-// come out Z, AC, AB).
+// The order of the same loops exchanging whenever entry i is the longer.
+// Within one length this is the order the exchanges happen to make (AB, AC
+// and Z come out Z, AC, AB).  Takes O(n log n) steps for each distinct
+// length, not the loops' O(n^2).
 void sort_by_length(std::vector<std::string>& names);
 
 // One-letter names, alone or with a type suffix (A, I%, X$), keep their

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/text.h"
+#include "short/literal_sorts.h"
 
 namespace kv::short_names {
 namespace {
@@ -42,19 +43,6 @@ TEST(NameTable, OrdersALargerTableByTheTwoExchangeSorts) {
   EXPECT_EQ(sorted_table(seen), expected);
 }
 
-// The two sorts as written out: every pair i < j, exchanged when entry i is
-// greater, first by bytes, then by length.
-Names exchange_sorted(Names names) {
-  const std::size_t n = names.size();
-  for (std::size_t i = 0; i + 1 < n; ++i)
-    for (std::size_t j = i + 1; j < n; ++j)
-      if (names[i] > names[j]) std::swap(names[i], names[j]);
-  for (std::size_t i = 0; i + 1 < n; ++i)
-    for (std::size_t j = i + 1; j < n; ++j)
-      if (names[i].size() > names[j].size()) std::swap(names[i], names[j]);
-  return names;
-}
-
 TEST(NameTable, MatchesTheExchangeSortsOnManyNames) {
   // Names of many lengths, many alike in their first characters.
   Names seen;
@@ -74,7 +62,7 @@ TEST(NameTable, MatchesTheExchangeSortsOnManyNames) {
   for (const std::string& name : seen) table.record(name);
   const Names distinct = table.names();
   table.sort();
-  EXPECT_EQ(table.names(), exchange_sorted(distinct));
+  EXPECT_EQ(table.names(), literal::table_order(distinct));
 }
 
 TEST(NameTable, SortsAlphabeticallyByByteWithPrefixesFirst) {

@@ -1,0 +1,108 @@
+// The fast sorts against the exchange sorts they stand for, on random
+// tables shaped to make the exchange order matter.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "short/literal_sorts.h"
+#include "short/name_table.h"
+
+namespace kv::short_names {
+namespace {
+
+using Names = std::vector<std::string>;
+using Random = std::mt19937;
+
+std::string random_text(Random& random, std::string_view alphabet,
+                        std::size_t length) {
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) text += alphabet[pick(random)];
+  return text;
+}
+
+std::size_t between(Random& random, std::size_t low, std::size_t high) {
+  return std::uniform_int_distribution<std::size_t>(low, high)(random);
+}
+
+// Mostly one length, some one shorter or longer: long runs of equal
+// lengths for the exchanges to reorder.
+std::string mostly_equal_length(Random& random) {
+  const std::size_t lengths[] = {4, 4, 4, 4, 4, 3, 5};
+  return random_text(random, "ABCDEFGH", lengths[between(random, 0, 6)]);
+}
+
+// Two letters only, so that most names are prefixes of others.
+std::string prefixes(Random& random) {
+  return random_text(random, "AB", between(random, 1, 12));
+}
+
+// Short stems with and without type suffixes and digits behind them.
+std::string suffixes(Random& random) {
+  const char* const endings[] = {"", "$", "%", "!", "#", "1", "1$", "10%"};
+  return random_text(random, "XYZ", between(random, 1, 6)) +
+         endings[between(random, 0, 7)];
+}
+
+// Any length up to 40, lower case, dots and bytes above 127 too.
+std::string anything(Random& random) {
+  return random_text(random, "AZaz09.$%\x80\xC7\xFF", between(random, 1, 40));
+}
+
+struct Shape {
+  const char* label;
+  std::function<std::string(Random&)> name;
+};
+
+// `size` distinct names in the order first made, or fewer when the shape
+// has too few.
+Names random_table(const Shape& shape, std::size_t size, unsigned seed) {
+  Random random(seed);
+  NameTable table;
+  for (std::size_t tries = 0; table.size() < size && tries < 100 * size;
+       ++tries)
+    table.record(shape.name(random));
+  return table.names();
+}
+
+TEST(NameSort, GivesTheExchangeSortsOrderOnRandomTables) {
+  const Shape shapes[] = {{"mostly equal length", mostly_equal_length},
+                          {"prefixes", prefixes},
+                          {"suffixes", suffixes},
+                          {"anything", anything}};
+  const std::size_t sizes[] = {0, 1, 2, 3, 7, 19, 64, 300, 1000, 3000};
+  unsigned seed = 1;
+  for (const Shape& shape : shapes) {
+    for (std::size_t size : sizes) {
+      SCOPED_TRACE(testing::Message()
+                   << shape.label << ", " << size << " names, seed " << seed);
+      const Names seen = random_table(shape, size, seed++);
+      ASSERT_EQ(seen.size(), size);
+
+      Names alphabetical = seen;
+      sort_alphabetically(alphabetical);
+      Names expected = seen;
+      literal::sort_alphabetically(expected);
+      ASSERT_EQ(alphabetical, expected);
+
+      // By length alone, from the order first seen.
+      Names by_length = seen;
+      sort_by_length(by_length);
+      expected = seen;
+      literal::sort_by_length(expected);
+      ASSERT_EQ(by_length, expected);
+
+      NameTable table;
+      for (const std::string& name : seen) table.record(name);
+      table.sort();
+      ASSERT_EQ(table.names(), literal::table_order(seen));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kv::short_names
