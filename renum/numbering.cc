@@ -75,17 +75,37 @@ NumberingError Numbering::add(std::string_view record) {
     return error;
   last_number_ = number;
   numbers_.push_back(number);
-  if (written) map_.emplace_back(*written->value, number);
+  if (written) numbered_.emplace_back(*written->value, numbers_.size() - 1);
   if (!written || *written->value != number) ++renumbered_;
   return NumberingError::kNone;
 }
 
-std::optional<std::int32_t> Numbering::new_number(std::int32_t old) const {
-  const auto found = std::lower_bound(
-      map_.begin(), map_.end(), old,
+namespace {
+
+// The first numbered line numbered `old` or above.
+template <typename Lines>
+auto first_from(const Lines& lines, std::int32_t old) {
+  return std::lower_bound(
+      lines.begin(), lines.end(), old,
       [](const auto& entry, std::int32_t line) { return entry.first < line; });
-  if (found == map_.end() || found->first != old) return std::nullopt;
-  return found->second;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> Numbering::new_number(std::int32_t old) const {
+  const auto found = first_from(numbered_, old);
+  if (found == numbered_.end() || found->first != old) return std::nullopt;
+  return numbers_[found->second];
+}
+
+Numbering::Boundary Numbering::boundary(std::int32_t threshold) const {
+  const auto found = first_from(numbered_, threshold);
+  Boundary boundary;
+  const std::size_t place =
+      found == numbered_.end() ? numbers_.size() : found->second;
+  if (found != numbered_.end()) boundary.from = numbers_[place];
+  if (place > 0) boundary.below = numbers_[place - 1];
+  return boundary;
 }
 
 }  // namespace kv::renum

@@ -51,6 +51,14 @@ class Numbering {
   // none when there is no such line.  A line that keeps its number gives
   // its own.
   std::optional<std::int32_t> new_number(std::int32_t old) const;
+  // Where the lines numbered `threshold` and above begin, in new numbers:
+  // the number of the first of them (none when there is none) and of the
+  // line before it (none when it is the first line).
+  struct Boundary {
+    std::optional<std::int32_t> below;
+    std::optional<std::int32_t> from;
+  };
+  Boundary boundary(std::int32_t threshold) const;
   // The number the `index`-th line (from 0) gets.
   std::int32_t number_of_line(std::size_t index) const {
     return numbers_[index];
@@ -73,8 +81,8 @@ class Numbering {
   std::int32_t last_number_ = -1;    // the last number given
   std::int32_t last_kept_ = -1;
   std::vector<std::int32_t> numbers_;  // the new number of each line
-  // Old and new number of every numbered line, by old number.
-  std::vector<std::pair<std::int32_t, std::int32_t>> map_;
+  // Every numbered line by its old number: its old and its place.
+  std::vector<std::pair<std::int32_t, std::size_t>> numbered_;
   std::size_t renumbered_ = 0;
 };
 

@@ -125,6 +125,26 @@ TEST(Numbering, MapsEveryNumberedLine) {
   EXPECT_EQ(numbering.last_kept(), 11);
 }
 
+TEST(Numbering, TellsWhereTheLinesFromANumberOnBegin) {
+  Numbering numbering(args(100, 20, 5));
+  for (const char* line : {"10 A\n", "X\n", "20 B\n", "Y\n", "30 C\n"})
+    ASSERT_EQ(numbering.add(line), NumberingError::kNone) << line;
+  struct Case {
+    std::int32_t threshold;
+    std::optional<std::int32_t> below, from;
+  };
+  const Case cases[] = {
+      {0, std::nullopt, 10},   {10, std::nullopt, 10}, {11, 11, 100},
+      {20, 11, 100},           {21, 105, 110},         {30, 105, 110},
+      {31, 110, std::nullopt}, {65529, 110, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const Numbering::Boundary b = numbering.boundary(c.threshold);
+    EXPECT_EQ(b.below, c.below) << c.threshold;
+    EXPECT_EQ(b.from, c.from) << c.threshold;
+  }
+}
+
 TEST(Numbering, CountsOnlyLinesWhoseNumberChanges) {
   Numbering numbering(Arguments{});
   for (const char* line : {"10 A\n", "20 B\n", "35 C\n"})

@@ -66,6 +66,19 @@ const NumberKeyword& keyword(std::string_view word) {
   return kNumberKeywords[0];
 }
 
+// `ERL op n`, or with `number_first` `n op ERL`, which is `ERL op' n` with
+// the operator turned round.
+ErlBoundary boundary_of(std::string_view op, bool number_first) {
+  const bool less = op.find('<') != std::string_view::npos;
+  const bool greater = op.find('>') != std::string_view::npos;
+  if (less == greater) return ErlBoundary::kNone;  // =, <> and ><
+  const bool or_equal = op.find('=') != std::string_view::npos;
+  // ERL < n and ERL >= n change at n; ERL > n and ERL <= n above it.
+  const bool erl_less = less != number_first;
+  return erl_less != or_equal ? ErlBoundary::kFromNumber
+                              : ErlBoundary::kAboveNumber;
+}
+
 // Reads one record from left to right, keeping what the interpreter keeps
 // in mind while it reads: whether a statement starts here, and the word
 // before.
@@ -80,7 +93,8 @@ class Scanner {
   }
   std::size_t skip_blanks(std::size_t pos) const;
   std::size_t number_end(std::size_t digit) const;
-  std::size_t add_reference(std::size_t digit, bool zero_names_no_line);
+  std::size_t add_reference(std::size_t digit, bool zero_names_no_line,
+                            ErlBoundary boundary = ErlBoundary::kNone);
 
   std::size_t word(std::size_t pos);
   std::size_t two_word_keyword(std::size_t go_end);
@@ -152,14 +166,15 @@ std::size_t Scanner::number_end(std::size_t digit) const {
   }
 }
 
-std::size_t Scanner::add_reference(std::size_t digit,
-                                   bool zero_names_no_line) {
+std::size_t Scanner::add_reference(std::size_t digit, bool zero_names_no_line,
+                                   ErlBoundary boundary) {
   const std::size_t end = number_end(digit);
   std::int32_t line = 0;
   for (std::size_t i = digit; i < end && line <= kHighestLine; ++i)
     if (is_digit(text_[i])) line = line * 10 + (text_[i] - '0');
   if (line > kHighestLine) line = kNoSuchLine;
-  found_.push_back({digit, end, line, zero_names_no_line && line == 0});
+  found_.push_back(
+      {digit, end, line, zero_names_no_line && line == 0, boundary});
   return end;
 }
 
@@ -269,7 +284,9 @@ std::size_t Scanner::comparison(std::size_t pos) {
   const std::size_t op_end = relational_end(op);
   if (op_end == op) return pos;
   const std::size_t number = skip_blanks(op_end);
-  return digit_at(number) ? add_reference(number, false) : op_end;
+  if (!digit_at(number)) return op_end;
+  return add_reference(number, false,
+                       boundary_of(text_.substr(op, op_end - op), false));
 }
 
 // A number standing alone, which may be compared with ERL behind it.
@@ -289,7 +306,8 @@ std::size_t Scanner::literal(std::size_t pos) {
   if (follows_arithmetic(pos)) return end;  // X + 100 = ERL
   const std::size_t op = skip_blanks(end);
   const std::size_t op_end = relational_end(op);
-  if (op_end != op && erl_at(skip_blanks(op_end))) add_reference(pos, false);
+  if (op_end != op && erl_at(skip_blanks(op_end)))
+    add_reference(pos, false, boundary_of(text_.substr(op, op_end - op), true));
   return end;
 }
 

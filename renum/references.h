@@ -7,7 +7,9 @@
 //  - behind LIST, LLIST and DELETE, a range: 100-200, -200 or 100-;
 //  - a number compared with ERL by a relational operator, in either order
 //    (ERL >= 100, 100 = ERL): the interpreter's own renumbering misses the
-//    second order and so breaks the error handler that uses it.
+//    second order and so breaks the error handler that uses it.  Compared
+//    by < or > with a number that is no line, such as ERL > 425, the number
+//    is the boundary between two lines (see ErlBoundary).
 //
 // Keywords are found in any letter case, and only where they begin a word:
 // XGOTO 10 is a name and a number, but a number may run into the word
@@ -29,6 +31,15 @@ namespace kv::renum {
 // A value above every line number, for a number too long to be one.
 inline constexpr std::int32_t kNoSuchLine = 65536;
 
+// How a number compared with ERL divides the lines of the program, for a
+// number that is no line: such a comparison still tells the lines before
+// some line from that line and the ones behind it.
+enum class ErlBoundary {
+  kNone,         // no ordering comparison: none at all, or = and <>
+  kFromNumber,   // at the first line numbered n or above: ERL >= n, ERL < n
+  kAboveNumber,  // at the first line numbered above n: ERL > n, ERL <= n
+};
+
 struct LineReference {
   std::size_t start = 0;  // the first digit
   std::size_t end = 0;    // behind the last digit
@@ -36,6 +47,7 @@ struct LineReference {
   std::int32_t line = 0;
   // ON ERROR GOTO 0 and RESUME 0: the 0 there names no line.
   bool zero_names_no_line = false;
+  ErlBoundary boundary = ErlBoundary::kNone;
   bool operator==(const LineReference&) const = default;
 };
 

@@ -136,6 +136,34 @@ TEST(FindReferences, FindsNumbersComparedWithErl) {
   });
 }
 
+TEST(FindReferences, TellsHowAComparisonWithErlDividesTheLines) {
+  struct Case {
+    const char* record;
+    ErlBoundary boundary;
+  };
+  const Case cases[] = {
+      {"IF ERL = 100", ErlBoundary::kNone},
+      {"IF ERL <> 100", ErlBoundary::kNone},
+      {"IF 100 >< ERL", ErlBoundary::kNone},
+      {"IF ERL >= 100", ErlBoundary::kFromNumber},
+      {"IF ERL => 100", ErlBoundary::kFromNumber},
+      {"IF ERL < 100", ErlBoundary::kFromNumber},
+      {"IF 100 <= ERL", ErlBoundary::kFromNumber},
+      {"IF 100 > ERL", ErlBoundary::kFromNumber},
+      {"IF ERL > 100", ErlBoundary::kAboveNumber},
+      {"IF ERL <= 100", ErlBoundary::kAboveNumber},
+      {"IF ERL =< 100", ErlBoundary::kAboveNumber},
+      {"IF 100 < ERL", ErlBoundary::kAboveNumber},
+      {"IF 100 >= ERL", ErlBoundary::kAboveNumber},
+      {"GOTO 100", ErlBoundary::kNone},
+  };
+  for (const Case& c : cases) {
+    const auto refs = find_references(c.record, 0);
+    ASSERT_EQ(refs.size(), 1u) << c.record;
+    EXPECT_EQ(refs[0].boundary, c.boundary) << c.record;
+  }
+}
+
 TEST(FindReferences, MarksTheZeroThatNamesNoLine) {
   check({
       {"ON ERROR GOTO 0", "ON ERROR GOTO {0}"},

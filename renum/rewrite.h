@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "renum/numbering.h"
+#include "renum/references.h"
 
 namespace kv::renum {
 
@@ -19,7 +20,9 @@ class Rewriter {
   // The next line of the program (see is_program_line), as it is written
   // now: its number replaced, or given one when it had none; every
   // reference to a line whose number changes changed.  A reference to a
-  // line that does not exist stays as written and is reported.
+  // line that does not exist stays as written and is reported, but for a
+  // number that ERL is compared with by < or >: it moves with the lines
+  // around it, so that the comparison tells the same lines apart.
   std::string rewrite(std::string_view record);
 
   std::size_t references_changed() const { return changed_; }
@@ -30,6 +33,11 @@ class Rewriter {
  private:
   void add_number(std::string_view record, std::int32_t number,
                   std::string& out) const;
+  std::optional<std::int32_t> renumbered(std::string_view record,
+                                         const LineReference& reference,
+                                         std::int32_t in_line);
+  std::optional<std::int32_t> moved_boundary(
+      const LineReference& reference) const;
 
   const Numbering& numbering_;
   std::size_t next_line_ = 0;

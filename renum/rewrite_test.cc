@@ -116,6 +116,32 @@ TEST(Rewriter, ReportsReferencesToNoLine) {
   EXPECT_EQ(r.changed, 1u);
 }
 
+TEST(Rewriter, MovesAnErlBoundaryThatIsNoLineWithItsLines) {
+  const std::vector<std::string> program = {
+      "100 PRINT\n", "110 PRINT\n", "120 PRINT\n",
+      "130 IF ERL > 105 AND ERL < 115 OR 115 > ERL THEN 100\n",
+      "140 IF ERL <= 9999 OR ERL >= 70000 OR ERL > 0 OR ERL = 105 THEN 100\n",
+  };
+  const Result r = renumber(program);
+  EXPECT_EQ(r.lines[3], "40 IF ERL > 10 AND ERL < 30 OR 30 > ERL THEN 10\n");
+  // Past every line, or before every line, it stays there; a number that
+  // ERL is to equal is no boundary but a missing line.
+  EXPECT_EQ(r.lines[4],
+            "50 IF ERL <= 9999 OR ERL >= 70000 OR ERL > 0 OR ERL = 105 THEN 10\n");
+  EXPECT_EQ(r.undefined, (std::vector<std::string>{"Undefined line 105 in 50"}));
+  EXPECT_EQ(r.changed, 5u);
+  // Where the new numbers leave it between the same lines, it stays.
+  const Result wide = renumber(program, {100, {}, 10});
+  EXPECT_EQ(wide.lines[3], program[3]);
+  const Result past = renumber(program, {1000, {}, 10});
+  EXPECT_EQ(past.lines[3], "1030 IF ERL > 1000 AND ERL < 1020 OR 1020 > ERL THEN 1000\n");
+  EXPECT_EQ(past.lines[4],
+            "1040 IF ERL <= 9999 OR ERL >= 70000 OR ERL > 0 OR ERL = 105 THEN 1000\n");
+  const Result high = renumber(program, {60000, {}, 1000});
+  EXPECT_EQ(high.lines[4],
+            "64000 IF ERL <= 64000 OR ERL >= 70000 OR ERL > 0 OR ERL = 105 THEN 60000\n");
+}
+
 TEST(Rewriter, RenumbersLineZeroButNotTheZeroThatNamesNoLine) {
   const Result r = renumber({"0 PRINT\n",
                              "1 GOTO 0:ON ERROR GOTO 0:RESUME 0:RESUME 1\n"},
