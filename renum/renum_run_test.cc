@@ -1,1 +1,200 @@
+// kv-renum run as a user runs it, with its output in a pipe.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/support/process.h"
+
+namespace kv::test {
+namespace {
+
+const std::string kRenum = KV_RENUM;
+const std::string kUsageStart =
+    "\n            KV-RENUM version 1.00 - BASIC Renumbering utility";
+const std::string kUntouched = "OLD TEXT\r\n";
+
+std::string success(int lines, int references) {
+  return "LINES RENUMBERED: " + std::to_string(lines) +
+         "   REFERENCES CHANGED: " + std::to_string(references) +
+         "\n\nNO ERRORS DETECTED\n";
+}
+
+struct Case {
+  const char* what;
+  std::string input;
+  std::vector<std::string> numbers;  // the third argument, if any
+  std::string output;                // OUT.BAS after the run
+  std::string out;                   // standard output
+  std::string err = "";              // standard error
+};
+
+void run_cases(const std::vector<Case>& cases, int exit_code) {
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.write("IN.BAS", c.input);
+    dir.write("OUT.BAS", kUntouched);
+    std::vector<std::string> args = {"IN.BAS", "OUT.BAS"};
+    args.insert(args.end(), c.numbers.begin(), c.numbers.end());
+    const RunResult r = run(kRenum, args, dir.path());
+    EXPECT_EQ(r.exit_code, exit_code) << c.what << "\n" << r.err;
+    EXPECT_EQ(dir.read("OUT.BAS"), c.output) << c.what;
+    EXPECT_EQ(r.out, c.out) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+    EXPECT_EQ(dir.read("IN.BAS"), c.input) << c.what << ": input changed";
+  }
+}
+
+TEST(RenumRun, RenumbersAsTheTableSays) {
+  const std::string long_text(70000, 'A');
+  run_cases(
+      {
+          {"defaults", "5 GOTO 7\r\n6 PRINT\r\n7 GOTO 5\r\n", {},
+           "10 GOTO 30\r\n20 PRINT\r\n30 GOTO 10\r\n\x1a", success(3, 2)},
+          {"new and step", "5 GOTO 7\r\n6 PRINT\r\n7 GOTO 5\r\n", {"1000,,5"},
+           "1000 GOTO 1010\r\n1005 PRINT\r\n1010 GOTO 1000\r\n\x1a",
+           success(3, 2)},
+          {"from old on", "5 GOTO 7\r\n6 PRINT\r\n7 GOTO 5\r\n", {"100,6"},
+           "5 GOTO 110\r\n100 PRINT\r\n110 GOTO 5\r\n\x1a", success(2, 1)},
+          {"nothing changes", "10 GOTO 10\r\n", {}, "10 GOTO 10\r\n\x1a",
+           success(0, 0)},
+          {"un-numbered lines, LF line ends, no last line end",
+           "PRINT 1\n GOSUB 100\n100 RETURN", {},
+           "10 PRINT 1\r\n20 GOSUB 30\r\n30 RETURN\x1a", success(3, 1)},
+          {"blank lines vanish, tabs stay", "1 PRINT\t\"A\tB\"\r\n\r\n  \r\n2\tGOTO\t1\r\n",
+           {}, "10 PRINT\t\"A\tB\"\r\n20\tGOTO\t10\r\n\x1a", success(2, 1)},
+          {"the data end at ^Z", "1 PRINT\r\n\x1a" "2 PRINT\r\n", {},
+           "10 PRINT\r\n\x1a", success(1, 0)},
+          {"empty program", "", {}, "\x1a", success(0, 0)},
+          {"a line of 70000 characters", "1 PRINT \"" + long_text + "\":GOTO 1\r\n",
+           {}, "10 PRINT \"" + long_text + "\":GOTO 10\r\n\x1a", success(1, 1)},
+          {"references to missing lines are reported",
+           "1 GOTO 99\r\n2 ON X GOSUB 1, 98\r\n", {},
+           "10 GOTO 99\r\n20 ON X GOSUB 10, 98\r\n\x1a", success(2, 1),
+           "Undefined line 99 in 10\nUndefined line 98 in 20\n"},
+          {"escape bytes are shown, not sent", "1 GOTO 9\x1b[2J\r\n", {},
+           "10 GOTO 9\x1b[2J\r\n\x1a", success(1, 0), "Undefined line 9 in 10\n"},
+      },
+      0);
+}
+
+TEST(RenumRun, RefusesAndLeavesTheOutputAlone) {
+  const std::string bad_numbers =
+      "\n\aERROR - NEW, OLD AND STEP MUST BE NUMBERS FROM 0 TO 65529 - Type "
+      "'KV-RENUM ?' for info\n";
+  const std::string program = "10 A\r\n20 B\r\n30 C\r\n";
+  run_cases(
+      {
+          {"not a number", program, {"A"}, kUntouched, "", bad_numbers},
+          {"a sign", program, {"-10"}, kUntouched, "", bad_numbers},
+          {"four fields", program, {"1,2,3,4"}, kUntouched, "", bad_numbers},
+          {"past 65529", program, {"65530"}, kUntouched, "", bad_numbers},
+          {"step 0", program, {"100,,0"}, kUntouched, "",
+           "\n\aERROR - STEP MUST NOT BE 0\n"},
+          {"new not above the lines kept", program, {"20,30"}, kUntouched, "",
+           "\n\aERROR - NEW (20) MUST BE ABOVE 20, THE LAST LINE BEFORE OLD\n"},
+          {"new numbers past 65529", program, {"65520,,5"}, kUntouched, "",
+           "\n\aERROR - NEW LINE NUMBERS WOULD PASS 65529 AT:\n30 C\n"},
+          {"out of order", "10 A\r\n5 B\r\n", {}, kUntouched, "",
+           "\n\aERROR - LINE NUMBERS OUT OF ORDER OR REPEATED AT:\n5 B\n"},
+          {"repeated", "10 A\r\n10 B\x1b[2J\r\n", {}, kUntouched, "",
+           "\n\aERROR - LINE NUMBERS OUT OF ORDER OR REPEATED AT:\n10 B^[[2J\n"},
+          {"a line past 65529", "10 A\r\n65530 B\r\n", {}, kUntouched, "",
+           "\n\aERROR - LINE NUMBER PAST 65529:\n65530 B\n"},
+          {"tokenized program", "\xFF\x12\x34\r\n", {}, kUntouched, "",
+           "\n\aERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII "
+           "FILE!\n"},
+      },
+      1);
+}
+
+TEST(RenumRun, ShowsTheUsage) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"?"}, {"IN.BAS"}}) {
+    const RunResult r = run(kRenum, args);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out.rfind(kUsageStart, 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("[new[,old[,step]]]"), std::string::npos);
+    EXPECT_EQ(r.err, "");
+  }
+  // Asked for, it is no error.
+  const RunResult help = run(kRenum, {"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.out, run(kRenum, {}).out);
+}
+
+TEST(RenumRun, ShowsTheVersion) {
+  const RunResult r = run(kRenum, {"--version"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "kv-renum (KV BASIC tools) " KV_PROJECT_VERSION "\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(RenumRun, RefusesBadCommandLines) {
+  ScratchDir dir;
+  dir.write("A.BAS", "10 A\r\n");
+  ASSERT_EQ(::link(dir.file("A.BAS").c_str(), dir.file("HARD.BAS").c_str()), 0);
+  ASSERT_EQ(::mkdir(dir.file("SUB").c_str(), 0755), 0);
+  const std::string same =
+      "\n\aERROR - INPUT AND OUTPUT FILES MUST HAVE DIFFERENT NAMES\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"A.BAS", "B.BAS", "10", "X"},
+       "\n\aERROR - TOO MANY ARGUMENTS - Type 'KV-RENUM ?' for info\n"},
+      {{"A.BAS", "a.bas"}, same},
+      {{"A.BAS", "./A.BAS"}, same},
+      {{"A.BAS", "SUB/../A.BAS"}, same},
+      {{"A.BAS", "HARD.BAS", "100"}, same},
+      {{"missing.bas", "B.BAS"}, "\n\aERROR - CAN'T OPEN MISSING.BAS\n"},
+      {{"SUB", "B.BAS"}, "\n\aERROR - CAN'T OPEN SUB\n"},
+      {{"A.BAS", "NO/SUCH/DIR.BAS"}, "\n\aERROR - CAN'T OPEN NO/SUCH/DIR.BAS\n"},
+      {{"A.BAS", "SUB"}, "\n\aERROR - CAN'T OPEN SUB\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = run(kRenum, c.args, dir.path());
+    EXPECT_EQ(r.exit_code, 1) << c.args[1];
+    EXPECT_EQ(r.err, c.err) << c.args[1];
+    EXPECT_EQ(r.out, "") << c.args[1];
+  }
+  // Nothing was created, and the input is as it was.
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"A.BAS", "HARD.BAS", "SUB"}));
+  EXPECT_EQ(dir.read("A.BAS"), "10 A\r\n");
+}
+
+TEST(RenumRun, OpensNamesExactlyAsTyped) {
+  ScratchDir dir;
+  dir.write("prog.bas", "PRINT 1\r\n");
+  const RunResult r = run(kRenum, {"prog.bas", "out.bas"}, dir.path());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(dir.read("out.bas"), "10 PRINT 1\r\n\x1a");
+  EXPECT_FALSE(dir.exists("OUT.BAS"));
+}
+
+TEST(RenumRun, ReadsAProgramFromAPipe) {
+  ScratchDir dir;
+  PipeInput input(dir.file("IN.BAS"), "1 GOTO 2\r\n2 GOTO 1\r\n", false);
+  const RunResult r = run(kRenum, {"IN.BAS", "OUT.BAS", "5,,5"}, dir.path());
+  EXPECT_TRUE(input.delivered());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(dir.read("OUT.BAS"), "5 GOTO 10\r\n10 GOTO 5\r\n\x1a");
+}
+
+TEST(RenumRun, ReportsFailuresToReadAndWrite) {
+  ScratchDir dir;
+  dir.write("IN.BAS", "10 PRINT\r\nGOTO 10\r\n");
+  const RunResult full = run(kRenum, {"IN.BAS", "/dev/full"}, dir.path());
+  EXPECT_EQ(full.exit_code, 1);
+  EXPECT_EQ(full.err, "\n\aERROR - CAN'T WRITE /DEV/FULL\n");
+  EXPECT_EQ(full.out, "");
+  // Reading a process's own memory from address 0 fails with EIO.
+  const RunResult mem = run(kRenum, {"/proc/self/mem", "OUT.BAS"}, dir.path());
+  EXPECT_EQ(mem.exit_code, 1);
+  EXPECT_EQ(mem.err, "\n\aERROR - CAN'T READ /PROC/SELF/MEM\n");
+  EXPECT_EQ(mem.out, "");
+  EXPECT_FALSE(dir.exists("OUT.BAS"));
+}
+
+}  // namespace
+}  // namespace kv::test
