@@ -11,16 +11,11 @@ TEST(ParseArguments, TakesEachFieldOrItsDefault) {
     Arguments expected;
   };
   const Case cases[] = {
-      {"", {10, std::nullopt, 10}},
-      {"100", {100, std::nullopt, 10}},
-      {"1000,,5", {1000, std::nullopt, 5}},
-      {",,5", {10, std::nullopt, 5}},
-      {"100,250,1", {100, 250, 1}},
-      {",250", {10, 250, 10}},
-      {"100,", {100, std::nullopt, 10}},
-      {" 100 , 250 , 1 ", {100, 250, 1}},
-      {"0,0,65529", {0, 0, 65529}},
-      {"0010", {10, std::nullopt, 10}},
+      {"", {10, std::nullopt, 10}},         {"100", {100, std::nullopt, 10}},
+      {"1000,,5", {1000, std::nullopt, 5}}, {",,5", {10, std::nullopt, 5}},
+      {"100,250,1", {100, 250, 1}},         {",250", {10, 250, 10}},
+      {"100,", {100, std::nullopt, 10}},    {" 100 , 250 , 1 ", {100, 250, 1}},
+      {"0,0,65529", {0, 0, 65529}},         {"0010", {10, std::nullopt, 10}},
   };
   for (const Case& c : cases) {
     Arguments read;

@@ -82,8 +82,7 @@ Arguments check_command_line(Console& console,
   Arguments arguments;
   if (args.size() == 3) {
     const ArgumentError error = parse_arguments(args[2], arguments);
-    if (error != ArgumentError::kNone)
-      refuse(console, argument_message(error));
+    if (error != ArgumentError::kNone) refuse(console, argument_message(error));
   }
   return arguments;
 }
@@ -95,9 +94,8 @@ void show_settings(Console& console, const Arguments& arguments) {
   console.write_at(kSettingsRow + 1, kSettingsColumn,
                    format("NEW  %d", arguments.new_start));
   console.write_at(kSettingsRow + 2, kSettingsColumn,
-                   arguments.old_start
-                       ? format("OLD  %d", *arguments.old_start)
-                       : std::string("OLD  FIRST LINE"));
+                   arguments.old_start ? format("OLD  %d", *arguments.old_start)
+                                       : std::string("OLD  FIRST LINE"));
   console.write_at(kSettingsRow + 3, kSettingsColumn,
                    format("STEP %d", arguments.step));
 }
@@ -139,9 +137,10 @@ std::string numbering_message(NumberingError error, std::string_view record,
       return format("\n%cERROR - LINE NUMBERS OUT OF ORDER OR REPEATED AT:\n%s",
                     kBell, shown(record).c_str());
     case NumberingError::kNewNotAbove:
-      return format("\n%cERROR - NEW (%d) MUST BE ABOVE %d, THE LAST LINE "
-                    "BEFORE OLD",
-                    kBell, arguments.new_start, numbering.last_kept());
+      return format(
+          "\n%cERROR - NEW (%d) MUST BE ABOVE %d, THE LAST LINE "
+          "BEFORE OLD",
+          kBell, arguments.new_start, numbering.last_kept());
     case NumberingError::kPastLastLine:
       return format("\n%cERROR - NEW LINE NUMBERS WOULD PASS 65529 AT:\n%s",
                     kBell, shown(record).c_str());
@@ -175,8 +174,8 @@ std::vector<std::string> pass_one(Console& console, SourceFile& input,
     show_counter(console, kPassOneRow, ++counter);
     const NumberingError error = numbering.add(record);
     if (error != NumberingError::kNone)
-      fail_on_bottom_row(console,
-                         numbering_message(error, record, numbering, arguments));
+      fail_on_bottom_row(
+          console, numbering_message(error, record, numbering, arguments));
     lines.push_back(record);
   }
   // A read error must not pass for the end of the program.

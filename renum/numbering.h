@@ -76,9 +76,9 @@ class Numbering {
 
   Arguments arguments_;
   bool renumbering_ = false;
-  std::int32_t next_ = 0;            // the next number of the sequence
-  std::int32_t last_written_ = -1;   // the last number read
-  std::int32_t last_number_ = -1;    // the last number given
+  std::int32_t next_ = 0;           // the next number of the sequence
+  std::int32_t last_written_ = -1;  // the last number read
+  std::int32_t last_number_ = -1;   // the last number given
   std::int32_t last_kept_ = -1;
   std::vector<std::int32_t> numbers_;  // the new number of each line
   // Every numbered line by its old number: its old and its place.

@@ -10,8 +10,8 @@ namespace {
 
 struct Outcome {
   NumberingError error = NumberingError::kNone;
-  std::size_t failed_at = 0;           // index of the line refused
-  std::vector<std::int32_t> numbers;   // the numbers given, in order
+  std::size_t failed_at = 0;          // index of the line refused
+  std::vector<std::int32_t> numbers;  // the numbers given, in order
 };
 
 Outcome number(const std::vector<std::string>& lines, const Arguments& a) {
@@ -44,22 +44,35 @@ TEST(Numbering, GivesTheSequenceFromOldOn) {
   const Case cases[] = {
       {"defaults", {"5 A\n", "7 B\n", "100 C\n"}, {}, {10, 20, 30}},
       {"new and step", {"5 A\n", "7 B\n"}, args(1000, {}, 5), {1000, 1005}},
-      {"old in the middle", {"5 A\n", "7 B\n", "100 C\n"}, args(8, 7, 1),
+      {"old in the middle",
+       {"5 A\n", "7 B\n", "100 C\n"},
+       args(8, 7, 1),
        {5, 8, 9}},
-      {"old between two lines", {"5 A\n", "7 B\n", "100 C\n"}, args(50, 6, 10),
+      {"old between two lines",
+       {"5 A\n", "7 B\n", "100 C\n"},
+       args(50, 6, 10),
        {5, 50, 60}},
       {"old past the last line", {"5 A\n", "7 B\n"}, args(50, 99, 10), {5, 7}},
-      {"new below old", {"10 A\n", "20 B\n", "30 C\n"}, args(15, 20, 10),
+      {"new below old",
+       {"10 A\n", "20 B\n", "30 C\n"},
+       args(15, 20, 10),
        {10, 15, 25}},
       {"un-numbered lines take their place in the sequence",
-       {"A\n", "  B\n", "100 C\n", "D\n"}, {}, {10, 20, 30, 40}},
+       {"A\n", "  B\n", "100 C\n", "D\n"},
+       {},
+       {10, 20, 30, 40}},
       {"un-numbered before old are numbered as kv-tally numbers them",
-       {"10 A\n", "B\n", "C\n", "50 D\n", "E\n"}, args(100, 50, 10),
+       {"10 A\n", "B\n", "C\n", "50 D\n", "E\n"},
+       args(100, 50, 10),
        {10, 11, 12, 100, 110}},
-      {"un-numbered at the start before old", {"A\n", "50 D\n"},
-       args(100, 50, 10), {1, 100}},
+      {"un-numbered at the start before old",
+       {"A\n", "50 D\n"},
+       args(100, 50, 10),
+       {1, 100}},
       {"line zero", {"0 A\n", "B\n", "5 C\n"}, args(2, 5, 1), {0, 1, 2}},
-      {"the last number there is", {"1 A\n", "2 B\n"}, args(65528, {}, 1),
+      {"the last number there is",
+       {"1 A\n", "2 B\n"},
+       args(65528, {}, 1),
        {65528, 65529}},
       {"leading zeros", {"0010 A\n", "0020 B\n"}, args(20, 20, 10), {10, 20}},
   };
@@ -81,20 +94,41 @@ TEST(Numbering, RefusesWhatWouldChangeTheOrderOfLines) {
   const Case cases[] = {
       {"out of order", {"10 A\n", "5 B\n"}, {}, NumberingError::kOutOfOrder, 1},
       {"repeated", {"10 A\n", "10 B\n"}, {}, NumberingError::kOutOfOrder, 1},
-      {"out of order among the renumbered", {"10 A\n", "B\n", "30 C\n", "20 D\n"},
-       {}, NumberingError::kOutOfOrder, 3},
+      {"out of order among the renumbered",
+       {"10 A\n", "B\n", "30 C\n", "20 D\n"},
+       {},
+       NumberingError::kOutOfOrder,
+       3},
       {"an un-numbered line took the next number",
-       {"10 A\n", "B\n", "11 C\n", "50 D\n"}, args(100, 50, 10),
-       NumberingError::kOutOfOrder, 2},
-      {"a line past 65529", {"65530 A\n"}, {}, NumberingError::kLineTooLarge, 0},
-      {"a line of many digits", {"10 A\n", "123456789012 B\n"}, {},
-       NumberingError::kLineTooLarge, 1},
-      {"new not above the line before old", {"10 A\n", "20 B\n", "30 C\n"},
-       args(20, 30, 10), NumberingError::kNewNotAbove, 2},
-      {"new below the line before old", {"10 A\n", "20 B\n"}, args(5, 20, 10),
-       NumberingError::kNewNotAbove, 1},
-      {"new numbers past 65529", {"1 A\n", "2 B\n", "3 C\n"},
-       args(65520, {}, 5), NumberingError::kPastLastLine, 2},
+       {"10 A\n", "B\n", "11 C\n", "50 D\n"},
+       args(100, 50, 10),
+       NumberingError::kOutOfOrder,
+       2},
+      {"a line past 65529",
+       {"65530 A\n"},
+       {},
+       NumberingError::kLineTooLarge,
+       0},
+      {"a line of many digits",
+       {"10 A\n", "123456789012 B\n"},
+       {},
+       NumberingError::kLineTooLarge,
+       1},
+      {"new not above the line before old",
+       {"10 A\n", "20 B\n", "30 C\n"},
+       args(20, 30, 10),
+       NumberingError::kNewNotAbove,
+       2},
+      {"new below the line before old",
+       {"10 A\n", "20 B\n"},
+       args(5, 20, 10),
+       NumberingError::kNewNotAbove,
+       1},
+      {"new numbers past 65529",
+       {"1 A\n", "2 B\n", "3 C\n"},
+       args(65520, {}, 5),
+       NumberingError::kPastLastLine,
+       2},
   };
   for (const Case& c : cases) {
     const Outcome outcome = number(c.lines, c.arguments);
@@ -134,8 +168,9 @@ TEST(Numbering, TellsWhereTheLinesFromANumberOnBegin) {
     std::optional<std::int32_t> below, from;
   };
   const Case cases[] = {
-      {0, std::nullopt, 10},   {10, std::nullopt, 10}, {11, 11, 100},
-      {20, 11, 100},           {21, 105, 110},         {30, 105, 110},
+      {0, std::nullopt, 10},   {10, std::nullopt, 10},
+      {11, 11, 100},           {20, 11, 100},
+      {21, 105, 110},          {30, 105, 110},
       {31, 110, std::nullopt}, {65529, 110, std::nullopt},
   };
   for (const Case& c : cases) {

@@ -183,8 +183,7 @@ std::size_t Scanner::word(std::size_t pos) {
   while (end < text_.size() && is_word_char(text_[end])) ++end;
   const std::string_view text = text_.substr(pos, end - pos);
   const bool after_blanks_only =
-      last_word_end_ != kNone &&
-      skip_blanks(last_word_end_) == pos;
+      last_word_end_ != kNone && skip_blanks(last_word_end_) == pos;
   const std::string_view word_before = after_blanks_only ? last_word_ : "";
   last_word_ = text;
   last_word_end_ = end;
@@ -195,8 +194,7 @@ std::size_t Scanner::word(std::size_t pos) {
   if (at_statement_start && is_word(text, "DATA")) return data_end(end);
   if (is_word(text, "GO")) return two_word_keyword(end);
   for (const NumberKeyword& k : kNumberKeywords) {
-    if (is_word(text, k.word))
-      return numbers_behind(k, end, word_before);
+    if (is_word(text, k.word)) return numbers_behind(k, end, word_before);
     if (k.runs_in && text.size() > k.word.size() &&
         starts_with_word(text, k.word) && is_digit(text[k.word.size()]))
       return numbers_behind(k, pos + k.word.size(), word_before);
@@ -316,7 +314,8 @@ std::size_t Scanner::fraction_end(std::size_t pos) const {
   std::size_t end = pos;
   if (end < text_.size() && text_[end] == '.') ++end;
   while (digit_at(end)) ++end;
-  if (end < text_.size() && (upper(text_[end]) == 'E' || upper(text_[end]) == 'D')) {
+  if (end < text_.size() &&
+      (upper(text_[end]) == 'E' || upper(text_[end]) == 'D')) {
     ++end;
     if (end < text_.size() && (text_[end] == '+' || text_[end] == '-')) ++end;
     while (digit_at(end)) ++end;
@@ -328,7 +327,8 @@ std::size_t Scanner::fraction_end(std::size_t pos) const {
 // &H1F, &O17 and &17: their letters are digits, not a word.
 std::size_t Scanner::based_literal_end(std::size_t ampersand) const {
   std::size_t end = ampersand + 1;
-  if (end < text_.size() && (upper(text_[end]) == 'H' || upper(text_[end]) == 'O'))
+  if (end < text_.size() &&
+      (upper(text_[end]) == 'H' || upper(text_[end]) == 'O'))
     ++end;
   while (end < text_.size() &&
          (is_digit(text_[end]) ||

@@ -28,7 +28,8 @@ struct Case {
 };
 
 void check(const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(marked(c.record), c.expected) << c.record;
+  for (const Case& c : cases)
+    EXPECT_EQ(marked(c.record), c.expected) << c.record;
 }
 
 TEST(FindReferences, FindsTheNumbersBehindEachKeyword) {
@@ -40,7 +41,8 @@ TEST(FindReferences, FindsTheNumbersBehindEachKeyword) {
       {"RESTORE 500:RESUME 600:RETURN 700:RUN 800",
        "RESTORE [500]:RESUME [600]:RETURN [700]:RUN [800]"},
       {"ON ERROR GOTO 900", "ON ERROR GOTO [900]"},
-      {"EDIT 10:LIST 10-20:LLIST -20:DELETE 30-", "EDIT [10]:LIST [10]-[20]:LLIST -[20]:DELETE [30]-"},
+      {"EDIT 10:LIST 10-20:LLIST -20:DELETE 30-",
+       "EDIT [10]:LIST [10]-[20]:LLIST -[20]:DELETE [30]-"},
       {"LIST .-20:LIST 10", "LIST .-[20]:LIST [10]"},
       {"CHAIN MERGE \"B\",100,ALL,DELETE 200-300",
        "CHAIN MERGE \"B\",100,ALL,DELETE [200]-[300]"},
@@ -67,7 +69,8 @@ TEST(FindReferences, FindsKeywordsInAnyCaseAndWrittenApart) {
   check({
       {"goto 100:Gosub 200", "goto [100]:Gosub [200]"},
       {"if x then 100 else 200", "if x then [100] else [200]"},
-      {"GO TO 100:GO  SUB 200:go to 300", "GO TO [100]:GO  SUB [200]:go to [300]"},
+      {"GO TO 100:GO  SUB 200:go to 300",
+       "GO TO [100]:GO  SUB [200]:go to [300]"},
       // A tab between GO and TO leaves two words.
       {"GO\tTO 100", "GO\tTO 100"},
       {"GOTO100:THEN200", "GOTO[100]:THEN[200]"},
@@ -122,14 +125,16 @@ TEST(FindReferences, FindsNumbersComparedWithErl) {
       {"IF erl\t=\t100 THEN 200", "IF erl\t=\t[100] THEN [200]"},
       // The number first: the interpreter's own RENUM leaves it.
       {"IF 100 = ERL THEN 200", "IF [100] = ERL THEN [200]"},
-      {"IF 100<=ERL AND 200>erl THEN 9", "IF [100]<=ERL AND [200]>erl THEN [9]"},
+      {"IF 100<=ERL AND 200>erl THEN 9",
+       "IF [100]<=ERL AND [200]>erl THEN [9]"},
       {"IF (100 = ERL) THEN 9", "IF ([100] = ERL) THEN [9]"},
       // No comparison, or a comparison with no plain number.
       {"PRINT ERL;100", "PRINT ERL;100"},
       {"IF ERL AND 100 THEN 9", "IF ERL AND 100 THEN [9]"},
       {"IF ERL = X + 100 THEN 9", "IF ERL = X + 100 THEN [9]"},
       {"IF X + 100 = ERL THEN 9", "IF X + 100 = ERL THEN [9]"},
-      {"IF 1.5 = ERL OR 1E2 = ERL OR 10# = ERL", "IF 1.5 = ERL OR 1E2 = ERL OR 10# = ERL"},
+      {"IF 1.5 = ERL OR 1E2 = ERL OR 10# = ERL",
+       "IF 1.5 = ERL OR 1E2 = ERL OR 10# = ERL"},
       {"IF .5 = ERL OR &H10 = ERL", "IF .5 = ERL OR &H10 = ERL"},
       {"IF 100 = ERLX THEN 9", "IF 100 = ERLX THEN [9]"},
       {"IF ERR = 53 THEN 9", "IF ERR = 53 THEN [9]"},
@@ -176,7 +181,8 @@ TEST(FindReferences, MarksTheZeroThatNamesNoLine) {
 }
 
 TEST(FindReferences, TellsNumbersPastTheLastLine) {
-  const auto refs = find_references("GOTO 65529:GOTO 65530:GOTO 00099:GOTO 123456789012", 0);
+  const auto refs =
+      find_references("GOTO 65529:GOTO 65530:GOTO 00099:GOTO 123456789012", 0);
   ASSERT_EQ(refs.size(), 4u);
   EXPECT_EQ(refs[0].line, 65529);
   EXPECT_EQ(refs[1].line, kNoSuchLine);

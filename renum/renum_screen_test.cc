@@ -64,7 +64,8 @@ TEST(RenumScreen, ShowsTheFrameSettingsPassesAndTimes) {
   EXPECT_EQ(t.cell(26, 1).colour, kGreen);
   EXPECT_EQ(t.row(28), "NO ERRORS DETECTED");
   EXPECT_EQ(t.cell(28, 1).colour, kGreen);
-  EXPECT_EQ(dir.read("out.bas"), "100 GOTO 110\r\n105 PRINT\r\n110 GOTO 100\r\n\x1a");
+  EXPECT_EQ(dir.read("out.bas"),
+            "100 GOTO 110\r\n105 PRINT\r\n110 GOTO 100\r\n\x1a");
 }
 
 TEST(RenumScreen, ShowsTheOldLineAndTheReportsAboveTheSummary) {
@@ -85,10 +86,12 @@ TEST(RenumScreen, ShowsTheOldLineAndTheReportsAboveTheSummary) {
 TEST(RenumScreen, ReportsARefusedProgramOnTheBottomRow) {
   ScratchDir dir;
   dir.write("in.bas", "10 A\r\n20 B\r\n5 C\x1b[31m\r\n");
-  const TerminalRun t = run_in_terminal(kRenum, {"in.bas", "out.bas"}, dir.path());
+  const TerminalRun t =
+      run_in_terminal(kRenum, {"in.bas", "out.bas"}, dir.path());
   EXPECT_EQ(t.exit_code, 1);
   EXPECT_EQ(t.row(23), "PASS ONE - RECORD NUMBER: 3");
-  const int row = t.find_row("ERROR - LINE NUMBERS OUT OF ORDER OR REPEATED AT:");
+  const int row =
+      t.find_row("ERROR - LINE NUMBERS OUT OF ORDER OR REPEATED AT:");
   ASSERT_GT(row, 0) << t.bytes;
   EXPECT_EQ(t.cell(row, 1).colour, kGreen);
   EXPECT_EQ(t.row(row + 1), "5 C^[[31m");

@@ -33,9 +33,9 @@ void Rewriter::add_number(std::string_view record, std::int32_t number,
 }
 
 // The number to write in place of a reference, or none when it stays.
-std::optional<std::int32_t> Rewriter::renumbered(
-    std::string_view record, const LineReference& reference,
-    std::int32_t in_line) {
+std::optional<std::int32_t> Rewriter::renumbered(std::string_view record,
+                                                 const LineReference& reference,
+                                                 std::int32_t in_line) {
   if (reference.zero_names_no_line) return std::nullopt;
   if (reference.line != kNoSuchLine) {
     if (const auto target = numbering_.new_number(reference.line)) {
@@ -43,11 +43,12 @@ std::optional<std::int32_t> Rewriter::renumbered(
       return target;
     }
   }
-  if (reference.boundary != ErlBoundary::kNone) return moved_boundary(reference);
+  if (reference.boundary != ErlBoundary::kNone)
+    return moved_boundary(reference);
   const std::string_view written =
       record.substr(reference.start, reference.end - reference.start);
-  undefined_.push_back(format("Undefined line %s in %d",
-                              digits_of(written).c_str(), in_line));
+  undefined_.push_back(
+      format("Undefined line %s in %d", digits_of(written).c_str(), in_line));
   return std::nullopt;
 }
 
