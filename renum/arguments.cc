@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "common/text.h"
+#include "common/basic_text.h"
 
 namespace kv::renum {
 

@@ -1,16 +1,16 @@
 // KV-RENUM: renumbers a BASIC program in an even sequence from a given line
 // on, and changes every reference to a renumbered line to match.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "common/clock.h"
-#include "common/console.h"
+#include "common/basic_text.h"
+#include "common/driver.h"
 #include "common/files.h"
-#include "common/frame.h"
-#include "common/program.h"
 #include "common/text.h"
+#include "common/whole_file.h"
 #include "renum/arguments.h"
 #include "renum/numbering.h"
 #include "renum/rewrite.h"
@@ -19,8 +19,6 @@ namespace {
 
 using namespace kv;
 using namespace kv::renum;
-
-constexpr char kBell = 7;
 
 const char* const kUsage[] = {
     "\n            KV-RENUM version 1.00 - BASIC Renumbering utility",
@@ -44,47 +42,75 @@ const char* const kUsage[] = {
     "\n       4) Disk free space should be 1x input file size + 10%\n\n\n",
 };
 
-const char* const kAppeal =
-    "A line that something jumps to is still reached: if one is not, send "
-    "it in.";
+const ProgramText kRenum = {
+    .name = "KV-RENUM",
+    .frame = {"K V - R E N U M", "1.00",
+              "A line that something jumps to is still reached: if one is "
+              "not, send it in."},
+    .usage = kUsage,
+    .messages =
+        {
+            .too_many_arguments = "\n%cERROR - TOO MANY ARGUMENTS - Type "
+                                  "'KV-RENUM ?' for info",
+            .same_files = "\n%cERROR - INPUT AND OUTPUT FILES MUST HAVE "
+                          "DIFFERENT NAMES",
+            .cant_open = "\n%cERROR - CAN'T OPEN %s",
+            .cant_read = "\n%cERROR - CAN'T READ %s",
+            .cant_write = "\n%cERROR - CAN'T WRITE %s",
+            .binary_source = "\n%cERROR - BINARY SOURCE FILE - INPUT FILE "
+                             "MUST BE AN ASCII FILE!\n",
+        },
+    .most_arguments = 3,
+    .most_files = 2,
+};
+
+// KV-RENUM's own messages.
+constexpr const char* kNotNumbers =
+    "\n%cERROR - NEW, OLD AND STEP MUST BE NUMBERS FROM 0 TO 65529 - Type "
+    "'KV-RENUM ?' for info";
+constexpr const char* kZeroStep = "\n%cERROR - STEP MUST NOT BE 0";
+constexpr const char* kLineTooLarge = "\n%cERROR - LINE NUMBER PAST 65529:\n%s";
+constexpr const char* kOutOfOrder =
+    "\n%cERROR - LINE NUMBERS OUT OF ORDER OR REPEATED AT:\n%s";
+constexpr const char* kNewNotAbove =
+    "\n%cERROR - NEW (%d) MUST BE ABOVE %d, THE LAST LINE BEFORE OLD";
+constexpr const char* kPastLastLine =
+    "\n%cERROR - NEW LINE NUMBERS WOULD PASS 65529 AT:\n%s";
+constexpr const char* kSummary =
+    "LINES RENUMBERED: %zu   REFERENCES CHANGED: %zu";
+
+// The temporary file that becomes the output, in the output's directory.
+constexpr char kTemporaryName[] = "$$kvrenm.$$$";
 
 constexpr int kSettingsRow = 19, kSettingsColumn = 66;
 constexpr int kPassOneRow = 23, kPassTwoRow = 24, kCounterColumn = 27;
 
-std::string usage_text() {
-  std::string text;
-  for (const char* line : kUsage) text += line;
-  return text;
-}
-
-std::string argument_message(ArgumentError error) {
-  if (error == ArgumentError::kZeroStep)
-    return format("\n%cERROR - STEP MUST NOT BE 0", kBell);
-  return format(
-      "\n%cERROR - NEW, OLD AND STEP MUST BE NUMBERS FROM 0 TO 65529 - "
-      "Type 'KV-RENUM ?' for info",
-      kBell);
-}
-
-Arguments check_command_line(Console& console,
-                             const std::vector<std::string>& args) {
-  if (args.size() < 2) show_usage(console, kUsage);
-  if (args.size() > 3)
-    refuse(console, format("\n%cERROR - TOO MANY ARGUMENTS - Type 'KV-RENUM "
-                           "?' for info",
-                           kBell));
-  // Creating the output would empty the input if both were one file.
-  if (upper_cased(args[0]) == upper_cased(args[1]) ||
-      same_file(args[0], args[1]))
-    refuse(console, format("\n%cERROR - INPUT AND OUTPUT FILES MUST HAVE "
-                           "DIFFERENT NAMES",
-                           kBell));
+Arguments parse_number_field(Run& run) {
   Arguments arguments;
-  if (args.size() == 3) {
-    const ArgumentError error = parse_arguments(args[2], arguments);
-    if (error != ArgumentError::kNone) refuse(console, argument_message(error));
+  if (run.args().size() < 3) return arguments;
+  switch (parse_arguments(run.args()[2], arguments)) {
+    case ArgumentError::kNone:
+      break;
+    case ArgumentError::kNotANumber:
+      run.refuse(run.message(kNotNumbers));
+    case ArgumentError::kZeroStep:
+      run.refuse(run.message(kZeroStep));
   }
   return arguments;
+}
+
+// The output is written whole or not at all: through a temporary file that
+// takes its place at the end, so that a refused or failed run leaves an
+// existing output as it was.  A new name is created, empty, at the start,
+// as every program of the suite creates its output.
+void open_output(Run& run, WholeFile& output) {
+  const FileName& name = run.file(1);
+  if (!locate_target(name.typed)) {
+    ResultFile created;
+    if (!created.create_new(name.typed) || !created.close())
+      run.refuse_to_open(name);
+  }
+  if (!output.open(name.typed)) run.refuse_to_open(name);
 }
 
 void show_settings(Console& console, const Arguments& arguments) {
@@ -100,18 +126,21 @@ void show_settings(Console& console, const Arguments& arguments) {
                    format("STEP %d", arguments.step));
 }
 
-void draw_screen(Console& console, const std::string& input_name,
-                 const std::string& output_name, const Arguments& arguments,
-                 TimeOfDay start) {
-  draw_frame(console, {"K V - R E N U M", "1.00", kAppeal}, input_name,
-             output_name);
+// The status screen, drawn here rather than by the skeleton: the reports
+// of pass 2 scroll the screen, so the stop time must be shown before them,
+// and the closing line after them.
+TimeOfDay draw_screen(Run& run, const Arguments& arguments) {
+  Console& console = run.console();
+  draw_frame(console, kRenum.frame, run.file(0).shown, run.file(1).shown);
   show_settings(console, arguments);
   console.set_colour(kLightCyan);
   console.write_at(kPassOneRow, 1, "PASS ONE - RECORD NUMBER:");
   console.write_at(kPassTwoRow, 1, "PASS TWO - RECORD NUMBER:");
   draw_time_labels(console);
+  const TimeOfDay start = time_of_day();
   show_start_time(console, start);
   console.flush();
+  return start;
 }
 
 void show_counter(Console& console, int row, std::size_t counter) {
@@ -120,90 +149,68 @@ void show_counter(Console& console, int row, std::size_t counter) {
   console.flush();
 }
 
-// The record as a message shows it: without its line end, and safe.
+// The record as a message shows it: without its line end.
 std::string shown(std::string_view record) {
   if (!record.empty() && record.back() == '\n') record.remove_suffix(1);
-  return visible(record);
+  return std::string(record);
 }
 
-std::string numbering_message(NumberingError error, std::string_view record,
-                              const Numbering& numbering,
-                              const Arguments& arguments) {
+[[noreturn]] void refuse_numbering(Run& run, NumberingError error,
+                                   std::string_view record,
+                                   const Numbering& numbering,
+                                   const Arguments& arguments) {
   switch (error) {
     case NumberingError::kLineTooLarge:
-      return format("\n%cERROR - LINE NUMBER PAST 65529:\n%s", kBell,
-                    shown(record).c_str());
+      run.fail(run.message(kLineTooLarge, shown(record)));
     case NumberingError::kOutOfOrder:
-      return format("\n%cERROR - LINE NUMBERS OUT OF ORDER OR REPEATED AT:\n%s",
-                    kBell, shown(record).c_str());
+      run.fail(run.message(kOutOfOrder, shown(record)));
     case NumberingError::kNewNotAbove:
-      return format(
-          "\n%cERROR - NEW (%d) MUST BE ABOVE %d, THE LAST LINE "
-          "BEFORE OLD",
-          kBell, arguments.new_start, numbering.last_kept());
+      run.fail(kv::format(kNewNotAbove, '\a', arguments.new_start,
+                          numbering.last_kept()));
     case NumberingError::kPastLastLine:
-      return format("\n%cERROR - NEW LINE NUMBERS WOULD PASS 65529 AT:\n%s",
-                    kBell, shown(record).c_str());
     case NumberingError::kNone:
       break;
   }
-  return "";
+  run.fail(run.message(kPastLastLine, shown(record)));
 }
 
-[[noreturn]] void fail_binary(Console& console) {
-  fail_on_bottom_row(console, format("\n%cERROR - BINARY SOURCE FILE - INPUT "
-                                     "FILE MUST BE AN ASCII FILE!\n",
-                                     kBell));
-}
-
-// Pass 1 reads the whole program and keeps its lines for pass 2: the
-// output is created only once the numbering is known to be sound, so that
-// a refused program leaves the output as it was.
-std::vector<std::string> pass_one(Console& console, SourceFile& input,
-                                  const std::string& input_name,
+// Pass 1 reads the whole program and keeps its lines, so that pass 2
+// rewrites exactly the lines that were numbered, whatever the input is.
+std::vector<std::string> pass_one(Run& run, SourceFile& input,
                                   Numbering& numbering,
                                   const Arguments& arguments) {
   std::vector<std::string> lines;
   std::string record;
   std::size_t counter = 0;
   for (bool first = true; input.read_record(record); first = false) {
-    if (first && !record.empty() &&
-        static_cast<unsigned char>(record[0]) == kTokenizedMark)
-      fail_binary(console);
+    if (first && is_tokenized(record)) run.fail_binary_source();
     if (!is_program_line(record)) continue;
-    show_counter(console, kPassOneRow, ++counter);
+    show_counter(run.console(), kPassOneRow, ++counter);
     const NumberingError error = numbering.add(record);
     if (error != NumberingError::kNone)
-      fail_on_bottom_row(
-          console, numbering_message(error, record, numbering, arguments));
+      refuse_numbering(run, error, record, numbering, arguments);
     lines.push_back(record);
   }
-  // A read error must not pass for the end of the program.
-  if (input.read_failed())
-    fail_on_bottom_row(console, format("\n%cERROR - CAN'T READ %s", kBell,
-                                       visible(input_name).c_str()));
+  if (input.read_failed()) run.fail_to_read(run.file(0));
   return lines;
 }
 
-[[noreturn]] void fail_write(Console& console, const std::string& name) {
-  fail_on_bottom_row(console, format("\n%cERROR - CAN'T WRITE %s", kBell,
-                                     visible(name).c_str()));
-}
-
-void pass_two(Console& console, const std::vector<std::string>& lines,
-              Rewriter& rewriter, ResultFile& output,
-              const std::string& output_name) {
+void pass_two(Run& run, const std::vector<std::string>& lines,
+              Rewriter& rewriter, WholeFile& output) {
   std::size_t counter = 0;
   for (const std::string& line : lines) {
-    show_counter(console, kPassTwoRow, ++counter);
-    if (!output.write(rewriter.rewrite(line))) fail_write(console, output_name);
+    show_counter(run.console(), kPassTwoRow, ++counter);
+    if (!output.write(rewriter.rewrite(line))) run.fail_to_write(run.file(1));
   }
-  if (!output.finish()) fail_write(console, output_name);
+  if (!output.commit()) run.fail_to_write(run.file(1));
 }
 
-// The reports scroll up from the bottom row, above the closing line.
-void show_end(Console& console, TimeOfDay start, const Numbering& numbering,
-              const Rewriter& rewriter) {
+// The reports scroll up from the bottom row, above the summary and the
+// closing line.  In plain mode the reports go to standard error and the
+// summary is not shown: a successful run of every program of the suite
+// writes its closing line alone.
+int show_end(Console& console, TimeOfDay start, const Numbering& numbering,
+             const Rewriter& rewriter) {
   show_stop_time(console, start, time_of_day());
   console.write_at(25, 1, std::string(60, ' '));
   console.move_cursor(25, 1);
@@ -214,49 +221,49 @@ void show_end(Console& console, TimeOfDay start, const Numbering& numbering,
   }
   console.set_colour(kGreen);
   console.write("\n");
-  console.success(format("LINES RENUMBERED: %zu   REFERENCES CHANGED: %zu",
-                         numbering.lines_renumbered(),
-                         rewriter.references_changed()));
+  console.write(format(kSummary, numbering.lines_renumbered(),
+                       rewriter.references_changed()));
   console.show_cursor();
   console.write("\n");
-  console.success("\nNO ERRORS DETECTED");
+  console.print("\nNO ERRORS DETECTED");
+  return 0;
 }
 
-int renum_main(Console& console, std::vector<std::string>& args) {
+int renum_main(Run& run) {
+  const Arguments arguments = parse_number_field(run);
+  SourceFile input;
+  run.open_input(input, run.file(0));
+  WholeFile output(kTemporaryName);
+  open_output(run, output);
+
+  const TimeOfDay start = draw_screen(run, arguments);
+  Numbering numbering(arguments);
+  const std::vector<std::string> lines =
+      pass_one(run, input, numbering, arguments);
+  input.close();
+  Rewriter rewriter(numbering);
+  pass_two(run, lines, rewriter, output);
+  return show_end(run.console(), start, numbering, rewriter);
+}
+
+// Asked for, the usage text and the version are no error.
+int first_answers(Console& console, std::vector<std::string>& args) {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::string usage;
+    for (const char* line : kUsage) usage += line;
+    console.print(usage);
+    return 0;
+  }
   if (args.size() == 1 && args[0] == "--version") {
     console.print("kv-renum (KV BASIC tools) " KV_VERSION);
     return 0;
   }
-  if (args.size() == 1 && args[0] == "--help") {
-    console.print(usage_text());
-    return 0;
-  }
-  const Arguments arguments = check_command_line(console, args);
-  const std::string input_name = upper_cased(args[0]);
-  const std::string output_name = upper_cased(args[1]);
-  SourceFile input;
-  if (!input.open(args[0]))
-    refuse(console, format("\n%cERROR - CAN'T OPEN %s", kBell,
-                           visible(input_name).c_str()));
-
-  const TimeOfDay start = time_of_day();
-  draw_screen(console, input_name, output_name, arguments, start);
-  Numbering numbering(arguments);
-  const std::vector<std::string> lines =
-      pass_one(console, input, input_name, numbering, arguments);
-  input.close();
-  ResultFile output;
-  if (!output.create(args[1]))
-    fail_on_bottom_row(console, format("\n%cERROR - CAN'T OPEN %s", kBell,
-                                       visible(output_name).c_str()));
-  Rewriter rewriter(numbering);
-  pass_two(console, lines, rewriter, output, output_name);
-  show_end(console, start, numbering, rewriter);
-  return 0;
+  Run run(console, kRenum, args);
+  return renum_main(run);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return kv::run_program(argc, argv, renum_main);
+  return kv::run_process(argc, argv, first_answers);
 }

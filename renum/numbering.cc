@@ -2,19 +2,17 @@
 
 #include <algorithm>
 
-#include "common/text.h"
+#include "common/basic_text.h"
 
 namespace kv::renum {
 
 bool is_program_line(std::string_view record) {
-  if (record.empty() || record[0] == '\0' || record[0] == '\n' ||
-      record[0] == '\r')
-    return false;
-  return record.find_first_not_of(" \t\n") != std::string_view::npos;
+  return !is_empty_record(record) &&
+         record.find_first_not_of(" \t\n") != std::string_view::npos;
 }
 
 std::optional<WrittenNumber> written_number(std::string_view record) {
-  if (record.empty() || !is_digit(record[0])) return std::nullopt;
+  if (!has_line_number(record)) return std::nullopt;
   WrittenNumber written;
   std::int32_t value = 0;
   bool too_large = false;

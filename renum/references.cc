@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "common/text.h"
+#include "common/basic_text.h"
 
 namespace kv::renum {
 
@@ -11,28 +11,18 @@ namespace {
 constexpr std::size_t kNone = std::string_view::npos;
 constexpr std::int32_t kHighestLine = 65529;
 
+// The interpreter reads tabs between words and numbers as it reads blanks;
+// they stay in the text, so the scan passes over both.
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
-// What a word is made of after its first letter.
-bool is_word_char(char c) { return is_letter(c) || is_digit(c) || c == '.'; }
-bool is_type_suffix(char c) {
-  return c == '$' || c == '%' || c == '!' || c == '#';
-}
+// What a word is made of after its first letter, as begins_word_at sees it.
+bool is_word_char(char c) { return is_letter_or_digit(c) || c == '.'; }
 bool is_arithmetic(char c) {
   return c == '+' || c == '-' || c == '*' || c == '/' || c == '\\' || c == '^';
 }
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
-// Whether `text` starts with `word` (upper case) in any letter case.
-bool starts_with_word(std::string_view text, std::string_view word) {
-  if (text.size() < word.size()) return false;
-  for (std::size_t k = 0; k < word.size(); ++k)
-    if (upper(text[k]) != word[k]) return false;
-  return true;
-}
+// Whether `text` is `word` (upper case) in any letter case.
 bool is_word(std::string_view text, std::string_view word) {
-  return text.size() == word.size() && starts_with_word(text, word);
+  return text.size() == word.size() && word_at(text, 0, word);
 }
 
 enum class Takes { kList, kOne, kRange, kComparison };
@@ -111,8 +101,6 @@ class Scanner {
   std::size_t relational_end(std::size_t pos) const;
   bool erl_at(std::size_t pos) const;
   bool follows_arithmetic(std::size_t pos) const;
-  std::size_t string_end(std::size_t quote) const;
-  std::size_t data_end(std::size_t pos) const;
 
   std::string_view text_;
   std::vector<LineReference> found_;
@@ -136,7 +124,7 @@ std::vector<LineReference> Scanner::scan(std::size_t from) {
     } else {
       statement_start_ = false;
       if (c == '"')
-        pos = string_end(pos);
+        pos = string_end(text_, pos);
       else if (is_digit(c))
         pos = literal(pos);
       else if (c == '.' && digit_at(pos + 1))
@@ -191,12 +179,13 @@ std::size_t Scanner::word(std::size_t pos) {
   statement_start_ = false;
 
   if (is_word(text, "REM")) return text_.size();
-  if (at_statement_start && is_word(text, "DATA")) return data_end(end);
+  if (at_statement_start && is_data_statement(text_, pos))
+    return data_items_end(text_, pos + 4);
   if (is_word(text, "GO")) return two_word_keyword(end);
   for (const NumberKeyword& k : kNumberKeywords) {
     if (is_word(text, k.word)) return numbers_behind(k, end, word_before);
-    if (k.runs_in && text.size() > k.word.size() &&
-        starts_with_word(text, k.word) && is_digit(text[k.word.size()]))
+    if (k.runs_in && text.size() > k.word.size() && word_at(text, 0, k.word) &&
+        is_digit(text[k.word.size()]))
       return numbers_behind(k, pos + k.word.size(), word_before);
   }
   if (end < text_.size() && is_type_suffix(text_[end])) ++end;
@@ -356,23 +345,6 @@ bool Scanner::erl_at(std::size_t pos) const {
 bool Scanner::follows_arithmetic(std::size_t pos) const {
   while (pos > 0 && is_blank(text_[pos - 1])) --pos;
   return pos > 0 && is_arithmetic(text_[pos - 1]);
-}
-
-// A string literal ends at its closing quote or, left open, at the end of
-// the record.
-std::size_t Scanner::string_end(std::size_t quote) const {
-  const std::size_t close = text_.find('"', quote + 1);
-  return close == kNone ? text_.size() : close + 1;
-}
-
-// The items of DATA end at the first colon outside quotes.
-std::size_t Scanner::data_end(std::size_t pos) const {
-  bool quoted = false;
-  for (; pos < text_.size(); ++pos) {
-    if (text_[pos] == '"') quoted = !quoted;
-    if (text_[pos] == ':' && !quoted) return pos;
-  }
-  return pos;
 }
 
 }  // namespace

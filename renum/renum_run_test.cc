@@ -13,11 +13,7 @@ const std::string kUsageStart =
     "\n            KV-RENUM version 1.00 - BASIC Renumbering utility";
 const std::string kUntouched = "OLD TEXT\r\n";
 
-std::string success(int lines, int references) {
-  return "LINES RENUMBERED: " + std::to_string(lines) +
-         "   REFERENCES CHANGED: " + std::to_string(references) +
-         "\n\nNO ERRORS DETECTED\n";
-}
+const std::string kClosing = "\nNO ERRORS DETECTED\n";
 
 struct Case {
   const char* what;
@@ -52,55 +48,55 @@ TEST(RenumRun, RenumbersAsTheTableSays) {
            "5 GOTO 7\r\n6 PRINT\r\n7 GOTO 5\r\n",
            {},
            "10 GOTO 30\r\n20 PRINT\r\n30 GOTO 10\r\n\x1a",
-           success(3, 2)},
+           kClosing},
           {"new and step",
            "5 GOTO 7\r\n6 PRINT\r\n7 GOTO 5\r\n",
            {"1000,,5"},
            "1000 GOTO 1010\r\n1005 PRINT\r\n1010 GOTO 1000\r\n\x1a",
-           success(3, 2)},
+           kClosing},
           {"from old on",
            "5 GOTO 7\r\n6 PRINT\r\n7 GOTO 5\r\n",
            {"100,6"},
            "5 GOTO 110\r\n100 PRINT\r\n110 GOTO 5\r\n\x1a",
-           success(2, 1)},
+           kClosing},
           {"nothing changes",
            "10 GOTO 10\r\n",
            {},
            "10 GOTO 10\r\n\x1a",
-           success(0, 0)},
+           kClosing},
           {"un-numbered lines, LF line ends, no last line end",
            "PRINT 1\n GOSUB 100\n100 RETURN",
            {},
            "10 PRINT 1\r\n20 GOSUB 30\r\n30 RETURN\x1a",
-           success(3, 1)},
+           kClosing},
           {"blank lines vanish, tabs stay",
            "1 PRINT\t\"A\tB\"\r\n\r\n  \r\n2\tGOTO\t1\r\n",
            {},
            "10 PRINT\t\"A\tB\"\r\n20\tGOTO\t10\r\n\x1a",
-           success(2, 1)},
+           kClosing},
           {"the data end at ^Z",
            "1 PRINT\r\n\x1a"
            "2 PRINT\r\n",
            {},
            "10 PRINT\r\n\x1a",
-           success(1, 0)},
-          {"empty program", "", {}, "\x1a", success(0, 0)},
+           kClosing},
+          {"empty program", "", {}, "\x1a", kClosing},
           {"a line of 70000 characters",
            "1 PRINT \"" + long_text + "\":GOTO 1\r\n",
            {},
            "10 PRINT \"" + long_text + "\":GOTO 10\r\n\x1a",
-           success(1, 1)},
+           kClosing},
           {"references to missing lines are reported",
            "1 GOTO 99\r\n2 ON X GOSUB 1, 98\r\n",
            {},
            "10 GOTO 99\r\n20 ON X GOSUB 10, 98\r\n\x1a",
-           success(2, 1),
+           kClosing,
            "Undefined line 99 in 10\nUndefined line 98 in 20\n"},
           {"escape bytes are shown, not sent",
            "1 GOTO 9\x1b[2J\r\n",
            {},
            "10 GOTO 9\x1b[2J\r\n\x1a",
-           success(1, 0),
+           kClosing,
            "Undefined line 9 in 10\n"},
       },
       0);
@@ -165,94 +161,41 @@ TEST(RenumRun, RefusesAndLeavesTheOutputAlone) {
       1);
 }
 
-TEST(RenumRun, ShowsTheUsage) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {"?"}, {"IN.BAS"}}) {
-    const RunResult r = run(kRenum, args);
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.out.rfind(kUsageStart, 0), 0u) << r.out;
-    EXPECT_NE(r.out.find("[new[,old[,step]]]"), std::string::npos);
-    EXPECT_EQ(r.err, "");
-  }
-  // Asked for, it is no error.
-  const RunResult help = run(kRenum, {"--help"});
-  EXPECT_EQ(help.exit_code, 0);
-  EXPECT_EQ(help.out, run(kRenum, {}).out);
+TEST(RenumRun, ShowsTheUsageAndTheVersionWhenAskedFor) {
+  const std::string usage = run(kRenum, {}).out;
+  ASSERT_EQ(usage.rfind(kUsageStart, 0), 0u) << usage;
+  for (const char* ask : {"--help", "-h"})
+    EXPECT_EQ(run(kRenum, {ask}), (RunResult{0, usage, ""})) << ask;
+  EXPECT_EQ(
+      run(kRenum, {"--version"}),
+      (RunResult{0, "kv-renum (KV BASIC tools) " KV_PROJECT_VERSION "\n", ""}));
 }
 
-TEST(RenumRun, ShowsTheVersion) {
-  const RunResult r = run(kRenum, {"--version"});
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "kv-renum (KV BASIC tools) " KV_PROJECT_VERSION "\n");
-  EXPECT_EQ(r.err, "");
-}
-
-TEST(RenumRun, RefusesBadCommandLines) {
+TEST(RenumRun, ReplacesTheOutputWholeThroughALink) {
   ScratchDir dir;
-  dir.write("A.BAS", "10 A\r\n");
-  ASSERT_EQ(::link(dir.file("A.BAS").c_str(), dir.file("HARD.BAS").c_str()), 0);
-  ASSERT_EQ(::mkdir(dir.file("SUB").c_str(), 0755), 0);
-  const std::string same =
-      "\n\aERROR - INPUT AND OUTPUT FILES MUST HAVE DIFFERENT NAMES\n";
-  struct Case {
-    std::vector<std::string> args;
-    std::string err;
-  };
-  const Case cases[] = {
-      {{"A.BAS", "B.BAS", "10", "X"},
-       "\n\aERROR - TOO MANY ARGUMENTS - Type 'KV-RENUM ?' for info\n"},
-      {{"A.BAS", "a.bas"}, same},
-      {{"A.BAS", "./A.BAS"}, same},
-      {{"A.BAS", "SUB/../A.BAS"}, same},
-      {{"A.BAS", "HARD.BAS", "100"}, same},
-      {{"missing.bas", "B.BAS"}, "\n\aERROR - CAN'T OPEN MISSING.BAS\n"},
-      {{"SUB", "B.BAS"}, "\n\aERROR - CAN'T OPEN SUB\n"},
-      {{"A.BAS", "NO/SUCH/DIR.BAS"},
-       "\n\aERROR - CAN'T OPEN NO/SUCH/DIR.BAS\n"},
-      {{"A.BAS", "SUB"}, "\n\aERROR - CAN'T OPEN SUB\n"},
-  };
-  for (const Case& c : cases) {
-    const RunResult r = run(kRenum, c.args, dir.path());
-    EXPECT_EQ(r.exit_code, 1) << c.args[1];
-    EXPECT_EQ(r.err, c.err) << c.args[1];
-    EXPECT_EQ(r.out, "") << c.args[1];
-  }
-  // Nothing was created, and the input is as it was.
-  EXPECT_EQ(dir.list(), (std::vector<std::string>{"A.BAS", "HARD.BAS", "SUB"}));
-  EXPECT_EQ(dir.read("A.BAS"), "10 A\r\n");
+  dir.write("IN.BAS", "1 GOTO 1\r\n");
+  dir.write("REAL.BAS", kUntouched);
+  ASSERT_EQ(::symlink("REAL.BAS", dir.file("OUT.BAS").c_str()), 0);
+  // A file of the temporary file's name is someone else's, and stays.
+  dir.write("$$kvrenm.$$$", "THEIRS");
+  EXPECT_EQ(run(kRenum, {"IN.BAS", "OUT.BAS"}, dir.path()).exit_code, 0);
+  struct stat link;
+  ASSERT_EQ(::lstat(dir.file("OUT.BAS").c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  EXPECT_EQ(dir.read("REAL.BAS"), "10 GOTO 10\r\n\x1a");
+  EXPECT_EQ(dir.read("$$kvrenm.$$$"), "THEIRS");
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"$$kvrenm.$$$", "IN.BAS",
+                                                  "OUT.BAS", "REAL.BAS"}));
 }
 
-TEST(RenumRun, OpensNamesExactlyAsTyped) {
+TEST(RenumRun, AFailedWriteLeavesNoTemporaryFile) {
   ScratchDir dir;
-  dir.write("prog.bas", "PRINT 1\r\n");
-  const RunResult r = run(kRenum, {"prog.bas", "out.bas"}, dir.path());
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(dir.read("out.bas"), "10 PRINT 1\r\n\x1a");
-  EXPECT_FALSE(dir.exists("OUT.BAS"));
-}
-
-TEST(RenumRun, ReadsAProgramFromAPipe) {
-  ScratchDir dir;
-  PipeInput input(dir.file("IN.BAS"), "1 GOTO 2\r\n2 GOTO 1\r\n", false);
-  const RunResult r = run(kRenum, {"IN.BAS", "OUT.BAS", "5,,5"}, dir.path());
-  EXPECT_TRUE(input.delivered());
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(dir.read("OUT.BAS"), "5 GOTO 10\r\n10 GOTO 5\r\n\x1a");
-}
-
-TEST(RenumRun, ReportsFailuresToReadAndWrite) {
-  ScratchDir dir;
-  dir.write("IN.BAS", "10 PRINT\r\nGOTO 10\r\n");
-  const RunResult full = run(kRenum, {"IN.BAS", "/dev/full"}, dir.path());
-  EXPECT_EQ(full.exit_code, 1);
-  EXPECT_EQ(full.err, "\n\aERROR - CAN'T WRITE /DEV/FULL\n");
-  EXPECT_EQ(full.out, "");
-  // Reading a process's own memory from address 0 fails with EIO.
-  const RunResult mem = run(kRenum, {"/proc/self/mem", "OUT.BAS"}, dir.path());
-  EXPECT_EQ(mem.exit_code, 1);
-  EXPECT_EQ(mem.err, "\n\aERROR - CAN'T READ /PROC/SELF/MEM\n");
-  EXPECT_EQ(mem.out, "");
-  EXPECT_FALSE(dir.exists("OUT.BAS"));
+  dir.write("IN.BAS", "1 GOTO 1\r\n");
+  // A link to a device is written directly, and fails there.
+  ASSERT_EQ(::symlink("/dev/full", dir.file("OUT.BAS").c_str()), 0);
+  EXPECT_EQ(run(kRenum, {"IN.BAS", "OUT.BAS"}, dir.path()),
+            refused("\n\aERROR - CAN'T WRITE OUT.BAS\n"));
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"IN.BAS", "OUT.BAS"}));
 }
 
 }  // namespace

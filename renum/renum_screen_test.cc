@@ -11,16 +11,11 @@ namespace {
 
 const std::string kRenum = KV_RENUM;
 
-constexpr int kYellow = 14, kLightCyan = 11, kGreen = 2, kWhite = 7;
+constexpr int kYellow = 14, kLightCyan = 11, kGreen = 2;
 
-bool looks_like_time(const std::string& t) {
-  if (t.size() != 11 || t[2] != ':' || t[5] != ':' || t[8] != '.') return false;
-  for (int i : {0, 1, 3, 4, 6, 7, 9, 10})
-    if (t[i] < '0' || t[i] > '9') return false;
-  return true;
-}
-
-TEST(RenumScreen, ShowsTheFrameSettingsPassesAndTimes) {
+// The frame, the names and the times are every program's (see
+// tests/shared_promises_test.cc); these rows are kv-renum's own.
+TEST(RenumScreen, ShowsTheNumbersThePassesAndTheSummary) {
   ScratchDir dir;
   dir.write("in.bas", "5 GOTO 7\r\nPRINT\r\n\r\n7 GOTO 5\r\n");
   const TerminalRun t =
@@ -28,17 +23,9 @@ TEST(RenumScreen, ShowsTheFrameSettingsPassesAndTimes) {
   ASSERT_EQ(t.exit_code, 0) << t.bytes;
   // The summary and the closing line scroll the screen by four rows.
   ASSERT_EQ(t.scrolled, 4);
-
-  EXPECT_EQ(t.text(1, 33, 15), "K V - R E N U M");
-  EXPECT_EQ(t.cell(1, 33).colour, kYellow);
-  EXPECT_EQ(t.text(2, 13, 12), "Version 1.00");
-  EXPECT_EQ(t.cell(2, 13).colour, kWhite);
-  EXPECT_EQ(t.text(5, 37, 6), "║ KV ║");
   EXPECT_EQ(t.row(15),
             "A line that something jumps to is still reached: if one is not, "
             "send it in.");
-  EXPECT_EQ(t.row(17), "INPUT  FILE: IN.BAS");
-  EXPECT_EQ(t.row(18), "OUTPUT FILE: OUT.BAS");
 
   EXPECT_EQ(t.text(19, 66, 9), "RENUMBER:");
   EXPECT_EQ(t.cell(19, 66).colour, kLightCyan);
@@ -46,11 +33,6 @@ TEST(RenumScreen, ShowsTheFrameSettingsPassesAndTimes) {
   EXPECT_EQ(t.text(21, 66, 15), "OLD  FIRST LINE");
   EXPECT_EQ(t.text(22, 66, 15), "STEP 5         ");
   EXPECT_EQ(t.cell(20, 66).colour, kYellow);
-
-  EXPECT_EQ(t.text(20, 1, 11), "START TIME:");
-  EXPECT_TRUE(looks_like_time(t.text(20, 13, 11))) << t.row(20);
-  EXPECT_TRUE(looks_like_time(t.text(21, 13, 11))) << t.row(21);
-  EXPECT_EQ(t.text(20, 27, 29), "ELAPSED TIME: HH MM SS 100ths");
 
   // Three lines in each pass; the empty record is none.
   EXPECT_EQ(t.row(23), "PASS ONE - RECORD NUMBER: 3");
@@ -64,8 +46,6 @@ TEST(RenumScreen, ShowsTheFrameSettingsPassesAndTimes) {
   EXPECT_EQ(t.cell(26, 1).colour, kGreen);
   EXPECT_EQ(t.row(28), "NO ERRORS DETECTED");
   EXPECT_EQ(t.cell(28, 1).colour, kGreen);
-  EXPECT_EQ(dir.read("out.bas"),
-            "100 GOTO 110\r\n105 PRINT\r\n110 GOTO 100\r\n\x1a");
 }
 
 TEST(RenumScreen, ShowsTheOldLineAndTheReportsAboveTheSummary) {
@@ -86,6 +66,7 @@ TEST(RenumScreen, ShowsTheOldLineAndTheReportsAboveTheSummary) {
 TEST(RenumScreen, ReportsARefusedProgramOnTheBottomRow) {
   ScratchDir dir;
   dir.write("in.bas", "10 A\r\n20 B\r\n5 C\x1b[31m\r\n");
+  dir.write("out.bas", "OLD\r\n");
   const TerminalRun t =
       run_in_terminal(kRenum, {"in.bas", "out.bas"}, dir.path());
   EXPECT_EQ(t.exit_code, 1);
@@ -98,47 +79,34 @@ TEST(RenumScreen, ReportsARefusedProgramOnTheBottomRow) {
   const std::string tail = t.bytes.substr(t.bytes.rfind("OUT OF ORDER"));
   EXPECT_NE(tail.find("\x1b[?25h"), std::string::npos);
   EXPECT_NE(tail.find("\x1b[0m"), std::string::npos);
-  EXPECT_FALSE(dir.exists("out.bas"));
+  EXPECT_EQ(dir.read("out.bas"), "OLD\r\n");
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"in.bas", "out.bas"}));
 }
 
-TEST(RenumScreen, ShowsErrorsBeforeTheScreenWithoutDrawingIt) {
-  ScratchDir dir;
-  dir.write("in.bas", "10 A\r\n");
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"missing.bas", "out.bas"},
-        {"in.bas", "out.bas", "10,,0"}}) {
-    const TerminalRun t = run_in_terminal(kRenum, args, dir.path());
-    EXPECT_EQ(t.exit_code, 1);
-    EXPECT_EQ(t.bytes.find('\x1b'), std::string::npos) << t.bytes;
-    EXPECT_NE(t.bytes.find("ERROR - "), std::string::npos) << t.bytes;
-  }
-}
-
-TEST(RenumScreen, FallsBackToPlainMessagesInASmallWindow) {
+TEST(RenumScreen, RefusesNumbersWithoutDrawingTheScreen) {
   ScratchDir dir;
   dir.write("in.bas", "10 A\r\n");
   const TerminalRun t =
-      run_in_terminal(kRenum, {"in.bas", "out.bas"}, dir.path(), {}, 24, 80);
-  EXPECT_EQ(t.exit_code, 0);
-  EXPECT_EQ(t.bytes.find('\x1b'), std::string::npos);
-  EXPECT_NE(t.bytes.find("NO ERRORS DETECTED"), std::string::npos);
+      run_in_terminal(kRenum, {"in.bas", "out.bas", "10,,0"}, dir.path());
+  EXPECT_EQ(t.exit_code, 1);
+  EXPECT_EQ(t.bytes.find('\x1b'), std::string::npos) << t.bytes;
+  EXPECT_NE(t.bytes.find("ERROR - STEP MUST NOT BE 0"), std::string::npos);
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"in.bas"});
 }
 
-TEST(RenumScreen, AnInterruptLeavesTheTerminalUsable) {
+TEST(RenumScreen, AnInterruptLeavesAnExistingOutputAsItWas) {
   ScratchDir dir;
+  dir.write("out.bas", "OLD\r\n");
   // The input is a pipe that never ends, so the run waits in pass 1 until
-  // it is interrupted.
+  // it is interrupted, with the temporary file made.
   PipeInput input(dir.file("in.bas"), "10 A\r\nB\r\n", true);
   TerminalOptions options;
   options.signal_when = "PASS TWO - RECORD NUMBER:";
   const TerminalRun t =
       run_in_terminal(kRenum, {"in.bas", "out.bas"}, dir.path(), options);
   EXPECT_EQ(t.exit_code, 128 + SIGINT);
-  const std::size_t drawn = t.bytes.rfind("PASS TWO - RECORD NUMBER:");
-  ASSERT_NE(drawn, std::string::npos) << t.bytes;
-  const std::string tail = t.bytes.substr(drawn);
-  EXPECT_NE(tail.find("\x1b[0m\x1b[?25h\x1b[r"), std::string::npos) << tail;
-  EXPECT_FALSE(dir.exists("out.bas"));
+  EXPECT_EQ(dir.read("out.bas"), "OLD\r\n");
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"in.bas", "out.bas"}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "renum/rewrite.h"
 
+#include "common/basic_text.h"
 #include "common/text.h"
 #include "renum/references.h"
 
