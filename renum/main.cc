@@ -49,17 +49,7 @@ const ProgramText kRenum = {
               "not, send it in."},
     .usage = kUsage,
     .messages =
-        {
-            .too_many_arguments = "\n%cERROR - TOO MANY ARGUMENTS - Type "
-                                  "'KV-RENUM ?' for info",
-            .same_files = "\n%cERROR - INPUT AND OUTPUT FILES MUST HAVE "
-                          "DIFFERENT NAMES",
-            .cant_open = "\n%cERROR - CAN'T OPEN %s",
-            .cant_read = "\n%cERROR - CAN'T READ %s",
-            .cant_write = "\n%cERROR - CAN'T WRITE %s",
-            .binary_source = "\n%cERROR - BINARY SOURCE FILE - INPUT FILE "
-                             "MUST BE AN ASCII FILE!\n",
-        },
+        shared_messages("\n%cToo many arguments - type 'KV-RENUM ?' for info"),
     .most_arguments = 3,
     .most_files = 2,
 };

@@ -194,7 +194,7 @@ TEST(RenumRun, AFailedWriteLeavesNoTemporaryFile) {
   // A link to a device is written directly, and fails there.
   ASSERT_EQ(::symlink("/dev/full", dir.file("OUT.BAS").c_str()), 0);
   EXPECT_EQ(run(kRenum, {"IN.BAS", "OUT.BAS"}, dir.path()),
-            refused("\n\aERROR - CAN'T WRITE OUT.BAS\n"));
+            refused("\n\aCan't write OUT.BAS\n"));
   EXPECT_EQ(dir.list(), (std::vector<std::string>{"IN.BAS", "OUT.BAS"}));
 }
 
