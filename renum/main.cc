@@ -8,8 +8,8 @@
 
 #include "common/basic_text.h"
 #include "common/driver.h"
-#include "common/files.h"
 #include "common/text.h"
+#include "common/two_pass_input.h"
 #include "common/whole_file.h"
 #include "renum/arguments.h"
 #include "renum/numbering.h"
@@ -48,16 +48,19 @@ const ProgramText kRenum = {
               "A line that something jumps to is still reached: if one is "
               "not, send it in."},
     .usage = kUsage,
-    .messages =
-        shared_messages("\n%cToo many arguments - type 'KV-RENUM ?' for info"),
+    .messages = shared_messages(
+        "\n%cToo many arguments - type 'kv-renum --help' for info"),
+    .temporary_name = "$$kvrenm.$$$",
     .most_arguments = 3,
     .most_files = 2,
+    // The summary on row 25 stays, with the reports below it.
+    .closing = {.from_row_24 = true, .blank_line = true},
 };
 
 // KV-RENUM's own messages.
 constexpr const char* kNotNumbers =
-    "\n%cERROR - NEW, OLD AND STEP MUST BE NUMBERS FROM 0 TO 65529 - Type "
-    "'KV-RENUM ?' for info";
+    "\n%cERROR - NEW, OLD AND STEP MUST BE NUMBERS FROM 0 TO 65529 - type "
+    "'kv-renum --help' for info";
 constexpr const char* kZeroStep = "\n%cERROR - STEP MUST NOT BE 0";
 constexpr const char* kLineTooLarge = "\n%cERROR - LINE NUMBER PAST 65529:\n%s";
 constexpr const char* kOutOfOrder =
@@ -68,9 +71,6 @@ constexpr const char* kPastLastLine =
     "\n%cERROR - NEW LINE NUMBERS WOULD PASS 65529 AT:\n%s";
 constexpr const char* kSummary =
     "LINES RENUMBERED: %zu   REFERENCES CHANGED: %zu";
-
-// The temporary file that becomes the output, in the output's directory.
-constexpr char kTemporaryName[] = "$$kvrenm.$$$";
 
 constexpr int kSettingsRow = 19, kSettingsColumn = 66;
 constexpr int kPassOneRow = 23, kPassTwoRow = 24, kCounterColumn = 27;
@@ -89,20 +89,6 @@ Arguments parse_number_field(Run& run) {
   return arguments;
 }
 
-// The output is written whole or not at all: through a temporary file that
-// takes its place at the end, so that a refused or failed run leaves an
-// existing output as it was.  A new name is created, empty, at the start,
-// as every program of the suite creates its output.
-void open_output(Run& run, WholeFile& output) {
-  const FileName& name = run.file(1);
-  if (!locate_target(name.typed)) {
-    ResultFile created;
-    if (!created.create_new(name.typed) || !created.close())
-      run.refuse_to_open(name);
-  }
-  if (!output.open(name.typed)) run.refuse_to_open(name);
-}
-
 void show_settings(Console& console, const Arguments& arguments) {
   console.set_colour(kLightCyan);
   console.write_at(kSettingsRow, kSettingsColumn, "RENUMBER:");
@@ -116,21 +102,11 @@ void show_settings(Console& console, const Arguments& arguments) {
                    format("STEP %d", arguments.step));
 }
 
-// The status screen, drawn here rather than by the skeleton: the reports
-// of pass 2 scroll the screen, so the stop time must be shown before them,
-// and the closing line after them.
-TimeOfDay draw_screen(Run& run, const Arguments& arguments) {
-  Console& console = run.console();
-  draw_frame(console, kRenum.frame, run.file(0).shown, run.file(1).shown);
+void draw_own_rows(Console& console, const Arguments& arguments) {
   show_settings(console, arguments);
   console.set_colour(kLightCyan);
   console.write_at(kPassOneRow, 1, "PASS ONE - RECORD NUMBER:");
   console.write_at(kPassTwoRow, 1, "PASS TWO - RECORD NUMBER:");
-  draw_time_labels(console);
-  const TimeOfDay start = time_of_day();
-  show_start_time(console, start);
-  console.flush();
-  return start;
 }
 
 void show_counter(Console& console, int row, std::size_t counter) {
@@ -164,12 +140,17 @@ std::string shown(std::string_view record) {
   run.fail(run.message(kPastLastLine, shown(record)));
 }
 
+// What pass 1 learns of the input and keeps for pass 2.
+struct Program {
+  std::vector<std::string> lines;
+  bool byte_order_mark = false;
+};
+
 // Pass 1 reads the whole program and keeps its lines, so that pass 2
 // rewrites exactly the lines that were numbered, whatever the input is.
-std::vector<std::string> pass_one(Run& run, SourceFile& input,
-                                  Numbering& numbering,
-                                  const Arguments& arguments) {
-  std::vector<std::string> lines;
+Program pass_one(Run& run, TwoPassInput& input, Numbering& numbering,
+                 const Arguments& arguments) {
+  Program program;
   std::string record;
   std::size_t counter = 0;
   for (bool first = true; input.read_record(record); first = false) {
@@ -179,81 +160,60 @@ std::vector<std::string> pass_one(Run& run, SourceFile& input,
     const NumberingError error = numbering.add(record);
     if (error != NumberingError::kNone)
       refuse_numbering(run, error, record, numbering, arguments);
-    lines.push_back(record);
+    program.lines.push_back(record);
   }
-  if (input.read_failed()) run.fail_to_read(run.file(0));
-  return lines;
+  if (input.read_failed()) run.fail_to_read(run.file(0), input.error());
+  program.byte_order_mark = input.had_byte_order_mark();
+  return program;
 }
 
-void pass_two(Run& run, const std::vector<std::string>& lines,
-              Rewriter& rewriter, WholeFile& output) {
+void pass_two(Run& run, const Program& program, Rewriter& rewriter,
+              WholeFile& output) {
+  if (program.byte_order_mark) output.write(kByteOrderMark);
   std::size_t counter = 0;
-  for (const std::string& line : lines) {
+  for (const std::string& line : program.lines) {
     show_counter(run.console(), kPassTwoRow, ++counter);
-    if (!output.write(rewriter.rewrite(line))) run.fail_to_write(run.file(1));
+    if (!output.write(rewriter.rewrite(line)))
+      run.fail_to_write(run.file(1), output.error());
   }
-  if (!output.commit()) run.fail_to_write(run.file(1));
+  if (!output.commit()) run.fail_to_write(run.file(1), output.error());
 }
 
-// The reports scroll up from the bottom row, above the summary and the
-// closing line.  In plain mode the reports go to standard error and the
-// summary is not shown: a successful run of every program of the suite
-// writes its closing line alone.
-int show_end(Console& console, TimeOfDay start, const Numbering& numbering,
-             const Rewriter& rewriter) {
-  show_stop_time(console, start, time_of_day());
-  console.write_at(25, 1, std::string(60, ' '));
-  console.move_cursor(25, 1);
-  console.set_colour(kYellow);
-  for (const std::string& report : rewriter.undefined()) {
-    console.write("\n");
-    console.error(report);
-  }
+// The summary takes the credit line's place on the screen; plain mode does
+// not show it, for there a successful run writes its closing line alone.
+// The reports scroll up above the closing line, or in plain mode go to
+// standard error.
+void show_results(Run& run, const Numbering& numbering,
+                  const Rewriter& rewriter) {
+  Console& console = run.console();
   console.set_colour(kGreen);
-  console.write("\n");
-  console.write(format(kSummary, numbering.lines_renumbered(),
-                       rewriter.references_changed()));
-  console.show_cursor();
-  console.write("\n");
-  console.print("\nNO ERRORS DETECTED");
-  return 0;
+  console.write_at(25, 1, std::string(60, ' '));
+  console.write_at(25, 1,
+                   format(kSummary, numbering.lines_renumbered(),
+                          rewriter.references_changed()));
+  for (const std::string& report : rewriter.undefined())
+    run.warn("\n" + report);
 }
 
 int renum_main(Run& run) {
   const Arguments arguments = parse_number_field(run);
-  SourceFile input;
+  TwoPassInput input(TwoPassInput::Passes::kOne);
   run.open_input(input, run.file(0));
-  WholeFile output(kTemporaryName);
-  open_output(run, output);
+  WholeFile output(run.text().temporary_name);
+  run.create_output(output, run.file(1));
 
-  const TimeOfDay start = draw_screen(run, arguments);
+  run.draw_screen([&] { draw_own_rows(run.console(), arguments); });
   Numbering numbering(arguments);
-  const std::vector<std::string> lines =
-      pass_one(run, input, numbering, arguments);
+  const Program program = pass_one(run, input, numbering, arguments);
   input.close();
   Rewriter rewriter(numbering);
-  pass_two(run, lines, rewriter, output);
-  return show_end(run.console(), start, numbering, rewriter);
-}
-
-// Asked for, the usage text and the version are no error.
-int first_answers(Console& console, std::vector<std::string>& args) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::string usage;
-    for (const char* line : kUsage) usage += line;
-    console.print(usage);
-    return 0;
-  }
-  if (args.size() == 1 && args[0] == "--version") {
-    console.print("kv-renum (KV BASIC tools) " KV_VERSION);
-    return 0;
-  }
-  Run run(console, kRenum, args);
-  return renum_main(run);
+  pass_two(run, program, rewriter, output);
+  show_results(run, numbering, rewriter);
+  return run.finish();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return kv::run_process(argc, argv, first_answers);
+  return kv::run_program(argc, argv, kRenum, renum_main);
 }

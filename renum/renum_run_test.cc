@@ -9,8 +9,6 @@ namespace kv::test {
 namespace {
 
 const std::string kRenum = KV_RENUM;
-const std::string kUsageStart =
-    "\n            KV-RENUM version 1.00 - BASIC Renumbering utility";
 const std::string kUntouched = "OLD TEXT\r\n";
 
 const std::string kClosing = "\nNO ERRORS DETECTED\n";
@@ -91,21 +89,21 @@ TEST(RenumRun, RenumbersAsTheTableSays) {
            {},
            "10 GOTO 99\r\n20 ON X GOSUB 10, 98\r\n\x1a",
            kClosing,
-           "Undefined line 99 in 10\nUndefined line 98 in 20\n"},
+           "\nUndefined line 99 in 10\n\nUndefined line 98 in 20\n"},
           {"escape bytes are shown, not sent",
            "1 GOTO 9\x1b[2J\r\n",
            {},
            "10 GOTO 9\x1b[2J\r\n\x1a",
            kClosing,
-           "Undefined line 9 in 10\n"},
+           "\nUndefined line 9 in 10\n"},
       },
       0);
 }
 
 TEST(RenumRun, RefusesAndLeavesTheOutputAlone) {
   const std::string bad_numbers =
-      "\n\aERROR - NEW, OLD AND STEP MUST BE NUMBERS FROM 0 TO 65529 - Type "
-      "'KV-RENUM ?' for info\n";
+      "\nERROR - NEW, OLD AND STEP MUST BE NUMBERS FROM 0 TO 65529 - type "
+      "'kv-renum --help' for info\n";
   const std::string program = "10 A\r\n20 B\r\n30 C\r\n";
   run_cases(
       {
@@ -118,84 +116,47 @@ TEST(RenumRun, RefusesAndLeavesTheOutputAlone) {
            {"100,,0"},
            kUntouched,
            "",
-           "\n\aERROR - STEP MUST NOT BE 0\n"},
+           "\nERROR - STEP MUST NOT BE 0\n"},
           {"new not above the lines kept",
            program,
            {"20,30"},
            kUntouched,
            "",
-           "\n\aERROR - NEW (20) MUST BE ABOVE 20, THE LAST LINE BEFORE OLD\n"},
+           "\nERROR - NEW (20) MUST BE ABOVE 20, THE LAST LINE BEFORE OLD\n"},
           {"new numbers past 65529",
            program,
            {"65520,,5"},
            kUntouched,
            "",
-           "\n\aERROR - NEW LINE NUMBERS WOULD PASS 65529 AT:\n30 C\n"},
+           "\nERROR - NEW LINE NUMBERS WOULD PASS 65529 AT:\n30 C\n"},
           {"out of order",
            "10 A\r\n5 B\r\n",
            {},
            kUntouched,
            "",
-           "\n\aERROR - LINE NUMBERS OUT OF ORDER OR REPEATED AT:\n5 B\n"},
+           "\nERROR - LINE NUMBERS OUT OF ORDER OR REPEATED AT:\n5 B\n"},
           {"repeated",
            "10 A\r\n10 B\x1b[2J\r\n",
            {},
            kUntouched,
            "",
-           "\n\aERROR - LINE NUMBERS OUT OF ORDER OR REPEATED AT:\n10 "
+           "\nERROR - LINE NUMBERS OUT OF ORDER OR REPEATED AT:\n10 "
            "B^[[2J\n"},
           {"a line past 65529",
            "10 A\r\n65530 B\r\n",
            {},
            kUntouched,
            "",
-           "\n\aERROR - LINE NUMBER PAST 65529:\n65530 B\n"},
+           "\nERROR - LINE NUMBER PAST 65529:\n65530 B\n"},
           {"tokenized program",
            "\xFF\x12\x34\r\n",
            {},
            kUntouched,
            "",
-           "\n\aERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII "
+           "\nERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII "
            "FILE!\n"},
       },
       1);
-}
-
-TEST(RenumRun, ShowsTheUsageAndTheVersionWhenAskedFor) {
-  const std::string usage = run(kRenum, {}).out;
-  ASSERT_EQ(usage.rfind(kUsageStart, 0), 0u) << usage;
-  for (const char* ask : {"--help", "-h"})
-    EXPECT_EQ(run(kRenum, {ask}), (RunResult{0, usage, ""})) << ask;
-  EXPECT_EQ(
-      run(kRenum, {"--version"}),
-      (RunResult{0, "kv-renum (KV BASIC tools) " KV_PROJECT_VERSION "\n", ""}));
-}
-
-TEST(RenumRun, ReplacesTheOutputWholeThroughALink) {
-  ScratchDir dir;
-  dir.write("IN.BAS", "1 GOTO 1\r\n");
-  dir.write("REAL.BAS", kUntouched);
-  ASSERT_EQ(::symlink("REAL.BAS", dir.file("OUT.BAS").c_str()), 0);
-  // A file of the temporary file's name is someone else's, and stays.
-  dir.write("$$kvrenm.$$$", "THEIRS");
-  EXPECT_EQ(run(kRenum, {"IN.BAS", "OUT.BAS"}, dir.path()).exit_code, 0);
-  struct stat link;
-  ASSERT_EQ(::lstat(dir.file("OUT.BAS").c_str(), &link), 0);
-  EXPECT_TRUE(S_ISLNK(link.st_mode));
-  EXPECT_EQ(dir.read("REAL.BAS"), "10 GOTO 10\r\n\x1a");
-  EXPECT_EQ(dir.read("$$kvrenm.$$$"), "THEIRS");
-  EXPECT_EQ(dir.list(), (std::vector<std::string>{"$$kvrenm.$$$", "IN.BAS",
-                                                  "OUT.BAS", "REAL.BAS"}));
-}
-
-TEST(RenumRun, AFailedWriteLeavesNoTemporaryFile) {
-  ScratchDir dir;
-  dir.write("IN.BAS", "1 GOTO 1\r\n");
-  // A link to a device is written directly, and fails there.
-  ASSERT_EQ(::symlink("/dev/full", dir.file("OUT.BAS").c_str()), 0);
-  EXPECT_EQ(run(kRenum, {"IN.BAS", "OUT.BAS"}, dir.path()),
-            refused("\n\aCan't write OUT.BAS\n"));
-  EXPECT_EQ(dir.list(), (std::vector<std::string>{"IN.BAS", "OUT.BAS"}));
 }
 
 }  // namespace
