@@ -13,7 +13,8 @@ programs; a rewritten program still runs exactly as before. kv-plain removes
 every line number that nothing refers to, and on request removes comments,
 indents, reworks RETURN statements and trims blanks. kv-tally gives every
 un-numbered line a number again. kv-short renames long variable names to
-short ones, with a report of the old and new names.")
+short ones, with a report of the old and new names. kv-renum renumbers a
+program in an even sequence and changes every reference to match.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 

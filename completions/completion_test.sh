@@ -44,6 +44,9 @@ check "kv-plain pr" "prog.bas progs"
 check "kv-tally prog.bas p" "plain.bas prog.bas progs"
 check "kv-short n" "notes.txt"
 check "kv-tally prog.bas plain.bas " ""
+check "kv-renum prog.bas pl" "plain.bas"
+# kv-renum's third field is a number field.
+check "kv-renum prog.bas plain.bas " ""
 # kv-short's third field is the report file.
 check "kv-short prog.bas plain.bas no" "notes.txt"
 check "kv-short prog.bas plain.bas notes.txt " ""

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the three tools on the bundled sample program, one after the other,
-# and shows what each made of it.
+# Runs the tools on the bundled sample program, one after the other, and
+# shows what each made of it: kv-plain, kv-tally and kv-short in a row, and
+# kv-renum numbering kv-plain's output anew.
 set -euo pipefail
 build=${1:-build}
 out=${2:-out}
@@ -18,13 +19,18 @@ step() {
 step "$build/plain/kv-plain" "$sample" "$out/plain.bas" /C/R/T
 step "$build/tally/kv-tally" "$out/plain.bas" "$out/tally.bas"
 step "$build/short/kv-short" "$out/tally.bas" "$out/short.bas" "$out/short.txt"
+step "$build/renum/kv-renum" "$out/plain.bas" "$out/renum.bas" 1000,,10
 
 echo
 echo "== Results in $out/:"
-wc -l "$sample" "$out"/plain.bas "$out"/tally.bas "$out"/short.bas "$out"/short.txt
+wc -l "$sample" "$out"/plain.bas "$out"/tally.bas "$out"/short.bas "$out"/short.txt \
+  "$out"/renum.bas
 echo
 echo "== First lines of $out/short.bas (un-numbered, numbered again, renamed):"
 head -n 15 "$out/short.bas" | tr -d '\r\032'
+echo
+echo "== First lines of $out/renum.bas (kv-plain's output numbered from 1000 in tens):"
+head -n 15 "$out/renum.bas" | tr -d '\r\032'
 
 # The promise: the rewritten program still runs as the original does.
 if command -v pcbasic >/dev/null 2>&1; then
@@ -37,10 +43,12 @@ if command -v pcbasic >/dev/null 2>&1; then
     rm -rf "$dir"
   }
   echo
-  if cmp -s <(run_basic "$sample") <(run_basic "$out/short.bas"); then
-    echo "== Under PC-BASIC, $out/short.bas prints exactly what $sample prints."
-  else
-    echo "== Under PC-BASIC, $out/short.bas prints something else than $sample!"
-    exit 1
-  fi
+  for result in short.bas renum.bas; do
+    if cmp -s <(run_basic "$sample") <(run_basic "$out/$result"); then
+      echo "== Under PC-BASIC, $out/$result prints exactly what $sample prints."
+    else
+      echo "== Under PC-BASIC, $out/$result prints something else than $sample!"
+      exit 1
+    fi
+  done
 fi

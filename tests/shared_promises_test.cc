@@ -113,6 +113,27 @@ const std::string kTallyUsage =
     "\n       4) Disk free space should be at approximately 1x input file "
     "size + 10%\n\n\n";
 
+const std::string kRenumUsage =
+    "\n            KV-RENUM version 1.00 - BASIC Renumbering utility"
+    "\n            KV BASIC tools, 2026, free to use, copy and share"
+    "\n\nUsage is: KV-RENUM  [d:][path]infile  [d:][path]outfile  "
+    "[new[,old[,step]]]"
+    "\n\nWhere [d:][path]infile is the input file,"
+    "\n      [d:][path]outfile is the output file,"
+    "\n      new  is the first new line number (default 10),"
+    "\n      old  is the first line renumbered (default the first line),"
+    "\n      step is the step between new numbers (default 10)."
+    "\n\nThis program will renumber a BASIC program and change every GOTO, "
+    "GOSUB,"
+    "\nTHEN, ELSE, RESTORE, RESUME, RETURN, RUN and ERL number to match. "
+    "Lines"
+    "\nwithout a number are numbered in the same sequence."
+    "\n\nNOTES: 1) Input file MUST be an ASCII file!"
+    "\n       2) Lines before old keep their numbers; new must be above them."
+    "\n       3) Error return codes are 0=No Errors, 1=Errors - Ideal for "
+    "batch files."
+    "\n       4) Disk free space should be 1x input file size + 10%\n\n\n";
+
 const Program kPrograms[] = {
     {.name = "plain",
      .binary = KV_PLAIN,
@@ -137,6 +158,25 @@ const Program kPrograms[] = {
      .shown_name = "KV-PLAIN",
      .refused_options =
          {{"/X"}, {"/T"}, {"/C/T/I"}, {"-C"}, {"C"}, {"/C", "T"}}},
+    {.name = "renum",
+     .binary = KV_RENUM,
+     .usage = kRenumUsage,
+     .too_many = "Too many arguments - type 'kv-renum --help' for info",
+     .same_file = "Duplicate file names not allowed",
+     .cant_open = "Can't open %s",
+     .cant_write = "Can't write %s",
+     .cant_read = "Can't read %s",
+     .sample = "5 GOTO 7\r\nPRINT\r\n\r\n7 GOTO 5\r\n",
+     .options = {"100,,5"},
+     .sample_output = "100 GOTO 110\r\n105 PRINT\r\n110 GOTO 100\r\n\x1a",
+     .also_written = {},
+     .title = "K V - R E N U M",
+     .version = "1.00",
+     .before_reading = "PASS TWO - RECORD NUMBER:",
+     .shown_name = "KV-RENUM",
+     // Numbers that are none, a step of 0, and numbers that would pass the
+     // last line, which only the pass over the program finds.
+     .refused_options = {{"X"}, {"10,,0"}, {"65529"}}},
     {.name = "short",
      .binary = KV_SHORT,
      .usage = kShortUsage,

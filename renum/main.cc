@@ -1,0 +1,219 @@
+// KV-RENUM: renumbers a BASIC program in an even sequence from a given line
+// on, and changes every reference to a renumbered line to match.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/basic_text.h"
+#include "common/driver.h"
+#include "common/text.h"
+#include "common/two_pass_input.h"
+#include "common/whole_file.h"
+#include "renum/arguments.h"
+#include "renum/numbering.h"
+#include "renum/rewrite.h"
+
+namespace {
+
+using namespace kv;
+using namespace kv::renum;
+
+const char* const kUsage[] = {
+    "\n            KV-RENUM version 1.00 - BASIC Renumbering utility",
+    "\n            KV BASIC tools, 2026, free to use, copy and share",
+    "\n\nUsage is: KV-RENUM  [d:][path]infile  [d:][path]outfile  "
+    "[new[,old[,step]]]",
+    "\n\nWhere [d:][path]infile is the input file,",
+    "\n      [d:][path]outfile is the output file,",
+    "\n      new  is the first new line number (default 10),",
+    "\n      old  is the first line renumbered (default the first line),",
+    "\n      step is the step between new numbers (default 10).",
+    "\n\nThis program will renumber a BASIC program and change every GOTO, "
+    "GOSUB,",
+    "\nTHEN, ELSE, RESTORE, RESUME, RETURN, RUN and ERL number to match. "
+    "Lines",
+    "\nwithout a number are numbered in the same sequence.",
+    "\n\nNOTES: 1) Input file MUST be an ASCII file!",
+    "\n       2) Lines before old keep their numbers; new must be above them.",
+    "\n       3) Error return codes are 0=No Errors, 1=Errors - Ideal for "
+    "batch files.",
+    "\n       4) Disk free space should be 1x input file size + 10%\n\n\n",
+};
+
+const ProgramText kRenum = {
+    .name = "KV-RENUM",
+    .frame = {"K V - R E N U M", "1.00",
+              "A line that something jumps to is still reached: if one is "
+              "not, send it in."},
+    .usage = kUsage,
+    .messages = shared_messages(
+        "\n%cToo many arguments - type 'kv-renum --help' for info"),
+    .temporary_name = "$$kvrenm.$$$",
+    .most_arguments = 3,
+    .most_files = 2,
+    // The summary on row 25 stays, with the reports below it.
+    .closing = {.from_row_24 = true, .blank_line = true},
+};
+
+// KV-RENUM's own messages.
+constexpr const char* kNotNumbers =
+    "\n%cERROR - NEW, OLD AND STEP MUST BE NUMBERS FROM 0 TO 65529 - type "
+    "'kv-renum --help' for info";
+constexpr const char* kZeroStep = "\n%cERROR - STEP MUST NOT BE 0";
+constexpr const char* kLineTooLarge = "\n%cERROR - LINE NUMBER PAST 65529:\n%s";
+constexpr const char* kOutOfOrder =
+    "\n%cERROR - LINE NUMBERS OUT OF ORDER OR REPEATED AT:\n%s";
+constexpr const char* kNewNotAbove =
+    "\n%cERROR - NEW (%d) MUST BE ABOVE %d, THE LAST LINE BEFORE OLD";
+constexpr const char* kPastLastLine =
+    "\n%cERROR - NEW LINE NUMBERS WOULD PASS 65529 AT:\n%s";
+constexpr const char* kSummary =
+    "LINES RENUMBERED: %zu   REFERENCES CHANGED: %zu";
+
+constexpr int kSettingsRow = 19, kSettingsColumn = 66;
+constexpr int kPassOneRow = 23, kPassTwoRow = 24, kCounterColumn = 27;
+
+Arguments parse_number_field(Run& run) {
+  Arguments arguments;
+  if (run.args().size() < 3) return arguments;
+  switch (parse_arguments(run.args()[2], arguments)) {
+    case ArgumentError::kNone:
+      break;
+    case ArgumentError::kNotANumber:
+      run.refuse(run.message(kNotNumbers));
+    case ArgumentError::kZeroStep:
+      run.refuse(run.message(kZeroStep));
+  }
+  return arguments;
+}
+
+void show_settings(Console& console, const Arguments& arguments) {
+  console.set_colour(kLightCyan);
+  console.write_at(kSettingsRow, kSettingsColumn, "RENUMBER:");
+  console.set_colour(kYellow);
+  console.write_at(kSettingsRow + 1, kSettingsColumn,
+                   format("NEW  %d", arguments.new_start));
+  console.write_at(kSettingsRow + 2, kSettingsColumn,
+                   arguments.old_start ? format("OLD  %d", *arguments.old_start)
+                                       : std::string("OLD  FIRST LINE"));
+  console.write_at(kSettingsRow + 3, kSettingsColumn,
+                   format("STEP %d", arguments.step));
+}
+
+void draw_own_rows(Console& console, const Arguments& arguments) {
+  show_settings(console, arguments);
+  console.set_colour(kLightCyan);
+  console.write_at(kPassOneRow, 1, "PASS ONE - RECORD NUMBER:");
+  console.write_at(kPassTwoRow, 1, "PASS TWO - RECORD NUMBER:");
+}
+
+void show_counter(Console& console, int row, std::size_t counter) {
+  console.set_colour(kYellow);
+  console.write_at(row, kCounterColumn, std::to_string(counter));
+  console.flush();
+}
+
+// The record as a message shows it: without its line end.
+std::string shown(std::string_view record) {
+  if (!record.empty() && record.back() == '\n') record.remove_suffix(1);
+  return std::string(record);
+}
+
+[[noreturn]] void refuse_numbering(Run& run, NumberingError error,
+                                   std::string_view record,
+                                   const Numbering& numbering,
+                                   const Arguments& arguments) {
+  switch (error) {
+    case NumberingError::kLineTooLarge:
+      run.fail(run.message(kLineTooLarge, shown(record)));
+    case NumberingError::kOutOfOrder:
+      run.fail(run.message(kOutOfOrder, shown(record)));
+    case NumberingError::kNewNotAbove:
+      run.fail(kv::format(kNewNotAbove, '\a', arguments.new_start,
+                          numbering.last_kept()));
+    case NumberingError::kPastLastLine:
+    case NumberingError::kNone:
+      break;
+  }
+  run.fail(run.message(kPastLastLine, shown(record)));
+}
+
+// What pass 1 learns of the input and keeps for pass 2.
+struct Program {
+  std::vector<std::string> lines;
+  bool byte_order_mark = false;
+};
+
+// Pass 1 reads the whole program and keeps its lines, so that pass 2
+// rewrites exactly the lines that were numbered, whatever the input is.
+Program pass_one(Run& run, TwoPassInput& input, Numbering& numbering,
+                 const Arguments& arguments) {
+  Program program;
+  std::string record;
+  std::size_t counter = 0;
+  for (bool first = true; input.read_record(record); first = false) {
+    if (first && is_tokenized(record)) run.fail_binary_source();
+    if (!is_program_line(record)) continue;
+    show_counter(run.console(), kPassOneRow, ++counter);
+    const NumberingError error = numbering.add(record);
+    if (error != NumberingError::kNone)
+      refuse_numbering(run, error, record, numbering, arguments);
+    program.lines.push_back(record);
+  }
+  if (input.read_failed()) run.fail_to_read(run.file(0), input.error());
+  program.byte_order_mark = input.had_byte_order_mark();
+  return program;
+}
+
+void pass_two(Run& run, const Program& program, Rewriter& rewriter,
+              WholeFile& output) {
+  if (program.byte_order_mark) output.write(kByteOrderMark);
+  std::size_t counter = 0;
+  for (const std::string& line : program.lines) {
+    show_counter(run.console(), kPassTwoRow, ++counter);
+    if (!output.write(rewriter.rewrite(line)))
+      run.fail_to_write(run.file(1), output.error());
+  }
+  if (!output.commit()) run.fail_to_write(run.file(1), output.error());
+}
+
+// The summary takes the credit line's place on the screen; plain mode does
+// not show it, for there a successful run writes its closing line alone.
+// The reports scroll up above the closing line, or in plain mode go to
+// standard error.
+void show_results(Run& run, const Numbering& numbering,
+                  const Rewriter& rewriter) {
+  Console& console = run.console();
+  console.set_colour(kGreen);
+  console.write_at(25, 1, std::string(60, ' '));
+  console.write_at(25, 1,
+                   format(kSummary, numbering.lines_renumbered(),
+                          rewriter.references_changed()));
+  for (const std::string& report : rewriter.undefined())
+    run.warn("\n" + report);
+}
+
+int renum_main(Run& run) {
+  const Arguments arguments = parse_number_field(run);
+  TwoPassInput input(TwoPassInput::Passes::kOne);
+  run.open_input(input, run.file(0));
+  WholeFile output(run.text().temporary_name);
+  run.create_output(output, run.file(1));
+
+  run.draw_screen([&] { draw_own_rows(run.console(), arguments); });
+  Numbering numbering(arguments);
+  const Program program = pass_one(run, input, numbering, arguments);
+  input.close();
+  Rewriter rewriter(numbering);
+  pass_two(run, program, rewriter, output);
+  show_results(run, numbering, rewriter);
+  return run.finish();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return kv::run_program(argc, argv, kRenum, renum_main);
+}
