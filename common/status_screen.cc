@@ -39,6 +39,8 @@ constexpr PassRow kShortPasses[] = {
     {23, "PASS ONE - SCANNING   RECORD NUMBER: ", 38},
     {24, "PASS TWO - PROCESSING RECORD NUMBER: ", 38}};
 constexpr PassRow kTallyPasses[] = {{23, "PROCESSING RECORD NUMBER: ", 27}};
+constexpr PassRow kRenumPasses[] = {{23, "PASS ONE - RECORD NUMBER: ", 27},
+                                    {24, "PASS TWO - RECORD NUMBER: ", 27}};
 
 std::string box_row(unsigned char left, unsigned char middle,
                     unsigned char right) {
@@ -53,6 +55,7 @@ std::string box_row(unsigned char left, unsigned char middle,
 const ScreenLayout kPlainScreen = {kPlainPasses};
 const ScreenLayout kShortScreen = {kShortPasses};
 const ScreenLayout kTallyScreen = {kTallyPasses};
+const ScreenLayout kRenumScreen = {kRenumPasses};
 
 std::string fitted(std::string_view shown, std::size_t width) {
   if (shown.size() <= width) return std::string(shown);
@@ -164,6 +167,21 @@ void StatusScreen::show_options(std::span<const char* const> labels) {
     }
     console_.write(label);
   }
+}
+
+void StatusScreen::show_settings(std::span<const std::string> lines) {
+  console_.set_colour(kLightCyan);
+  console_.write_at(kOptionsRow, kOptionsColumn, "RENUMBER:");
+  console_.set_colour(kYellow);
+  int row = kFirstOptionRow;
+  for (const std::string& line : lines)
+    console_.write_at(row++, kOptionsColumn, line);
+}
+
+void StatusScreen::show_summary(std::string_view summary) {
+  console_.set_colour(kGreen);
+  clear_bottom_row();
+  console_.write(summary);
 }
 
 void StatusScreen::show_initializing() {

@@ -45,6 +45,7 @@ struct ScreenLayout {
 extern const ScreenLayout kPlainScreen;  // PASS ONE: / PASS TWO: line numbers
 extern const ScreenLayout kShortScreen;  // two record counters
 extern const ScreenLayout kTallyScreen;  // one record counter
+extern const ScreenLayout kRenumScreen;  // two record counters
 
 // How a successful run ends on the screen: the closing line "NO ERRORS
 // DETECTED" in green on the bottom row, with the cursor shown again.
@@ -78,6 +79,10 @@ class StatusScreen {
 
   // kv-plain's options, each label in the first free row from row 20.
   void show_options(std::span<const char* const> labels);
+  // kv-renum's settings under their heading, and its summary on the
+  // bottom row.
+  void show_settings(std::span<const std::string> lines);
+  void show_summary(std::string_view summary);
   // kv-short's set-up line, report name and report writing.
   void show_initializing();
   void show_report_name(const std::string* shown);

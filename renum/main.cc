@@ -53,6 +53,7 @@ const ProgramText kRenum = {
     .temporary_name = "$$kvrenm.$$$",
     .most_arguments = 3,
     .most_files = 2,
+    .screen = &kRenumScreen,
     // The summary on row 25 stays, with the reports below it.
     .closing = {.from_row_24 = true, .blank_line = true},
 };
@@ -72,9 +73,6 @@ constexpr const char* kPastLastLine =
 constexpr const char* kSummary =
     "LINES RENUMBERED: %zu   REFERENCES CHANGED: %zu";
 
-constexpr int kSettingsRow = 19, kSettingsColumn = 66;
-constexpr int kPassOneRow = 23, kPassTwoRow = 24, kCounterColumn = 27;
-
 Arguments parse_number_field(Run& run) {
   Arguments arguments;
   if (run.args().size() < 3) return arguments;
@@ -89,30 +87,12 @@ Arguments parse_number_field(Run& run) {
   return arguments;
 }
 
-void show_settings(Console& console, const Arguments& arguments) {
-  console.set_colour(kLightCyan);
-  console.write_at(kSettingsRow, kSettingsColumn, "RENUMBER:");
-  console.set_colour(kYellow);
-  console.write_at(kSettingsRow + 1, kSettingsColumn,
-                   format("NEW  %d", arguments.new_start));
-  console.write_at(kSettingsRow + 2, kSettingsColumn,
-                   arguments.old_start ? format("OLD  %d", *arguments.old_start)
-                                       : std::string("OLD  FIRST LINE"));
-  console.write_at(kSettingsRow + 3, kSettingsColumn,
-                   format("STEP %d", arguments.step));
-}
-
-void draw_own_rows(Console& console, const Arguments& arguments) {
-  show_settings(console, arguments);
-  console.set_colour(kLightCyan);
-  console.write_at(kPassOneRow, 1, "PASS ONE - RECORD NUMBER:");
-  console.write_at(kPassTwoRow, 1, "PASS TWO - RECORD NUMBER:");
-}
-
-void show_counter(Console& console, int row, std::size_t counter) {
-  console.set_colour(kYellow);
-  console.write_at(row, kCounterColumn, std::to_string(counter));
-  console.flush();
+// What the run was asked for, as the screen lists it.
+std::vector<std::string> settings(const Arguments& arguments) {
+  return {format("NEW  %d", arguments.new_start),
+          arguments.old_start ? format("OLD  %d", *arguments.old_start)
+                              : std::string("OLD  FIRST LINE"),
+          format("STEP %d", arguments.step)};
 }
 
 // The record as a message shows it: without its line end.
@@ -156,13 +136,14 @@ Program pass_one(Run& run, TwoPassInput& input, Numbering& numbering,
   for (bool first = true; input.read_record(record); first = false) {
     if (first && is_tokenized(record)) run.fail_binary_source();
     if (!is_program_line(record)) continue;
-    show_counter(run.console(), kPassOneRow, ++counter);
+    run.screen().show_counter(1, static_cast<long>(++counter));
     const NumberingError error = numbering.add(record);
     if (error != NumberingError::kNone)
       refuse_numbering(run, error, record, numbering, arguments);
     program.lines.push_back(record);
   }
   if (input.read_failed()) run.fail_to_read(run.file(0), input.error());
+  run.screen().end_of_pass();
   program.byte_order_mark = input.had_byte_order_mark();
   return program;
 }
@@ -172,10 +153,11 @@ void pass_two(Run& run, const Program& program, Rewriter& rewriter,
   if (program.byte_order_mark) output.write(kByteOrderMark);
   std::size_t counter = 0;
   for (const std::string& line : program.lines) {
-    show_counter(run.console(), kPassTwoRow, ++counter);
+    run.screen().show_counter(2, static_cast<long>(++counter));
     if (!output.write(rewriter.rewrite(line)))
       run.fail_to_write(run.file(1), output.error());
   }
+  run.screen().end_of_pass();
   if (!output.commit()) run.fail_to_write(run.file(1), output.error());
 }
 
@@ -185,12 +167,8 @@ void pass_two(Run& run, const Program& program, Rewriter& rewriter,
 // standard error.
 void show_results(Run& run, const Numbering& numbering,
                   const Rewriter& rewriter) {
-  Console& console = run.console();
-  console.set_colour(kGreen);
-  console.write_at(25, 1, std::string(60, ' '));
-  console.write_at(25, 1,
-                   format(kSummary, numbering.lines_renumbered(),
-                          rewriter.references_changed()));
+  run.screen().show_summary(format(kSummary, numbering.lines_renumbered(),
+                                   rewriter.references_changed()));
   for (const std::string& report : rewriter.undefined())
     run.warn("\n" + report);
 }
@@ -202,7 +180,7 @@ int renum_main(Run& run) {
   WholeFile output(run.text().temporary_name);
   run.create_output(output, run.file(1));
 
-  run.draw_screen([&] { draw_own_rows(run.console(), arguments); });
+  run.draw_screen([&] { run.screen().show_settings(settings(arguments)); });
   Numbering numbering(arguments);
   const Program program = pass_one(run, input, numbering, arguments);
   input.close();

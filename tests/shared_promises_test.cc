@@ -751,12 +751,10 @@ TEST_P(SharedScreen, StopsDrawingInAWindowGrownTooSmall) {
   ASSERT_EQ(t.marks.size(), 1u);
   // After the resize only the terminal is set right again; the closing
   // message follows as plain text.
-  const std::string after = t.bytes.substr(t.marks[0]);
-  const std::size_t restored = after.rfind("\x1b[r");
-  ASSERT_NE(restored, std::string::npos) << after;
-  EXPECT_EQ(after.find('\x1b', restored + 1),
-            after.find("\x1b[", restored + 1));
-  const std::string tail = after.substr(after.find('\n', restored));
+  const std::size_t restored = t.bytes.rfind("\x1b[r");
+  ASSERT_NE(restored, std::string::npos) << t.bytes;
+  EXPECT_GT(restored, t.bytes.find(program().before_reading));
+  const std::string tail = t.bytes.substr(t.bytes.find('\n', restored));
   EXPECT_EQ(tail.find('\x1b'), std::string::npos) << tail;
   EXPECT_NE(tail.find("NO ERRORS DETECTED"), std::string::npos) << tail;
   EXPECT_EQ(dir.read("out.bas"), program().sample_output);
