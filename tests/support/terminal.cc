@@ -116,6 +116,9 @@ std::string read_all(const TerminalJob& job, const TerminalOptions& options,
 // can stop it, tells the runner the job's pid, and ends as the job ends.
 [[noreturn]] void run_as_job(const std::string& program, char** argv,
                              int report) {
+  // Both make the job the terminal's foreground, whichever comes first; a
+  // process outside the foreground that does so must not be stopped for it.
+  std::signal(SIGTTOU, SIG_IGN);
   const pid_t job = ::fork();
   if (job == 0) {
     ::setpgid(0, 0);
@@ -125,7 +128,6 @@ std::string read_all(const TerminalJob& job, const TerminalOptions& options,
     ::_exit(127);
   }
   ::setpgid(job, job);
-  std::signal(SIGTTOU, SIG_IGN);
   ::tcsetpgrp(STDIN_FILENO, job);
   std::ignore = ::write(report, &job, sizeof job);
   ::close(report);
