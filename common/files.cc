@@ -5,12 +5,25 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "common/text.h"
 
 namespace kv {
 
 namespace {
+
+// What the writer gathers before it writes.
+constexpr std::size_t kFlushSize = 65536;
+
+// Position of the first `byte` among the `size` bytes at `at`; `size` when
+// there is none.
+std::size_t find_byte(const char* at, std::size_t size, char byte) {
+  if (size == 0) return 0;
+  const void* found = std::memchr(at, byte, size);
+  return found ? static_cast<std::size_t>(static_cast<const char*>(found) - at)
+               : size;
+}
 
 int open_for_reading(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -29,6 +42,9 @@ int open_for_reading(const std::string& path) {
 
 }  // namespace
 
+SourceFile::SourceFile(std::size_t block_size)
+    : block_size_(block_size > 0 ? block_size : 1) {}
+
 SourceFile::~SourceFile() { close(); }
 
 bool SourceFile::open(const std::string& path) {
@@ -45,9 +61,10 @@ bool SourceFile::open(const std::string& path) {
 void SourceFile::attach(int fd) {
   close();
   fd_ = fd;
-  ended_ = false;
-  read_failed_ = false;
   pos_ = len_ = 0;
+  data_ended_ = ended_ = read_failed_ = false;
+  line_end_chosen_ = false;
+  line_end_ = '\n';
 }
 
 void SourceFile::close() {
@@ -56,51 +73,104 @@ void SourceFile::close() {
   ended_ = true;
 }
 
-int SourceFile::peek_raw() {
-  if (pos_ == len_) {
-    if (fd_ < 0) return -1;
-    ssize_t got;
-    do {
-      got = ::read(fd_, buffer_, sizeof buffer_);
-    } while (got < 0 && errno == EINTR);
+bool SourceFile::read_block() {
+  if (data_ended_ || fd_ < 0) {
+    data_ended_ = true;
+    return false;
+  }
+  if (pos_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + pos_, len_ - pos_);
+    len_ -= pos_;
+    pos_ = 0;
+  }
+  if (buffer_.size() < len_ + block_size_) buffer_.resize(len_ + block_size_);
+  ssize_t got;
+  do {
+    got = ::read(fd_, buffer_.data() + len_, block_size_);
+  } while (got < 0 && errno == EINTR);
+  if (got <= 0) {
+    // The end, or a read error, ends the data.
     if (got < 0) {
       read_failed_ = true;
       error_ = errno;
     }
-    if (got <= 0) return -1;  // the end, or a read error, ends the data
-    pos_ = 0;
-    len_ = static_cast<std::size_t>(got);
+    data_ended_ = true;
+    return false;
   }
-  return static_cast<unsigned char>(buffer_[pos_]);
+  const std::size_t fresh = len_;
+  len_ += static_cast<std::size_t>(got);
+  // A ^Z is never consumed: nothing after it is ever read.
+  const std::size_t marker =
+      fresh + find_byte(buffer_.data() + fresh, len_ - fresh, kEndMarker);
+  if (marker < len_) {
+    len_ = marker;
+    data_ended_ = true;
+  }
+  return true;
 }
 
-int SourceFile::next_byte() {
-  if (ended_) return -1;
-  const int c = peek_raw();
-  // A ^Z is never consumed: every later read meets it again.
-  if (c < 0 || c == kEndMarker) {
-    ended_ = true;
-    return -1;
+bool SourceFile::at_hand_holds(char byte, std::size_t from) const {
+  return find_byte(buffer_.data() + from, len_ - from, byte) < len_ - from;
+}
+
+// Whether CRs alone end the lines can be known only at the first LF or at
+// the end of the data; a file without LF is read ahead whole.
+void SourceFile::choose_line_end() {
+  line_end_chosen_ = true;
+  std::size_t scanned = pos_;
+  while (!at_hand_holds('\n', scanned)) {
+    scanned = len_ - pos_;  // where the bytes at hand end once moved to the front
+    if (!read_block()) {
+      if (at_hand_holds('\r', pos_)) line_end_ = '\r';
+      return;
+    }
   }
-  take_raw();
-  if (c != '\r') return c;
-  const int after = peek_raw();
-  if (after == '\n') {
-    take_raw();
-    return '\n';
+}
+
+// A CR last among the bytes at hand stays untaken: only the byte after it
+// tells whether it belongs to a CR LF or stands before the end of the data.
+bool SourceFile::take_lf_line(std::string& record) {
+  const char* const at = buffer_.data() + pos_;
+  const std::size_t size = len_ - pos_;
+  const std::size_t before = find_byte(at, size, '\n');
+  std::size_t kept = before;
+  if (kept > 0 && at[kept - 1] == '\r') --kept;
+  record.append(at, kept);
+  if (before == size) {
+    pos_ += kept;
+    return false;
   }
-  if (after < 0 || after == kEndMarker) {
-    ended_ = true;  // a CR right before the end of the data is lost
-    return -1;
-  }
-  return '\r';  // the byte after it is read next
+  record += '\n';
+  pos_ += before + 1;
+  return true;
+}
+
+bool SourceFile::take_cr_line(std::string& record) {
+  const char* const at = buffer_.data() + pos_;
+  const std::size_t size = len_ - pos_;
+  const std::size_t before = find_byte(at, size, '\r');
+  record.append(at, before);
+  pos_ += before;
+  if (before + 1 >= size) return false;
+  record += '\n';
+  ++pos_;
+  return true;
+}
+
+bool SourceFile::take_line(std::string& record) {
+  return line_end_ == '\r' ? take_cr_line(record) : take_lf_line(record);
 }
 
 bool SourceFile::read_record(std::string& record) {
   record.clear();
-  for (int c = next_byte(); c >= 0; c = next_byte()) {
-    record += static_cast<char>(c);
-    if (c == '\n') break;
+  if (ended_) return false;
+  if (!line_end_chosen_) choose_line_end();
+  while (!take_line(record)) {
+    if (!read_block()) {
+      pos_ = len_;  // a CR right before the end of the data is lost
+      ended_ = true;
+      break;
+    }
   }
   return !record.empty();
 }
@@ -138,11 +208,6 @@ void ResultFile::attach(int fd) {
   pending_.clear();
 }
 
-void ResultFile::put(char c) {
-  if (c == '\n') pending_ += '\r';
-  pending_ += c;
-}
-
 void ResultFile::fail(int reason) {
   if (!failed_) error_ = reason;
   failed_ = true;
@@ -151,8 +216,14 @@ void ResultFile::fail(int reason) {
 bool ResultFile::write(std::string_view text) {
   if (fd_ < 0) fail(EBADF);
   if (failed_) return false;
-  for (char c : text) put(c);
-  if (pending_.size() >= 65536) flush();
+  for (;;) {
+    const std::size_t before = find_byte(text.data(), text.size(), '\n');
+    pending_.append(text.data(), before);
+    if (before == text.size()) break;
+    pending_ += "\r\n";
+    text.remove_prefix(before + 1);
+  }
+  if (pending_.size() >= kFlushSize) flush();
   return !failed_;
 }
 

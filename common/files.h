@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kv {
 
@@ -12,9 +13,18 @@ namespace kv {
 // record; the last line of a file without a line end arrives without one.
 // Lines of any length arrive whole.  The data ends at the first ^Z, at the
 // physical end of the file, or at a read error.
+//
+// A line ends at LF, and a CR right before it is dropped; any other CR is
+// part of the line.  A file whose data holds CRs but no LF at all ends its
+// lines with CR alone.  In both, a CR right before the end of the data is
+// lost.
 class SourceFile {
  public:
-  SourceFile() = default;
+  static constexpr std::size_t kBlockSize = 65536;
+
+  // `block_size`: how much each read asks for.  Only tests choose it, to
+  // make records and line ends straddle blocks.
+  explicit SourceFile(std::size_t block_size = kBlockSize);
   ~SourceFile();
   SourceFile(const SourceFile&) = delete;
   SourceFile& operator=(const SourceFile&) = delete;
@@ -35,18 +45,32 @@ class SourceFile {
   int error() const { return error_; }
 
  private:
-  // Next byte of the data after the text-mode rules, or -1 at its end.
-  int next_byte();
-  int peek_raw();
-  void take_raw() { ++pos_; }
+  // Reads one more block behind the bytes not taken yet; false once the
+  // data has ended.
+  bool read_block();
+  // Reads ahead to the first LF, or to the end of the data, to learn which
+  // byte ends the lines.
+  void choose_line_end();
+  // Whether the bytes at hand from `from` on hold `byte`.
+  bool at_hand_holds(char byte, std::size_t from) const;
+  // Moves the bytes at hand up to the next line end into `record`; true
+  // when that completed the record, false when more data is needed.
+  bool take_line(std::string& record);
+  bool take_lf_line(std::string& record);
+  bool take_cr_line(std::string& record);
 
   int fd_ = -1;
-  bool ended_ = false;
-  bool read_failed_ = false;
-  int error_ = 0;
-  char buffer_[65536];
+  std::size_t block_size_;
+  // The bytes read and not taken yet are buffer_[pos_, len_).
+  std::vector<char> buffer_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
+  bool data_ended_ = false;  // nothing more to read: end, ^Z or error
+  bool ended_ = false;       // every record has been delivered
+  bool read_failed_ = false;
+  int error_ = 0;
+  bool line_end_chosen_ = false;
+  char line_end_ = '\n';
 };
 
 // Writes a result file: each line feed becomes CR LF, and `finish` writes
@@ -79,8 +103,6 @@ class ResultFile {
 
  private:
   bool flush();
-  void put(char c);
-
   void fail(int reason);
 
   int fd_ = -1;

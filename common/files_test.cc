@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "common/text.h"
@@ -15,23 +16,129 @@ namespace {
 
 using namespace std::literals;
 
-// Records the reader makes of the given file contents.
-std::vector<std::string> records_of(std::string_view bytes) {
+using Records = std::vector<std::string>;
+
+// Every record the reader makes before its data ends.
+Records read_all(SourceFile& source) {
+  Records records;
+  std::string record;
+  while (source.read_record(record)) records.push_back(record);
+  // Once ended, the file stays ended.
+  EXPECT_FALSE(source.read_record(record));
+  return records;
+}
+
+// Records the reader makes of the given file contents, read `block_size`
+// bytes at a time.
+Records records_of(std::string_view bytes,
+                   std::size_t block_size = SourceFile::kBlockSize) {
   char name[] = "/tmp/kv_reader_XXXXXX";
   const int fd = ::mkstemp(name);
   EXPECT_GE(fd, 0);
   EXPECT_EQ(::write(fd, bytes.data(), bytes.size()),
             static_cast<ssize_t>(bytes.size()));
   ::close(fd);
-  SourceFile source;
+  SourceFile source(block_size);
   EXPECT_TRUE(source.open(name));
-  std::vector<std::string> records;
-  std::string record;
-  while (source.read_record(record)) records.push_back(record);
-  // Once ended, the file stays ended.
-  EXPECT_FALSE(source.read_record(record));
+  const Records records = read_all(source);
   ::unlink(name);
   return records;
+}
+
+// Records the reader makes of the bytes arriving through a pipe in pieces
+// of one to three bytes, so that reads come back short.
+Records records_through_pipe(std::string_view bytes) {
+  int ends[2];
+  EXPECT_EQ(::pipe(ends), 0);
+  std::thread writer([&bytes, fd = ends[1]] {
+    for (std::size_t at = 0, piece = 1; at < bytes.size();
+         at += piece, piece = piece % 3 + 1) {
+      piece = std::min(piece, bytes.size() - at);
+      EXPECT_EQ(::write(fd, bytes.data() + at, piece),
+                static_cast<ssize_t>(piece));
+    }
+    ::close(fd);
+  });
+  SourceFile source;
+  source.attach(ends[0]);
+  const Records records = read_all(source);
+  EXPECT_FALSE(source.read_failed());
+  writer.join();
+  return records;
+}
+
+struct ReadCase {
+  std::string_view what;
+  std::string bytes;
+  Records records;
+};
+
+// Line ends and ends of the data where a block may end between two bytes
+// that decide together; and files whose CRs alone end their lines.
+std::vector<ReadCase> boundary_cases() {
+  const std::string long_line(300, 'X');
+  return {
+      {"CR LF", "10 A\r\n20 B\r\n", {"10 A\n", "20 B\n"}},
+      {"LF only", "10 A\n20 B", {"10 A\n", "20 B"}},
+      {"CR CR LF", "A\r\r\nB", {"A\r\n", "B"}},
+      {"CRs before CR LF", "\r\r\r\nB\r\n", {"\r\r\n", "B\n"}},
+      {"CR LF then LF", "A\r\n\nB\n", {"A\n", "\n", "B\n"}},
+      {"lone CR", "A\rB\r\n", {"A\rB\n"}},
+      {"CR before ^Z", "A\r\nB\r\x1a\n", {"A\n", "B"}},
+      {"CR CR before ^Z", "A\nB\r\r\x1a", {"A\n", "B\r"}},
+      {"CR before the end", "A\nB\r", {"A\n", "B"}},
+      {"^Z after LF", "A\r\n\x1a\r\nB\r\n", {"A\n"}},
+      {"CR, ^Z, then LF", "A\r\x1a\nB", {"A"}},
+      {"long lines", long_line + "\r\n" + long_line + "\r",
+       {long_line + "\n", long_line}},
+      {"CR only", "10 A\r20 B\r30 C", {"10 A\n", "20 B\n", "30 C"}},
+      {"CR only, blank line", "A\r\rB\r", {"A\n", "\n", "B"}},
+      {"CR only, first byte", "\rA", {"\n", "A"}},
+      {"CR only, CR before ^Z", "A\rB\r\x1a", {"A\n", "B"}},
+      {"CR only up to ^Z, LF after it", "A\rB\x1a\n", {"A\n", "B"}},
+      {"CR only, long lines", long_line + "\r" + long_line + "\r",
+       {long_line + "\n", long_line}},
+      {"one LF far behind the CRs", "A\rB\r" + long_line + "\n",
+       {"A\rB\r" + long_line + "\n"}},
+      {"no CR, no LF", "10 PRINT", {"10 PRINT"}},
+  };
+}
+
+TEST(SourceFile, ReadsLineEndsThatStraddleBlocks) {
+  for (const ReadCase& c : boundary_cases())
+    for (std::size_t block : {1, 2, 3, 4, 5, 7, 64, 65536})
+      EXPECT_EQ(records_of(c.bytes, block), c.records)
+          << c.what << ", blocks of " << block;
+}
+
+TEST(SourceFile, ReadsAPipeThatDeliversFewBytesAtATime) {
+  for (const ReadCase& c : boundary_cases())
+    EXPECT_EQ(records_through_pipe(c.bytes), c.records) << c.what;
+}
+
+// A read that fails after some data (here: a pipe with nothing more to
+// give, read without waiting) ends the data as its end would, and is told.
+TEST(SourceFile, AReadErrorAfterDataEndsItAndIsFlagged) {
+  const ReadCase cases[] = {
+      {"after a line end", "10 A\r\n", {"10 A\n"}},
+      {"in a line", "10 A\r\n20 B", {"10 A\n", "20 B"}},
+      {"after a CR", "10 A\r\n20 B\r", {"10 A\n", "20 B"}},
+      {"CR only, after a CR", "10 A\r20 B\r", {"10 A\n", "20 B"}},
+  };
+  for (const ReadCase& c : cases) {
+    for (std::size_t block : {1, 3, 65536}) {
+      int ends[2];
+      ASSERT_EQ(::pipe(ends), 0);
+      ASSERT_EQ(::write(ends[1], c.bytes.data(), c.bytes.size()),
+                static_cast<ssize_t>(c.bytes.size()));
+      ASSERT_EQ(::fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
+      SourceFile source(block);
+      source.attach(ends[0]);
+      EXPECT_EQ(read_all(source), c.records) << c.what << ", blocks of " << block;
+      EXPECT_TRUE(source.read_failed()) << c.what << ", blocks of " << block;
+      ::close(ends[1]);
+    }
+  }
 }
 
 TEST(SourceFile, ReadsRecordsByTheTextModeRules) {
@@ -109,6 +216,36 @@ TEST(ResultFile, WritesCrLfAndTheEndMarker) {
   ASSERT_TRUE(test::read_bytes(name, bytes));
   EXPECT_EQ(bytes, "10 A\r\nB\rC\x1a");
   ::unlink(name);
+}
+
+TEST(ResultFile, TurnsEveryLineFeedIntoCrLf) {
+  const std::string long_text = std::string(70000, 'Y') + "\n";
+  struct Case {
+    std::string_view what;
+    std::vector<std::string> writes;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"several lines at once", {"A\nB\n\nC"}, "A\r\nB\r\n\r\nC\x1a"},
+      {"line feeds only", {"\n\n"}, "\r\n\r\n\x1a"},
+      {"empty writes", {"", "A", "", "\n"}, "A\r\n\x1a"},
+      {"CR LF already there", {"A\r\n"}, "A\r\r\n\x1a"},
+      {"past the write buffer",
+       {long_text, "Z\n"},
+       std::string(70000, 'Y') + "\r\nZ\r\n\x1a"},
+  };
+  for (const Case& c : cases) {
+    char name[] = "/tmp/kv_result_XXXXXX";
+    ::close(::mkstemp(name));
+    ResultFile out;
+    ASSERT_TRUE(out.create(name));
+    for (const std::string& text : c.writes) EXPECT_TRUE(out.write(text));
+    EXPECT_TRUE(out.finish());
+    std::string bytes;
+    ASSERT_TRUE(read_bytes(name, bytes));
+    EXPECT_EQ(bytes, c.bytes) << c.what;
+    ::unlink(name);
+  }
 }
 
 TEST(ResultFile, ReportsAFullDisk) {
