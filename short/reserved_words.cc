@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 
 namespace kv::short_names {
 
@@ -56,10 +57,24 @@ constexpr std::array kWords = std::to_array<std::string_view>({
 });
 // clang-format on
 
+// Every name run of a program is looked up: in sorted order a lookup takes
+// eight comparisons instead of two hundred.
+constexpr auto kSortedWords = [] {
+  auto words = kWords;
+  std::ranges::sort(words);
+  return words;
+}();
+
+constexpr std::size_t kLongestWord =
+    std::ranges::max(kWords, {}, &std::string_view::size).size();
+
 }  // namespace
 
 bool is_reserved_word(std::string_view word) {
-  return std::find(kWords.begin(), kWords.end(), word) != kWords.end();
+  return word.size() <= kLongestWord &&
+         std::ranges::binary_search(kSortedWords, word);
 }
+
+std::span<const std::string_view> reserved_words() { return kWords; }
 
 }  // namespace kv::short_names

@@ -1,0 +1,57 @@
+#include "short/reserved_words.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace kv::short_names {
+namespace {
+
+bool listed(std::string_view word) {
+  const auto words = reserved_words();
+  return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+TEST(ReservedWords, EveryListedWordIsReserved) {
+  for (std::string_view word : reserved_words())
+    EXPECT_TRUE(is_reserved_word(word)) << word;
+}
+
+// The words around each listed one (its beginnings, the word with a letter,
+// digit or suffix more, in lower case) are reserved exactly when they are
+// listed themselves: so LEN and LEN$, ON and OUT stay apart.
+TEST(ReservedWords, WordsNearAListedOneAreReservedOnlyWhenListed) {
+  for (std::string_view word : reserved_words()) {
+    std::vector<std::string> near;
+    for (std::size_t size = 0; size < word.size(); ++size)
+      near.emplace_back(word.substr(0, size));
+    for (const char* more : {"A", "Z", "1", "$", "%", "#", " "})
+      near.push_back(std::string(word) + more);
+    near.push_back(std::string(word.substr(1)));
+    std::string lower(word);
+    for (char& c : lower) c = static_cast<char>(std::tolower(c));
+    near.push_back(lower);
+    for (const std::string& other : near)
+      EXPECT_EQ(is_reserved_word(other), listed(other))
+          << "'" << other << "' near " << word;
+  }
+}
+
+TEST(ReservedWords, NamesThatOnlyBeginWithAWordAreNot) {
+  struct Case {
+    std::string_view word;
+    bool reserved;
+  };
+  const Case cases[] = {
+      {"FORI", false},     {"THEN100", false},    {"B", false},
+      {"BF", true},        {"PRINT#", true},      {"ENVIRON$", true},
+      {"RANDOMIZE", true}, {"RANDOMIZER", false}, {"X0", false},
+      {"", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(is_reserved_word(c.word), c.reserved) << c.word;
+}
+
+}  // namespace
+}  // namespace kv::short_names
