@@ -119,7 +119,8 @@ void SourceFile::choose_line_end() {
   line_end_chosen_ = true;
   std::size_t scanned = pos_;
   while (!at_hand_holds('\n', scanned)) {
-    scanned = len_ - pos_;  // where the bytes at hand end once moved to the front
+    // Reading moves the bytes at hand to the front of the buffer.
+    scanned = len_ - pos_;
     if (!read_block()) {
       if (at_hand_holds('\r', pos_)) line_end_ = '\r';
       return;

@@ -89,16 +89,19 @@ std::vector<ReadCase> boundary_cases() {
       {"CR before the end", "A\nB\r", {"A\n", "B"}},
       {"^Z after LF", "A\r\n\x1a\r\nB\r\n", {"A\n"}},
       {"CR, ^Z, then LF", "A\r\x1a\nB", {"A"}},
-      {"long lines", long_line + "\r\n" + long_line + "\r",
+      {"long lines",
+       long_line + "\r\n" + long_line + "\r",
        {long_line + "\n", long_line}},
       {"CR only", "10 A\r20 B\r30 C", {"10 A\n", "20 B\n", "30 C"}},
       {"CR only, blank line", "A\r\rB\r", {"A\n", "\n", "B"}},
       {"CR only, first byte", "\rA", {"\n", "A"}},
       {"CR only, CR before ^Z", "A\rB\r\x1a", {"A\n", "B"}},
       {"CR only up to ^Z, LF after it", "A\rB\x1a\n", {"A\n", "B"}},
-      {"CR only, long lines", long_line + "\r" + long_line + "\r",
+      {"CR only, long lines",
+       long_line + "\r" + long_line + "\r",
        {long_line + "\n", long_line}},
-      {"one LF far behind the CRs", "A\rB\r" + long_line + "\n",
+      {"one LF far behind the CRs",
+       "A\rB\r" + long_line + "\n",
        {"A\rB\r" + long_line + "\n"}},
       {"no CR, no LF", "10 PRINT", {"10 PRINT"}},
   };
@@ -134,7 +137,8 @@ TEST(SourceFile, AReadErrorAfterDataEndsItAndIsFlagged) {
       ASSERT_EQ(::fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
       SourceFile source(block);
       source.attach(ends[0]);
-      EXPECT_EQ(read_all(source), c.records) << c.what << ", blocks of " << block;
+      EXPECT_EQ(read_all(source), c.records)
+          << c.what << ", blocks of " << block;
       EXPECT_TRUE(source.read_failed()) << c.what << ", blocks of " << block;
       ::close(ends[1]);
     }
