@@ -27,6 +27,8 @@ TEST(TallyRun, NumbersRecordsAsTheTableSays) {
       {"un-numbered run between numbers", "10 A\r\nB\r\n C\r\n20 D\r\n",
        "10 A\r\n11 B\r\n12 C\r\n20 D\r\n\x1a", 0, ""},
       {"LF line ends", "10 A\nB\n", "10 A\r\n11 B\r\n\x1a", 0, ""},
+      {"CR line ends in a file without LF", "10 A\rB\r\rC\r",
+       "10 A\r\n11 B\r\n12 C\x1a", 0, ""},
       {"no final line end", "10 A\r\nB", "10 A\r\n11 B\x1a", 0, ""},
       {"leading blank makes a record un-numbered", "5 A\r\n 10 PRINT\r\n",
        "5 A\r\n6 10 PRINT\r\n\x1a", 0, ""},

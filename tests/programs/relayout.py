@@ -89,10 +89,12 @@ def jump_targets(records):
 
 
 def relayout(source, seed):
-    """Returns the program text laid out anew (DOS text)."""
+    """Returns the program text laid out anew (DOS text), with the line ends
+    it came with: CR LF, or CR alone in a file without any LF."""
+    line_end = "\r\n" if "\n" in source else "\r"
     rnd = random.Random(seed)
     records = []
-    for line in source.split("\r\n"):
+    for line in source.split(line_end):
         if line.strip():
             number, text = re.match(r"(\d+) (.*)$", line).groups()
             records.append((int(number), text))
@@ -129,4 +131,4 @@ def relayout(source, seed):
         lines.append(f"{number} {text}")
         if rnd.random() < 0.15:
             lines.append("")
-    return "\r\n".join(lines) + "\r\n"
+    return line_end.join(lines) + line_end
