@@ -1,6 +1,5 @@
 #include "short/reserved_words.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -57,22 +56,42 @@ constexpr std::array kWords = std::to_array<std::string_view>({
 });
 // clang-format on
 
-// Every name run of a program is looked up: in sorted order a lookup takes
-// eight comparisons instead of two hundred.
-constexpr auto kSortedWords = [] {
-  auto words = kWords;
-  std::ranges::sort(words);
-  return words;
-}();
+// Every name run of a program is looked up, and most are no reserved word:
+// an open hash table, made at compile time, settles nearly every lookup
+// with one probe, where the list would take two hundred comparisons.
+constexpr std::size_t kSlots = 1024;  // a power of two, above 4x the words
 
-constexpr std::size_t kLongestWord =
-    std::ranges::max(kWords, {}, &std::string_view::size).size();
+// Length, first, second and last letter tell the words well apart.
+constexpr std::size_t slot_of(std::string_view word) {
+  std::size_t hash = word.size();
+  for (const char c :
+       {word.front(), word[word.size() > 1 ? 1 : 0], word.back()})
+    hash = hash * 31 + static_cast<unsigned char>(c);
+  return hash & (kSlots - 1);
+}
+
+constexpr std::size_t next_slot(std::size_t slot) {
+  return (slot + 1) & (kSlots - 1);
+}
+
+constexpr auto kTable = [] {
+  std::array<std::string_view, kSlots> table{};
+  for (const std::string_view word : kWords) {
+    std::size_t slot = slot_of(word);
+    while (!table[slot].empty() && table[slot] != word) slot = next_slot(slot);
+    table[slot] = word;
+  }
+  return table;
+}();
 
 }  // namespace
 
 bool is_reserved_word(std::string_view word) {
-  return word.size() <= kLongestWord &&
-         std::ranges::binary_search(kSortedWords, word);
+  if (word.empty()) return false;
+  for (std::size_t slot = slot_of(word); !kTable[slot].empty();
+       slot = next_slot(slot))
+    if (kTable[slot] == word) return true;
+  return false;
 }
 
 std::span<const std::string_view> reserved_words() { return kWords; }
