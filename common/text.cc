@@ -13,6 +13,8 @@ void replace_tabs(std::string& record) {
 }
 
 void replace_tabs_outside_strings(std::string& record) {
+  // Every record passes here, and few hold a tab: one search settles them.
+  if (record.find('\t') == std::string::npos) return;
   bool in_string = false;
   for (char& c : record) {
     if (c == '"')
