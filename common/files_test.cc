@@ -246,7 +246,7 @@ TEST(ResultFile, TurnsEveryLineFeedIntoCrLf) {
     for (const std::string& text : c.writes) EXPECT_TRUE(out.write(text));
     EXPECT_TRUE(out.finish());
     std::string bytes;
-    ASSERT_TRUE(read_bytes(name, bytes));
+    ASSERT_TRUE(test::read_bytes(name, bytes));
     EXPECT_EQ(bytes, c.bytes) << c.what;
     ::unlink(name);
   }
