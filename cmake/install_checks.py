@@ -15,6 +15,7 @@ programs must run from there.
 import argparse
 import glob
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -69,7 +70,7 @@ def fresh(directory):
     return directory
 
 
-def check_installed(checks, prefix, programs, work):
+def check_installed(checks, prefix, programs, work, version=None):
     """The tree under `prefix` holds the suite and nothing else, and works."""
     found = files_under(prefix)
     wanted = expected_files(programs)
@@ -81,7 +82,7 @@ def check_installed(checks, prefix, programs, work):
         if not checks.expect(os.access(binary, os.X_OK),
                              f"{binary} is not executable"):
             continue
-        check_usage(checks, binary, program)
+        check_usage(checks, binary, program, version)
         check_page_found(checks, prefix, program)
         check_completion_loads(checks, prefix, program)
     tally = os.path.join(prefix, "bin", "kv-tally")
@@ -89,9 +90,14 @@ def check_installed(checks, prefix, programs, work):
         check_tally_runs(checks, tally, work)
 
 
-def check_usage(checks, binary, program):
-    # TODO(--version): once the programs have it, also check that
-    # `program --version` prints the project's version and exits 0.
+def check_usage(checks, binary, program, version):
+    done = run([binary, "--version"])
+    said = done.stdout.decode("latin-1")
+    wanted = f"{program.upper()} {version}\n" if version else None
+    checks.expect(done.returncode == 0 and
+                  (said == wanted if wanted else
+                   re.fullmatch(program.upper() + r" \d+\.\d+\.\d+\n", said)),
+                  f"{binary} --version: exit {done.returncode}, {said!r}")
     done = run([binary])
     shown = (done.stdout + done.stderr).decode("latin-1")
     checks.expect(done.returncode == 1 and program.upper() in shown,
@@ -190,7 +196,8 @@ def check_package(args):
     root = fresh(os.path.join(work, "root"))
     done = run(["dpkg-deb", "-x", deb, root])
     checks.expect(done.returncode == 0, f"dpkg-deb -x: {done.stderr!r}")
-    check_installed(checks, os.path.join(root, "usr"), args.programs, work)
+    check_installed(checks, os.path.join(root, "usr"), args.programs, work,
+                    args.version)
     checks.expect(os.listdir(root) == ["usr"],
                   f"the package puts {sorted(os.listdir(root))} in /")
     return checks.finish()

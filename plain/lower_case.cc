@@ -39,6 +39,9 @@ std::optional<std::string_view> keyword_at(std::string_view text,
 }  // namespace
 
 bool has_lower_case_keyword(std::string_view record) {
+  // Most programs are written in capitals: a record without a lower-case
+  // letter needs no closer look.
+  if (!has_lower_case_letter(record)) return false;
   std::string text(record);
   for (char& c : text)
     if (c == '\t') c = ' ';
