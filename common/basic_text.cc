@@ -1,5 +1,7 @@
 #include "common/basic_text.h"
 
+#include <limits>
+
 namespace kv {
 
 namespace {
@@ -28,9 +30,18 @@ std::size_t skip_blanks(std::string_view text, std::size_t from) {
   return from;
 }
 
+void drop_leading_carriage_returns(std::string& record) {
+  const std::size_t text = record.find_first_not_of('\r');
+  record.erase(0, text == std::string::npos ? record.size() : text);
+}
+
 bool is_empty_record(std::string_view record) {
-  return record.empty() || record[0] == '\0' || record[0] == '\n' ||
-         record[0] == '\r';
+  std::size_t at = 0;
+  while (at < record.size() && record[at] == '\r') ++at;
+  if (at == record.size() || record[at] == '\0') return true;
+  while (at < record.size() && (record[at] == ' ' || record[at] == '\t'))
+    ++at;
+  return at == record.size() || record[at] == '\n';
 }
 
 bool is_tokenized(std::string_view first_record) {
@@ -38,18 +49,78 @@ bool is_tokenized(std::string_view first_record) {
          static_cast<unsigned char>(first_record[0]) == kTokenizedMark;
 }
 
-bool has_line_number(std::string_view record) {
-  return !record.empty() && is_digit(record[0]);
+LineNumberField line_number_field(std::string_view record) {
+  const std::size_t begin = skip_blanks(record, 0);
+  std::size_t end = begin;
+  while (end < record.size() && is_digit(record[end])) ++end;
+  if (end == begin) return {};
+  return {begin, end};
 }
 
-std::size_t line_number_end(std::string_view record) {
-  return record.find(' ');
+bool has_line_number(std::string_view record) {
+  return !line_number_field(record).empty();
+}
+
+std::string_view line_number_digits(std::string_view record) {
+  const LineNumberField field = line_number_field(record);
+  return record.substr(field.begin, field.size());
+}
+
+std::optional<std::int32_t> line_number_value(std::string_view record) {
+  const std::string_view digits = line_number_digits(record);
+  if (digits.empty()) return std::nullopt;
+  std::int64_t value = 0;
+  for (const char digit : digits) {
+    value = value * 10 + (digit - '0');
+    if (value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+  }
+  return static_cast<std::int32_t>(value);
 }
 
 std::size_t text_start(std::string_view record) {
-  if (!has_line_number(record)) return 0;
-  const std::size_t blank = line_number_end(record);
-  return blank == std::string_view::npos ? record.size() : blank;
+  return line_number_field(record).end;
+}
+
+bool is_number_alone(std::string_view record) {
+  const LineNumberField field = line_number_field(record);
+  if (field.empty()) return false;
+  const std::size_t rest = skip_blanks(record, field.end);
+  return rest == record.size() || record[rest] == '\n';
+}
+
+namespace {
+
+// GOTO and GOSUB, which the interpreter also reads written apart.
+bool may_be_written_apart(std::string_view word) {
+  return word.starts_with("GOTO") || word.starts_with("GOSUB");
+}
+
+}  // namespace
+
+std::size_t keyword_end(std::string_view text, std::size_t pos,
+                        std::string_view word) {
+  if (pos > text.size()) return std::string_view::npos;
+  const std::string_view rest = text.substr(pos);
+  if (rest.starts_with(word)) return pos + word.size();
+  if (!may_be_written_apart(word) || !rest.starts_with("GO "))
+    return std::string_view::npos;
+  const std::size_t apart = skip_blanks(text, pos + 2);
+  return text.substr(apart).starts_with(word.substr(2))
+             ? apart + word.size() - 2
+             : std::string_view::npos;
+}
+
+std::size_t find_keyword(std::string_view text, std::string_view word,
+                         std::size_t from, std::size_t& end) {
+  // Every spelling begins with the keyword's first two letters, or is the
+  // keyword as it stands.
+  const std::string_view start = may_be_written_apart(word) ? "GO" : word;
+  for (std::size_t at = text.find(start, from); at != std::string_view::npos;
+       at = text.find(start, at + 1)) {
+    end = keyword_end(text, at, word);
+    if (end != std::string_view::npos) return at;
+  }
+  return std::string_view::npos;
 }
 
 std::size_t string_end(std::string_view text, std::size_t quote) {

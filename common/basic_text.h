@@ -7,6 +7,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace kv {
@@ -40,24 +43,69 @@ bool begins_word_at(std::string_view text, std::size_t pos);
 // The first non-blank position at or after `from`, or the text's size.
 std::size_t skip_blanks(std::string_view text, std::size_t from);
 
-// A record that carries nothing: it is empty, or begins with a NUL, a line
-// feed or a carriage return.
+// A carriage return at the start of a record ends an empty line when the
+// interpreter loads a text file, and what follows it is a line of its own.
+// Removes those returns, so that the rest is read like any other record.
+void drop_leading_carriage_returns(std::string& record);
+
+// A record that carries nothing, which the interpreter passes over when it
+// loads a program: it is empty, begins with a NUL or a line feed, or holds
+// nothing but blanks and tabs before its line end.  Carriage returns at its
+// start are empty lines of their own and do not count.  A record of blanks
+// is no line: written with a number in front, it would delete that line.
 bool is_empty_record(std::string_view record);
 
 // Whether the first record read shows a program saved in the interpreter's
 // tokenized form rather than as text.
 bool is_tokenized(std::string_view first_record);
 
-// The line-number field of a record: a record that begins with a digit is
-// numbered, and its field is the text before its first blank.  Any other
-// record has no field (it is un-numbered, or indented).
+// The interpreter's longest line: the characters of a line, its number and
+// any blanks before it included, its line end not.  A longer line stops the
+// load with "Line buffer overflow".
+inline constexpr std::size_t kLongestLine = 255;
+
+// The line-number field of a record.  A record whose first character that
+// is not a blank is a digit is a numbered line (no statement begins with a
+// digit), as listings indented by a blank or two are.  The number is that
+// run of digits: the blanks before it are not part of it, and it ends at its
+// last digit, where the line's text begins (`10A=5` is line 10 holding
+// `A=5`).  Any other record is un-numbered and has no field.
+struct LineNumberField {
+  std::size_t begin = 0;  // the first digit
+  std::size_t end = 0;    // behind the last digit: where the text begins
+  bool empty() const { return begin == end; }
+  std::size_t size() const { return end - begin; }
+};
+// The field of a record; an empty one at 0 for an un-numbered record.
+LineNumberField line_number_field(std::string_view record);
 bool has_line_number(std::string_view record);
-// The position of the blank that ends the field of a numbered record, or
-// npos when the record has no blank.
-std::size_t line_number_end(std::string_view record);
-// Where the record's text begins: at the blank behind the line-number field
-// (at the end when a numbered record has no blank), otherwise at 0.
+// The digits of the field, empty for an un-numbered record.
+std::string_view line_number_digits(std::string_view record);
+// The value of the field, or none when it is too large to hold (past
+// 2147483647) or the record is un-numbered.
+std::optional<std::int32_t> line_number_value(std::string_view record);
+// Where the record's text begins: behind the digits of a numbered record,
+// at 0 for an un-numbered one.
 std::size_t text_start(std::string_view record);
+// Whether a numbered record holds nothing behind its number but blanks
+// before its line end.  Such a line deletes the line of that number when
+// the interpreter loads the file.
+bool is_number_alone(std::string_view record);
+
+// The reference keywords are matched as they are written here, in the case
+// given: pass an upper-cased copy to find them in lower case.  GOTO and
+// GOSUB may also be written apart, GO and one or more blanks before TO or
+// SUB, as the interpreter reads them (GO TO 100, ON X GO  TO 10,20).
+//
+// Where the keyword `word` ends when it stands at `pos`, or npos when it
+// does not.  A blank at the end of `word` stands for a blank that must
+// follow the keyword.
+std::size_t keyword_end(std::string_view text, std::size_t pos,
+                        std::string_view word);
+// The first place at or after `from` where `word` stands: its position, and
+// in `end` where it ends; npos when there is none.
+std::size_t find_keyword(std::string_view text, std::string_view word,
+                         std::size_t from, std::size_t& end);
 
 // The position just behind the string literal that opens at `quote`: behind
 // its closing quote, or the end of the record, where BASIC closes a literal

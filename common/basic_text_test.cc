@@ -2,44 +2,134 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <string>
 #include <vector>
+
+#include "common/text.h"
 
 namespace kv {
 namespace {
 
 using namespace std::literals;
+constexpr std::size_t npos = std::string_view::npos;
 
 TEST(BasicText, EmptyRecordsCarryNothing) {
-  EXPECT_TRUE(is_empty_record(""));
-  EXPECT_TRUE(is_empty_record("\n"));
-  EXPECT_TRUE(is_empty_record("\rX\n"));
-  EXPECT_TRUE(is_empty_record("\0X\n"sv));
-  EXPECT_FALSE(is_empty_record(" \n"));
-  EXPECT_FALSE(is_empty_record("X"));
+  const std::pair<std::string_view, bool> cases[] = {
+      {"", true},
+      {"\n", true},
+      {"\0X\n"sv, true},
+      {" \n", true},
+      {"  \t \n", true},
+      {"   ", true},
+      {"\r\n", true},
+      {"\r\r", true},
+      {"\r \n", true},
+      // The text behind a carriage return is a line of its own.
+      {"\rX\n", false},
+      {"X", false},
+      {" X\n", false},
+      {" \0\n"sv, false},
+  };
+  for (const auto& [record, empty] : cases)
+    EXPECT_EQ(is_empty_record(record), empty) << visible(record);
 }
 
-TEST(BasicText, TheLineNumberFieldEndsAtTheFirstBlank) {
+TEST(BasicText, CarriageReturnsAtTheStartEndEmptyLines) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\rX\n", "X\n"},   {"\r\r10 A\n", "10 A\n"}, {"\r", ""},
+      {"X\rY\n", "X\rY\n"}, {" \rX\n", " \rX\n"},   {"", ""},
+  };
+  for (auto [record, text] : cases) {
+    drop_leading_carriage_returns(record);
+    EXPECT_EQ(record, text);
+  }
+}
+
+TEST(BasicText, TheLineNumberIsTheRunOfDigitsBehindAnyBlanks) {
   struct Case {
     std::string_view record;
-    bool numbered;
-    std::size_t field_end;  // npos: no blank
+    std::string_view digits;  // empty: un-numbered
     std::size_t text;
+    bool alone;
   };
   const Case cases[] = {
-      {"10 PRINT X\n", true, 2, 2},
-      {"100PRINT X\n", true, 8, 8},
-      {"10\n", true, std::string_view::npos, 3},
-      {" 10 PRINT\n", false, 0, 0},
-      {"PRINT X\n", false, 5, 0},
-      {"", false, std::string_view::npos, 0},
+      {"10 PRINT X\n", "10", 2, false},
+      {"100PRINT X\n", "100", 3, false},
+      {"10A=5 :PRINT A\n", "10", 2, false},
+      {"0REM NOTE\n", "0", 1, false},
+      {" 10 GOSUB 30\n", "10", 3, false},
+      {"   20 END", "20", 5, false},
+      {"10\n", "10", 2, true},
+      {"10", "10", 2, true},
+      {" 10  \n", "10", 3, true},
+      {"PRINT X\n", "", 0, false},
+      {"  PRINT 10\n", "", 0, false},
+      {"", "", 0, false},
+      {"  ", "", 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.record));
-    EXPECT_EQ(has_line_number(c.record), c.numbered);
-    EXPECT_EQ(line_number_end(c.record), c.field_end);
+    EXPECT_EQ(has_line_number(c.record), !c.digits.empty());
+    EXPECT_EQ(line_number_digits(c.record), c.digits);
     EXPECT_EQ(text_start(c.record), c.text);
+    EXPECT_EQ(is_number_alone(c.record), c.alone);
   }
+}
+
+TEST(BasicText, ALineNumberTooLargeToHoldHasNoValue) {
+  EXPECT_EQ(line_number_value("0 A"), 0);
+  EXPECT_EQ(line_number_value(" 65529 A"), 65529);
+  EXPECT_EQ(line_number_value("2147483647 X"), 2147483647);
+  EXPECT_EQ(line_number_value("2147483648 X"), std::nullopt);
+  EXPECT_EQ(line_number_value("4294967297 X"), std::nullopt);
+  EXPECT_EQ(line_number_value("99999999999999999999 X"), std::nullopt);
+  EXPECT_EQ(line_number_value("00000000000000000010 X"), 10);
+  EXPECT_EQ(line_number_value("PRINT"), std::nullopt);
+}
+
+TEST(BasicText, GotoAndGosubMayBeWrittenApart) {
+  struct Case {
+    std::string_view text;
+    std::string_view word;
+    std::size_t end;  // npos: the keyword does not stand at 0
+  };
+  const Case cases[] = {
+      {"GOTO 10", "GOTO ", 5},
+      {"GO TO 10", "GOTO ", 6},
+      {"GO   TO 10", "GOTO ", 8},
+      {"GO SUB 10", "GOSUB ", 7},
+      {"GO  SUB 10", "GOSUB ", 8},
+      {"GO TO10", "GOTO", 5},
+      {"GOTO10", "GOTO ", npos},
+      {"GO  TO", "GOTO ", npos},
+      {"GOSUB 10", "GOTO ", npos},
+      {"GO X", "GOTO", npos},
+      {"G O TO", "GOTO", npos},
+      {"go to 10", "GOTO ", npos},
+      // Only GOTO and GOSUB are written apart.
+      {"RE TURN 10", "RETURN ", npos},
+      {"THEN 10", "THEN ", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    EXPECT_EQ(keyword_end(c.text, 0, c.word), c.end);
+  }
+}
+
+TEST(BasicText, KeywordsAreFoundInEverySpelling) {
+  const std::string_view text = "ON X GO TO 10:GOSUB 20:GO SUB 30:GO";
+  std::vector<std::pair<std::size_t, std::size_t>> found;
+  std::size_t end = 0;
+  for (std::size_t at = find_keyword(text, "GOSUB ", 0, end);
+       at != std::string_view::npos; at = find_keyword(text, "GOSUB ", at + 1, end))
+    found.emplace_back(at, end);
+  EXPECT_EQ(found, (std::vector<std::pair<std::size_t, std::size_t>>{
+                       {14, 20}, {23, 30}}));
+  EXPECT_EQ(find_keyword(text, "GOTO ", 0, end), 5u);
+  EXPECT_EQ(end, 11u);
+  EXPECT_EQ(find_keyword(text, "RETURN ", 0, end), std::string_view::npos);
 }
 
 TEST(BasicText, AStringLiteralEndsAtItsClosingQuoteOrTheRecord) {

@@ -2,6 +2,13 @@
 
 namespace kv::plain {
 
+namespace {
+
+// What makes the letters of a form the start of a longer name instead.
+bool continues_a_name(char c) { return is_letter_or_digit(c) || c == '.'; }
+
+}  // namespace
+
 std::optional<std::string_view> comment_form_at(std::string_view text,
                                                 std::size_t pos,
                                                 bool statement_start) {
@@ -12,7 +19,7 @@ std::optional<std::string_view> comment_form_at(std::string_view text,
     if (form == "'") return form;
     if (!statement_start) return std::nullopt;
     if (is_letter(form.back()) && rest.size() > form.size() &&
-        is_letter_or_digit(rest[form.size()]))
+        continues_a_name(rest[form.size()]))
       continue;
     return form;
   }
@@ -46,16 +53,6 @@ bool holds_metacommand(std::string_view text) {
   for (std::string_view form : kMetacommands)
     if (text.find(form) != std::string_view::npos) return true;
   return false;
-}
-
-bool inside_data(std::string_view record, std::size_t from, std::size_t pos) {
-  bool data = false;
-  walk_statements(record, from, [&](std::size_t i, Place place, bool) {
-    if (i < pos) return false;
-    data = i == pos && place == Place::kData;
-    return true;
-  });
-  return data;
 }
 
 }  // namespace kv::plain

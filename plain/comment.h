@@ -1,18 +1,16 @@
-// Where a comment begins in a BASIC record.  The comment removal of /C and
-// the comment-line test of the trim pass share this one rule, so that both
-// cut or move exactly what BASIC itself treats as a comment:
+// Where a comment begins in a BASIC record.  The comment removal of /C, the
+// comment-line test of the trim pass and pass 1, which passes over comment
+// lines, share this one rule, so that they cut, move or skip exactly what
+// BASIC itself treats as a comment:
 //
 //  - an apostrophe starts a comment anywhere outside a string literal;
 //  - a REM form starts one only at the start of a statement: the first
 //    non-blank character of the record's text, or the first non-blank
 //    character after a colon, THEN or ELSE outside string literals;
-//  - a form that ends in a letter ("REMARK", "REM") counts only when the
-//    character after it is not a letter or digit, so PREMIUM=5, X=THEOREM
-//    and REMARKABLE=5 stay code.
-//
-// REMARK is a comment form here, and /C removes what follows it; the
-// renamer, which reads names as whole runs of name characters, takes
-// REMARK for a variable name instead.
+//  - REM is the word REM only where the character after it is not a
+//    letter, a digit or a period: the interpreter reads REMX, REM1, REM.X
+//    and REMARK as names (REMARK=5 assigns to one), while REM$, REM- and
+//    REM( begin comments.
 //
 // Comment forms are matched exactly as they stand in the text given: pass an
 // upper-cased copy to recognise forms written in lower case (the trim pass
@@ -36,9 +34,10 @@
 namespace kv::plain {
 
 // The comment forms in the order that decides between forms starting at the
-// same position ("REMARK:" before "REMARK" before "REM").
-inline constexpr std::array<std::string_view, 7> kCommentForms = {
-    "REMARK:", "REMARK ", "REMARK", "REM:", "REM ", "REM", "'"};
+// same position ("REM:" and "REM " before "REM"): the form is what /C keeps
+// of a comment.
+inline constexpr std::array<std::string_view, 4> kCommentForms = {
+    "REM:", "REM ", "REM", "'"};
 
 // Compiler metacommands live in comments; a record holding one keeps its
 // comment.
@@ -77,9 +76,5 @@ bool first_statement_is_comment(std::string_view record,
 
 // Whether any metacommand occurs anywhere in the text (exact match).
 bool holds_metacommand(std::string_view text);
-
-// Whether position `pos` lies inside the items of a DATA statement, counted
-// from the statement start `from` of the record's text.
-bool inside_data(std::string_view record, std::size_t from, std::size_t pos);
 
 }  // namespace kv::plain

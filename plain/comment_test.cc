@@ -21,14 +21,23 @@ const FindCase kFindCases[] = {
     {"100 REMARKABLE=5\n", -1, ""},
     {"100 REMAIN=1:REM2=3\n", -1, ""},
     {"100 PRINT REM\n", -1, ""},
+    // REM run into a letter, a digit or a period is a name.
+    {"100 REMARK=5:PRINT REMARK\n", -1, ""},
+    {"100 REMARK text\n", -1, ""},
+    {"100 REMARK:text\n", -1, ""},
+    {"100 REMARK\n", -1, ""},
+    {"100 REMX=5\n", -1, ""},
+    {"100 REM1 X\n", -1, ""},
+    {"100 REM.X=4\n", -1, ""},
+    {"100 X=1:REMX=2\n", -1, ""},
     // Comments at the start of the record's text.
     {"100 REM\n", 4, "REM"},
     {"100 REM:X\n", 4, "REM:"},
     {"100 REM hello\n", 4, "REM "},
-    {"100 REMARK text\n", 4, "REMARK "},
-    {"100 REMARK:text\n", 4, "REMARK:"},
-    {"100 REMARK\n", 4, "REMARK"},
     {"100 REM-----\n", 4, "REM"},
+    {"100 REM$=\"Q\"\n", 4, "REM"},
+    {"100 REM(1)=2\n", 4, "REM"},
+    {"100 REM_=3\n", 4, "REM"},
     {"100 REM", 4, "REM"},
     {"100 ' note\n", 4, "'"},
     {"  REM indented\n", 2, "REM "},
@@ -64,8 +73,11 @@ const FindCase kFindCases[] = {
     {"100 X=1:DATA a'b,\"c:'\":REM x\n", 23, "REM "},
     {"100 x=1:data a'b\n", -1, ""},
     {"100 DATAX=1 'x\n", 12, "'"},
-    // The line-number field is not text.
-    {"10REM x\n", -1, ""},
+    // The line number ends at its last digit, behind any blanks.
+    {"10REM x\n", 2, "REM "},
+    {"0REM NOTE\n", 1, "REM "},
+    {" 10 REM x\n", 4, "REM "},
+    {"10' x\n", 2, "'"},
     {"100\n", -1, ""},
 };
 
@@ -91,10 +103,9 @@ TEST(CommentFormAt, RemFormsNeedAStatementStart) {
 }
 
 TEST(CommentFormAt, TableOrderDecidesAtOnePosition) {
-  EXPECT_EQ(comment_form_at("REMARK: x", 0, true), "REMARK:");
-  EXPECT_EQ(comment_form_at("REMARK x", 0, true), "REMARK ");
-  EXPECT_EQ(comment_form_at("REMARK", 0, true), "REMARK");
-  EXPECT_EQ(comment_form_at("REMARK1", 0, true), std::nullopt);
+  EXPECT_EQ(comment_form_at("REMARK: x", 0, true), std::nullopt);
+  EXPECT_EQ(comment_form_at("REMARK", 0, true), std::nullopt);
+  EXPECT_EQ(comment_form_at("REM.X", 0, true), std::nullopt);
   EXPECT_EQ(comment_form_at("REM:x", 0, true), "REM:");
   EXPECT_EQ(comment_form_at("REM x", 0, true), "REM ");
   EXPECT_EQ(comment_form_at("REM*", 0, true), "REM");
@@ -132,20 +143,12 @@ TEST(Metacommand, FoundAnywhereExactly) {
   EXPECT_FALSE(holds_metacommand("100 REM INCLUDE\n"));
 }
 
-TEST(TextStart, LineNumberFieldOnlyBeforeDigitRecords) {
+TEST(TextStart, LineNumberFieldOnlyInNumberedRecords) {
   EXPECT_EQ(text_start("100 PRINT\n"), 3u);
   EXPECT_EQ(text_start(" PRINT\n"), 0u);
   EXPECT_EQ(text_start("PRINT X\n"), 0u);
-  EXPECT_EQ(text_start("100\n"), 4u);
-}
-
-TEST(InsideData, ItemsUpToTheColon) {
-  const std::string record = "100 DATA RETURN,\"A:B\":RETURN\n";
-  EXPECT_TRUE(inside_data(record, 3, record.find("RETURN")));
-  EXPECT_FALSE(inside_data(record, 3, record.rfind("RETURN")));
-  const std::string later = "100 X=1:data RETURN\n";
-  EXPECT_TRUE(inside_data(later, 3, later.find("RETURN")));
-  EXPECT_FALSE(inside_data("100 RETURN\n", 3, 4));
+  EXPECT_EQ(text_start("100\n"), 3u);
+  EXPECT_EQ(text_start(" 100 PRINT\n"), 4u);
 }
 
 }  // namespace

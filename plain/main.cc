@@ -83,6 +83,8 @@ constexpr const char* kTrimWithoutComments =
     "\n%c/T REQUIRES THAT /C BE SPECIFIED";
 constexpr const char* kInvalidLineNumber =
     "\n%cERROR - INVALID LINE NUMBER \n%s";
+constexpr const char* kOutOfOrder =
+    "\n%cERROR - LINE NUMBERS OUT OF ORDER AT THIS LINE:\n%s";
 constexpr const char* kStartingLineNumber =
     "\n%cERROR - STARTING LINE NUMBER NOT >2 AND /R SPECIFIED";
 constexpr const char* kLowerCaseKeywords =
@@ -200,6 +202,8 @@ void report_pass_error(Run& run, const FileIo& io, const PassResult& result) {
       run.fail_binary_source();
     case PassError::kInvalidLineNumber:
       run.fail(run.message(kInvalidLineNumber, result.record));
+    case PassError::kOutOfOrder:
+      run.fail(run.message(kOutOfOrder, result.record));
     case PassError::kStartingLineNumber:
       run.fail(run.message(kStartingLineNumber));
     case PassError::kCantReopen:

@@ -1,6 +1,7 @@
 #include "plain/passes.h"
 
 #include <cstdint>
+#include <optional>
 #include <set>
 
 #include "common/basic_text.h"
@@ -12,29 +13,31 @@ namespace kv::plain {
 
 namespace {
 
-// A line-number field may hold up to five characters.
+// A line number may have up to five digits.
 constexpr std::size_t kLongestField = 5;
 
-// The REM statements pass 1 passes over: REM followed by a blank, a colon,
-// the A of REMARK or the end of the record.  Only those that are comments
-// by the rule of comment removal too are skipped, so that a statement such
-// as REMARKABLE=5:GOTO 100 is still scanned; scanning more can only keep
-// more numbers.
-bool opens_with_rem(const std::string& record, std::size_t first) {
-  const std::string_view text = std::string_view(record).substr(first);
-  if (!text.starts_with("REM")) return false;
-  return text.size() == 3 || text[3] == ' ' || text[3] == ':' || text[3] == 'A';
+// A record that pass 2 leaves out: one that carries nothing.  A record that
+// begins with a NUL is written as it stands, and pass 1 reads it too; the
+// interpreter passes over it.
+bool is_left_out(std::string_view record) {
+  return is_empty_record(record) && !record.starts_with('\0');
 }
 
-// A record that holds nothing but a line number (and its line end), which
-// /C drops: written alone it would delete a line when the program loads.
-bool only_a_number(const std::string& record) {
-  std::size_t end = record.size();
-  if (end > 0 && record[end - 1] == '\n') --end;
-  for (std::size_t i = 0; i < end; ++i)
-    if (!is_digit(record[i])) return false;
-  return true;
-}
+// The check of each numbered record's number: it must be above the number
+// before it.  The interpreter sorts the lines when it loads a program, and a
+// repeated number replaces the line before; the output keeps the file's
+// order, so it would run another program.
+class RisingNumbers {
+ public:
+  bool take(std::int32_t line) {
+    if (last_ && line <= *last_) return false;
+    last_ = line;
+    return true;
+  }
+
+ private:
+  std::optional<std::int32_t> last_;
+};
 
 }  // namespace
 
@@ -46,32 +49,28 @@ PassResult pass_one(PassIo& io, const Options& options, ScanState& state,
     note_reference(state);
   }
   bool processed_any = false;
+  RisingNumbers order;
   std::string record;
   while (io.read_record(record)) {
     if (!processed_any && is_tokenized(record))
       return {PassError::kBinarySource, {}};
-    // Pass 1 looks at every record that is not plainly empty, those that
-    // begin with a carriage return or a NUL too.
-    if (record.empty() || record[0] == '\n') continue;
+    drop_leading_carriage_returns(record);
+    if (is_left_out(record)) continue;
     // Tabs separate keywords and numbers as blanks do; in a string literal
     // a tab is printed, and stays.
     kv::replace_tabs_outside_strings(record);
+    // A number alone deletes a line; it has no text to scan.
+    if (is_number_alone(record)) continue;
 
-    std::size_t text = 0;
     std::string field;
     if (has_line_number(record)) {
-      text = line_number_end(record);
-      if (text == std::string::npos) {
-        // Such as 100GOTO200: not processed, but what it jumps to must
-        // keep its number.
-        if (options.lowercase_scan) upper_case(record);
-        scan_keywords(record, 0, state);
-        continue;
-      }
-      if (text > kLongestField) return {PassError::kInvalidLineNumber, record};
-      field = record.substr(0, text);
+      field = line_number_digits(record);
+      if (field.size() > kLongestField)
+        return {PassError::kInvalidLineNumber, record};
       io.show_field(1, field);
       state.current_line = to_number(field);
+      if (!order.take(state.current_line))
+        return {PassError::kOutOfOrder, record};
     }
 
     if (!processed_any) {
@@ -84,17 +83,17 @@ PassResult pass_one(PassIo& io, const Options& options, ScanState& state,
     }
 
     std::size_t scan_from = 0;
-    const std::size_t first = skip_blanks(record, text);
+    const std::size_t first = skip_blanks(record, text_start(record));
     if (first < record.size()) {
-      if (record[first] == '\'') continue;
       if (options.lowercase_scan) upper_case(record);
       if (std::string_view(record).substr(first).starts_with("DATA ")) {
         // The items of DATA are no statements, but a statement may follow
         // the DATA statement on the same line.
         scan_from = data_items_end(record, first);
         if (scan_from == record.size()) continue;
-      } else if (opens_with_rem(record, first) &&
-                 first_statement_is_comment(record, first)) {
+      } else if (first_statement_is_comment(record, first)) {
+        // What a comment line says is no reference, by the rule that
+        // comment removal follows too.
         continue;
       }
     }
@@ -109,16 +108,18 @@ PassResult pass_one(PassIo& io, const Options& options, ScanState& state,
 namespace {
 
 // Writes a record by the output rule: the number stays on a referenced
-// line; otherwise it goes, or with /I becomes blanks, so the statement keeps
-// its column.  With /C the comment is cut first.
+// line; otherwise it goes, with the blanks in front of it, or with /I
+// becomes blanks, so the statement keeps its column.  With /C the comment
+// is cut first.
 bool write_record(PassIo& io, const Options& options, std::string& record,
-                  std::size_t field_length, bool referenced) {
+                  bool referenced) {
+  const LineNumberField field = line_number_field(record);
   std::size_t from = 0;
   if (!referenced) {
     if (options.indent_lines)
-      record.replace(0, field_length, field_length, ' ');
+      record.replace(field.begin, field.size(), field.size(), ' ');
     else
-      from = field_length;
+      from = field.end;
   }
   if (options.remove_comments) {
     if (const auto comment = cut_comment(record)) {
@@ -153,20 +154,20 @@ PassResult pass_two(PassIo& io, const Options& options,
   std::set<std::int32_t> thresholds = references.thresholds();
   std::string record;
   while (io.read_record(record)) {
-    // A record beginning with a NUL is written: it is no line end.
-    if (record.empty() || record[0] == '\n' || record[0] == '\r') continue;
+    drop_leading_carriage_returns(record);
+    if (is_left_out(record)) continue;
     kv::replace_tabs_outside_strings(record);
 
-    std::size_t field_length = 0;
     bool referenced = true;
     if (has_line_number(record)) {
-      field_length = line_number_end(record);
-      if (field_length == std::string::npos) {
-        if (options.remove_comments && only_a_number(record)) continue;
+      if (is_number_alone(record)) {
+        // Written alone, it deletes a line when the program loads, as it
+        // did before; /C drops it.
+        if (options.remove_comments) continue;
         if (!io.write(record)) return {PassError::kCantWrite, {}};
         continue;
       }
-      const std::string field = record.substr(0, field_length);
+      const std::string_view field = line_number_digits(record);
       io.show_field(2, field);
       const std::int32_t line = to_number(field);
       // Every line passes the thresholds it reaches, referred to or not.
@@ -174,7 +175,7 @@ PassResult pass_two(PassIo& io, const Options& options,
       referenced = references.contains(line) || past;
     }
     if (options.rework_returns) replace_returns(record, options);
-    if (!write_record(io, options, record, field_length, referenced))
+    if (!write_record(io, options, record, referenced))
       return {PassError::kCantWrite, {}};
   }
   if (io.read_failed()) return {PassError::kCantRead, {}};

@@ -33,7 +33,8 @@ class PassIo {
 enum class PassError {
   kNone,
   kBinarySource,        // a tokenized program, not text
-  kInvalidLineNumber,   // more than five characters before the first blank
+  kInvalidLineNumber,   // a line number of more than five digits
+  kOutOfOrder,          // a line number not above the one before it
   kStartingLineNumber,  // /R with a first line numbered below 3
   kCantReopen,          // the input could not be opened for pass 2
   kCantRead,            // the input ended at a read error
@@ -42,7 +43,7 @@ enum class PassError {
 
 struct PassResult {
   PassError error = PassError::kNone;
-  std::string record;  // the record in error, for kInvalidLineNumber
+  std::string record;  // the record in error: kInvalidLineNumber, kOutOfOrder
 };
 
 // Pass 1 over the records of `io`, filling `state`; `first_line` receives

@@ -22,6 +22,8 @@ std::string plain_text(const std::vector<std::string>& records,
       return "<binary>";
     case PassError::kInvalidLineNumber:
       return "<invalid line number: " + result.record + ">";
+    case PassError::kOutOfOrder:
+      return "<out of order: " + result.record + ">";
     case PassError::kStartingLineNumber:
       return "<starting line number>";
     case PassError::kCantReopen:
@@ -50,9 +52,15 @@ const RemovalCase kRemovalCases[] = {
     {"comment and DATA lines are still written",
      {"10 REM GOTO 20\n", "20 DATA 1\n", "30 ' x\n"},
      " REM GOTO 20\n DATA 1\n ' x\n"},
-    {"blank records and records starting with CR vanish",
-     {"10 GOTO 10\n", "\n", "\rX\n", "20 END"},
+    {"empty records vanish",
+     {"10 GOTO 10\n", "\n", "\r\n", "20 END"},
      "10 GOTO 10\n END"},
+    {"records of blanks vanish: numbered, they would delete a line",
+     {"10 GOTO 10\n", "   \n", " \t\n", "20 END\n", "  "},
+     "10 GOTO 10\n END\n"},
+    {"the text behind a leading carriage return is a record",
+     {"10 GOTO 30\n", "\rX=1\n", "\r\r30 END\n", "\r40 PRINT\n"},
+     " GOTO 30\nX=1\n30 END\n PRINT\n"},
     {"indented records are written whole",
      {"10 GOTO 10\n", "   PRINT 1\n"},
      "10 GOTO 10\n   PRINT 1\n"},
@@ -63,8 +71,8 @@ const RemovalCase kRemovalCases[] = {
      {"100\n", "110 END\n"},
      "100\n END\n"},
     {"99999 is an ordinary line number",
-     {"10 GOTO 99999\n", "99999 END\n", "99998 END\n"},
-     " GOTO 99999\n99999 END\n END\n"},
+     {"10 GOTO 99999\n", "99998 END\n", "99999 END\n"},
+     " GOTO 99999\n END\n99999 END\n"},
     {"tabs become blanks",
      {"10\tGOTO 10\n", "20 PRINT\t1\n"},
      "10 GOTO 10\n PRINT 1\n"},

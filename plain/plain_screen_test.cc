@@ -85,10 +85,11 @@ TEST(PlainScreen, OptionLabelsFillTheFreeRowsInOrder) {
 }
 
 TEST(PlainScreen, FieldsArePrintedOverWhatStoodThere) {
-  const TerminalRun t = run_on("1000 GOTO 20\r\n20 END\r\n", {});
+  // Numbers rise, so only leading zeros make a later field shorter.
+  const TerminalRun t = run_on("00010 GOTO 20\r\n20 END\r\n", {});
   ASSERT_EQ(t.exit_code, 0);
-  EXPECT_EQ(t.row(23), "PASS ONE: 2000");
-  EXPECT_EQ(t.row(24), "PASS TWO: 2000");
+  EXPECT_EQ(t.row(23), "PASS ONE: 20010");
+  EXPECT_EQ(t.row(24), "PASS TWO: 20010");
 }
 
 TEST(PlainScreen, TheTrimPassRunsAfterPassTwo) {

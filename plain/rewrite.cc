@@ -1,6 +1,5 @@
 #include "plain/rewrite.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "common/basic_text.h"
@@ -22,12 +21,6 @@ bool is_return_word(std::string_view text, std::size_t at) {
          (behind >= text.size() || !is_name_char(text[behind]));
 }
 
-bool odd_quotes_before(std::string_view text, std::size_t at) {
-  return std::count(text.begin(), text.begin() + static_cast<long>(at), '"') %
-             2 ==
-         1;
-}
-
 bool first_statement_is_data(const std::string& record) {
   const std::size_t data = record.find("DATA ");
   return data != std::string::npos &&
@@ -46,16 +39,15 @@ std::optional<Comment> cut_comment(std::string& record) {
 
 bool settle_comment(std::string& record, const Comment& comment,
                     const Options& options, bool referenced) {
-  const bool has_number = !record.empty() && is_digit(record[0]);
+  const bool has_number = has_line_number(record);
   if (options.indent_lines && !has_number) {
     // Only blanks in front of the comment: a comment line, which /I would
     // otherwise leave as an indented bare form.
     return skip_blanks(record, 0) >= comment.position;
   }
   if (!has_number) return false;
-  const std::size_t blank = record.find(' ');
-  if (to_number(std::string_view(record).substr(0, blank)) == 0) return false;
-  if (comment.position == skip_blanks(record, blank)) {
+  if (to_number(line_number_digits(record)) == 0) return false;
+  if (comment.position == skip_blanks(record, text_start(record))) {
     // A line that is only a comment: a referenced one must keep its number
     // for the jumps to it, so it stays as the number and the bare form.
     return !referenced;
@@ -68,23 +60,20 @@ void replace_returns(std::string& record, const Options& options) {
   std::string copy = record;
   if (options.lowercase_scan) upper_case(copy);
   copy += "  ";
-  const bool has_quote = copy.find('"') != std::string::npos;
-  const std::size_t from = text_start(record);
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t at = copy.find(kReturn, start);
-    if (at == std::string::npos) return;
-    const std::size_t behind = skip_blanks(copy, at + kReturn.size());
-    if (behind == copy.size()) return;
-    if (!is_return_word(copy, at) || is_digit(copy[behind]) ||
-        (has_quote && odd_quotes_before(copy, at)) ||
-        (at >= from && inside_data(copy, from, at))) {
-      start = at + 1;
-      continue;
-    }
-    record.replace(at, kReturn.size(), kJumpToReturn);
-    start = at + kReturn.size() + 1;
-  }
+  // One walk over the record finds every RETURN outside string literals and
+  // DATA items, however many the record holds.
+  walk_statements(copy, text_start(record),
+                  [&](std::size_t at, Place place, bool) {
+                    if (place != Place::kCode ||
+                        copy.compare(at, kReturn.size(), kReturn) != 0)
+                      return false;
+                    const std::size_t behind =
+                        skip_blanks(copy, at + kReturn.size());
+                    if (behind == copy.size()) return true;
+                    if (is_return_word(copy, at) && !is_digit(copy[behind]))
+                      record.replace(at, kReturn.size(), kJumpToReturn);
+                    return false;
+                  });
 }
 
 }  // namespace kv::plain

@@ -65,7 +65,10 @@ const RecordCase kCommentCases[] = {
     // Referenced, only a comment: number and bare form.
     {"C", "100 REM note\n", "100 REM \n"},
     {"CI", "100 ' note\n", "100 '\n"},
-    {"C", "100 REMARK: note\n", "100 REMARK:\n"},
+    {"C", "100 REM: note\n", "100 REM:\n"},
+    // REMARK is a name, REMARK=5 no comment.
+    {"C", "100 REMARK=5:PRINT REMARK\n", "100 REMARK=5:PRINT REMARK\n"},
+    {"C", "110 REMX=5:REM1=2\n", " REMX=5:REM1=2\n"},
     // Not referenced, code then comment.
     {"C", "110 PRINT X ' note\n", " PRINT X \n"},
     {"CI", "110 PRINT X ' note\n", "    PRINT X '\n"},
@@ -133,12 +136,12 @@ TEST(RemoveComments, OnlyWhereBasicStartsAComment) {
 }
 
 TEST(CutComment, TellsWhereItCut) {
-  std::string record = "100 X=1:REMARK note\n";
+  std::string record = "100 X=1:REM note\n";
   const auto comment = cut_comment(record);
   ASSERT_TRUE(comment.has_value());
   EXPECT_EQ(comment->position, 8u);
-  EXPECT_EQ(comment->form, "REMARK ");
-  EXPECT_EQ(record, "100 X=1:REMARK ");
+  EXPECT_EQ(comment->form, "REM ");
+  EXPECT_EQ(record, "100 X=1:REM ");
   std::string data = "  DATA 1 ' x\n";
   EXPECT_FALSE(cut_comment(data).has_value());
   EXPECT_EQ(data, "  DATA 1 ' x\n");

@@ -22,6 +22,11 @@ std::size_t take_number(std::string_view record, std::size_t pos,
   return end;
 }
 
+// The line number after `line`; the largest stays as it is.
+std::int32_t line_after(std::int32_t line) {
+  return line == std::numeric_limits<std::int32_t>::max() ? line : line + 1;
+}
+
 bool is_operator(char c) { return c == '<' || c == '>' || c == '='; }
 
 // The threshold of `ERL op number`: the lowest line number that the
@@ -29,8 +34,7 @@ bool is_operator(char c) { return c == '<' || c == '>' || c == '='; }
 // no relational operator.
 std::optional<std::int32_t> threshold(std::string_view op,
                                       std::int32_t number) {
-  const std::int32_t above =
-      number == std::numeric_limits<std::int32_t>::max() ? number : number + 1;
+  const std::int32_t above = line_after(number);
   if (op == "=" || op == "<>" || op == "><" || op == "<" || op == ">=" ||
       op == "=>")
     return number;
@@ -117,14 +121,56 @@ void read_number_list(std::string_view record, std::size_t start,
   }
 }
 
+void read_range(std::string_view record, std::size_t start,
+                ScanState& state) {
+  std::size_t pos = skip_blanks(record, start);
+  std::optional<std::int32_t> first;
+  if (pos < record.size() && is_digit(record[pos])) {
+    pos = take_number(record, pos, state);
+    first = state.current_line;
+  }
+  pos = skip_blanks(record, pos);
+  if (pos >= record.size() || record[pos] != '-') return;
+  if (first) state.references.add_threshold(*first);
+  pos = skip_blanks(record, pos + 1);
+  if (pos < record.size() && is_digit(record[pos])) {
+    take_number(record, pos, state);
+    state.references.add_threshold(line_after(state.current_line));
+  }
+}
+
+void read_number_after_file_name(std::string_view record, std::size_t start,
+                                 ScanState& state) {
+  for (std::size_t pos = start; pos < record.size(); ++pos) {
+    if (record[pos] == '"') {
+      pos = string_end(record, pos) - 1;
+    } else if (record[pos] == ':') {
+      return;
+    } else if (record[pos] == ',') {
+      read_single_number(record, pos + 1, state);
+      return;
+    }
+  }
+}
+
 namespace {
 
 void read_numbers(const ReferenceKeyword& keyword, std::string_view record,
                   std::size_t behind, ScanState& state) {
-  if (keyword.takes_list)
-    read_number_list(record, behind, state);
-  else
-    read_single_number(record, behind, state);
+  switch (keyword.numbers) {
+    case NumberForm::kOne:
+      read_single_number(record, behind, state);
+      return;
+    case NumberForm::kList:
+      read_number_list(record, behind, state);
+      return;
+    case NumberForm::kRange:
+      read_range(record, behind, state);
+      return;
+    case NumberForm::kAfterFileName:
+      read_number_after_file_name(record, behind, state);
+      return;
+  }
 }
 
 // BASIC also takes GOTO100 or THEN100: a keyword that ends in a blank is
@@ -134,9 +180,10 @@ void read_numbers_run_in(const ReferenceKeyword& keyword,
                          ScanState& state) {
   if (!keyword.text.ends_with(' ') || keyword.text.starts_with("ERL")) return;
   const std::string_view word = keyword.text.substr(0, keyword.text.size() - 1);
-  for (std::size_t at = record.find(word, from); at != std::string_view::npos;
-       at = record.find(word, at + 1)) {
-    const std::size_t behind = at + word.size();
+  std::size_t behind = 0;
+  for (std::size_t at = find_keyword(record, word, from, behind);
+       at != std::string_view::npos;
+       at = find_keyword(record, word, at + 1, behind)) {
     if (behind < record.size() && is_digit(record[behind]))
       read_numbers(keyword, record, behind, state);
   }
@@ -147,9 +194,11 @@ void read_numbers_run_in(const ReferenceKeyword& keyword,
 void scan_keywords(std::string_view record, std::size_t from,
                    ScanState& state) {
   for (const ReferenceKeyword& keyword : kReferenceKeywords) {
-    for (std::size_t at = record.find(keyword.text, from);
-         at != std::string_view::npos; at = record.find(keyword.text, at + 1))
-      read_numbers(keyword, record, at + keyword.text.size(), state);
+    std::size_t behind = 0;
+    for (std::size_t at = find_keyword(record, keyword.text, from, behind);
+         at != std::string_view::npos;
+         at = find_keyword(record, keyword.text, at + 1, behind))
+      read_numbers(keyword, record, behind, state);
     read_numbers_run_in(keyword, record, from, state);
   }
   read_erl_comparisons(record, from, state);

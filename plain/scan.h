@@ -53,28 +53,52 @@ void read_single_number(std::string_view record, std::size_t start,
 void read_number_list(std::string_view record, std::size_t start,
                       ScanState& state);
 
-struct ReferenceKeyword {
-  std::string_view text;
-  bool takes_list;
+// The numbers behind DELETE: one line, or a range (100-200, 100-, -200).
+// Its numbers are references, and the first line at or above its start and
+// the first line past its end keep their numbers as an ERL threshold does,
+// so that the lines numbered again in between stay inside the range and
+// the others outside it.
+void read_range(std::string_view record, std::size_t start, ScanState& state);
+
+// The line that CHAIN starts at (CHAIN MERGE "FILE",30 or CHAIN A$,1000,ALL):
+// the number behind the first comma outside string literals, before the
+// statement ends.
+void read_number_after_file_name(std::string_view record, std::size_t start,
+                                 ScanState& state);
+
+// What follows a reference keyword.
+enum class NumberForm {
+  kOne,            // one line number: THEN 100, RESUME 200
+  kList,           // a list: GOTO 10, ON X GOSUB 10,20 30
+  kRange,          // DELETE's line or range
+  kAfterFileName,  // CHAIN's start line, behind the file name
 };
 
-// Matched exactly, blanks and signs included: "ERL >=" is no reference.
-inline constexpr std::array<ReferenceKeyword, 15> kReferenceKeywords = {{
-    {"GOSUB ", true},
-    {"GOTO ", true},
-    {"THEN ", false},
-    {"ERL =", false},
-    {"ERL >", false},
-    {"ERL <", false},
-    {"ERL=", false},
-    {"ERL>", false},
-    {"ERL<", false},
-    {"ERL ", false},
-    {"RESUME ", false},
-    {"RETURN ", false},
-    {"ELSE ", false},
-    {"RESTORE ", false},
-    {"RUN ", false},
+struct ReferenceKeyword {
+  std::string_view text;  // as keyword_end matches it: GOTO also as GO TO
+  NumberForm numbers;
+};
+
+// The single list of the keywords that refer to line numbers.  Matched
+// exactly, blanks and signs included: "ERL >=" is no reference.
+inline constexpr std::array<ReferenceKeyword, 17> kReferenceKeywords = {{
+    {"GOSUB ", NumberForm::kList},
+    {"GOTO ", NumberForm::kList},
+    {"THEN ", NumberForm::kOne},
+    {"ERL =", NumberForm::kOne},
+    {"ERL >", NumberForm::kOne},
+    {"ERL <", NumberForm::kOne},
+    {"ERL=", NumberForm::kOne},
+    {"ERL>", NumberForm::kOne},
+    {"ERL<", NumberForm::kOne},
+    {"ERL ", NumberForm::kOne},
+    {"RESUME ", NumberForm::kOne},
+    {"RETURN ", NumberForm::kOne},
+    {"ELSE ", NumberForm::kOne},
+    {"RESTORE ", NumberForm::kOne},
+    {"RUN ", NumberForm::kOne},
+    {"DELETE", NumberForm::kRange},
+    {"CHAIN", NumberForm::kAfterFileName},
 }};
 
 // Finds every comparison of ERL with a number, in either order and with any

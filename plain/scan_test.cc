@@ -59,15 +59,21 @@ const ScanCase kScanCases[] = {
     // A first statement that is a comment contributes nothing.
     {"10 REM GOTO 100\n", {}},
     {"10 ' GOTO 100\n", {}},
-    {"10 REMARK GOTO 100\n", {}},
+
     {"10 REM:GOTO 100\n", {}},
     {"  REM GOTO 100\n", {}},
-    // A first statement that only looks like a comment is scanned.
+    {"10 REM-GOTO 100\n", {}},
+    {"10 REM$ GOTO 100\n", {}},
+    {"10REM GOTO 100\n", {}},
+    {" 10 ' GOTO 100\n", {}},
+    {"10 REM\n", {}},
+    // A first statement that only looks like a comment is scanned: REM run
+    // into a letter, a digit or a period is a name.
     {"10 REMARKABLE=5:GOTO 100\n", {100}},
     {"10 REMAIN=5:GOTO 100\n", {100}},
-    // So is a REM that the skip of pass 1 does not take for one.
-    {"10 REM-GOTO 100\n", {100}},
-    {"10 REM\n", {}},
+    {"10 REMARK=5:GOTO 100\n", {100}},
+    {"10 REM1=5:GOTO 100\n", {100}},
+    {"10 REM.X=5:GOTO 100\n", {100}},
     // DATA items are skipped, but not the statements after them.
     {"10 DATA 1,2\n", {}},
     {"10 DATA 1,2:GOTO 300\n", {300}},

@@ -14,13 +14,10 @@ namespace {
 
 constexpr std::string_view kSeparators = ":,()*+-\\;=^<>/";
 
-// Where the statement of a record starts when its number is read the way
-// the interpreter reads it: the digits, then blanks.  Used to find a DATA
-// statement, so it errs towards finding one (`10DATA 1` is one too).
+// Where the first statement of a record starts: behind its line number and
+// the blanks after it.  Used to find a DATA statement (`10DATA 1` is one).
 std::size_t opening_statement(std::string_view record) {
-  std::size_t at = 0;
-  while (at < record.size() && is_digit(record[at])) ++at;
-  return skip_blanks(record, at);
+  return skip_blanks(record, text_start(record));
 }
 
 // End of the DATA statement that starts at `at`: its first colon outside
@@ -33,14 +30,13 @@ std::size_t data_statement_end(std::string_view record, std::size_t at) {
 
 // Copies a leading line number and one blank behind it, and returns where
 // the squeeze goes on.  The blank stays even before a separator (as in
-// `100 :REM`): a numbered record is its number and a blank, which is how
-// the comment-line test here and the re-numberer later read it.
+// `100 :REM`): the number stands apart from its text, as the interpreter
+// lists it.  A number run into its text (`20CLS`) is left so.
 std::size_t keep_line_number(std::string_view record, std::string& squeezed) {
-  std::size_t at = 0;
-  while (at < record.size() && is_digit(record[at])) ++at;
-  if (at == 0 || at == record.size() || record[at] != ' ') return 0;
-  squeezed.append(record.substr(0, at + 1));
-  return skip_blanks(record, at);
+  const std::size_t end = text_start(record);
+  if (end == 0 || end == record.size() || record[end] != ' ') return 0;
+  squeezed.append(record.substr(0, end + 1));
+  return skip_blanks(record, end);
 }
 
 void remove_leading_blanks(std::string& record) {
@@ -66,7 +62,7 @@ bool is_separator(char c) {
 
 int first_statement_start(std::string_view record) {
   const std::size_t at = skip_blanks(record, text_start(record));
-  return at < record.size() ? static_cast<int>(at) : -1;
+  return at < record.size() && record[at] != '\n' ? static_cast<int>(at) : -1;
 }
 
 bool starts_with_data_statement(std::string_view record) {
@@ -129,18 +125,18 @@ bool is_empty_follower(std::string_view trimmed) {
 }  // namespace
 
 bool is_comment_line(std::string_view record) {
-  const std::size_t blank = line_number_end(record);
-  if (blank == std::string_view::npos) return false;
-  if (!is_digit(record[0])) return false;
+  if (!has_line_number(record)) return false;
   const std::string upper = upper_cased(record);
   if (holds_metacommand(upper)) return false;
-  return first_statement_is_comment(upper, skip_blanks(upper, blank));
+  return first_statement_is_comment(upper,
+                                    skip_blanks(upper, text_start(upper)));
 }
 
 TrimLoop::TrimLoop(Sink write, CounterShown show_counter)
     : write_(std::move(write)), show_counter_(std::move(show_counter)) {}
 
 void TrimLoop::take(std::string record) {
+  drop_leading_carriage_returns(record);
   if (holding_)
     follow_held(std::move(record));
   else
@@ -172,7 +168,7 @@ void TrimLoop::follow_held(std::string follower) {
   trim_record(follower);
   if (is_empty_follower(follower)) return;  // the next record follows
   holding_ = false;
-  if (is_digit(follower[0])) {
+  if (has_line_number(follower)) {
     // A numbered line keeps its own number; the comment line stays as it
     // is, and the follower is handled in its own right.
     write_(held_);
@@ -180,7 +176,7 @@ void TrimLoop::follow_held(std::string follower) {
     handle(std::move(follower));
     return;
   }
-  const std::string number = held_.substr(0, held_.find(' '));
+  const std::string number(line_number_digits(held_));
   held_.clear();
   write_(number + ' ' + follower);
 }

@@ -18,8 +18,8 @@ namespace kv::plain {
 // interpreter: : , ( ) * + - \ ; = ^ < > /
 bool is_separator(char c);
 
-// Where the record's first statement starts: after the first blank (and
-// the blanks behind it) in a record led by a digit, at the first non-blank
+// Where the record's first statement starts: behind the line number and
+// the blanks after it in a numbered record, at the first non-blank
 // character otherwise.  -1 when the record holds no statement there.
 int first_statement_start(std::string_view record);
 

@@ -56,6 +56,9 @@ const TrimCase kTrimCases[] = {
     // number.  (Squeezed to 100:X=1 before this rule.)
     {"the blank behind a line number stays", "100  : X = 1\n", "100 :X=1\n"},
     {"a number without blank", "100:X = 1\n", "100:X=1\n"},
+    {"a number run into its statement", "20CLS : X = 1\n", "20CLS:X=1\n"},
+    {"a DATA statement run into its number", "10DATA A  B\n",
+     "10DATA A  B\n"},
     {"letters keep their case", "10 print  a ;b\n", "10 print a;b\n"},
     {"every separator",
      "A = ( B + C ) * D - E / F \\ G ^ H ; I , J : K < L > M\n",
@@ -87,7 +90,8 @@ TEST(TrimRecord, BytesAfterNulAreKept) {
 TEST(TrimFirstStatement, StartsAfterTheNumberOrAtTheText) {
   EXPECT_EQ(first_statement_start("100   PRINT\n"), 6);
   EXPECT_EQ(first_statement_start("PRINT\n"), 0);
-  EXPECT_EQ(first_statement_start("10REM x\n"), 6);
+  EXPECT_EQ(first_statement_start("10REM x\n"), 2);
+  EXPECT_EQ(first_statement_start(" 10 X\n"), 4);
   EXPECT_EQ(first_statement_start("100\n"), -1);
   EXPECT_EQ(first_statement_start("100   "), -1);
 }
@@ -138,9 +142,14 @@ const LoopCase kLoopCases[] = {
     {"one merge per held line",
      {"100 REM a\n", "' b\n", "Y=2\n"},
      {"100 ' b\n", "Y=2\n"}},
-    {"the first blank is not in front of the comment form",
+    // The number ends at its last digit: 10REM x is line 10 holding a
+    // comment.  (Kept as a line of code before this rule.)
+    {"a comment run into its number",
      {"10REM x\n", "Y=2\n"},
-     {"10REM x\n", "Y=2\n"}},
+     {"10 Y=2\n"}},
+    {"REMARK is a name, no comment form",
+     {"100 REMARK = 5\n", "Y=2\n"},
+     {"100 REMARK=5\n", "Y=2\n"}},
     {"a comment in lower case is a comment line",
      {"100 rem x\n", "y=2\n"},
      {"100 y=2\n"}},
@@ -175,8 +184,11 @@ const LoopCase kLoopCases[] = {
      {"100 REM x\n", "\n", "110 PRINT\n"},
      {"100 REM x\n", "110 PRINT\n"}},
     {"empty records are skipped",
-     {"\n", std::string("\0X\n", 3), "\rY\n", "PRINT  1\n", "\n"},
+     {"\n", std::string("\0X\n", 3), "\r\n", "  \n", "PRINT  1\n", "\n"},
      {"PRINT 1\n"}},
+    {"the text behind a leading carriage return is a record",
+     {"\rY  = 1\n", "100 REM x\n", "\rPRINT 1\n"},
+     {"Y=1\n", "100 PRINT 1\n"}},
     {"a merged record longer than any line read",
      {"100 REM " + std::string(600, 'c') + "\n",
       "PRINT \"" + std::string(600, 'p') + "\"\n"},

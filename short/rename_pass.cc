@@ -1,11 +1,13 @@
 #include "short/rename_pass.h"
 
+#include "common/basic_text.h"
 #include "common/text.h"
 #include "short/name_scan.h"
 
 namespace kv::short_names {
 
 std::string rename_record(std::string record, const RenameMap& renames) {
+  drop_leading_carriage_returns(record);
   replace_tabs_outside_strings(record);
   std::string result;
   std::size_t copied = 0;

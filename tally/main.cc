@@ -44,17 +44,19 @@ const ProgramText kTally = {
 };
 
 // KV-TALLY's own messages.
-constexpr const char* kNoBlank = "\n%cERROR ENCOUNTERED:\n%s";
+constexpr const char* kNumberAlone = "\n%cERROR ENCOUNTERED:\n%s";
 constexpr const char* kOutOfOrder =
     "%cCAN'T RENUMBER - FILE MODIFIED OR NOS. OUT OF ORDER PRIOR TO THIS "
     "LINE:\n\n%s\n";
 constexpr const char* kPastLastLine =
     "%cCAN'T RENUMBER - NUMBER WOULD PASS 65529, THE LAST LINE BASIC TAKES, "
     "AT THIS LINE:\n\n%s\n";
+constexpr const char* kTooLarge =
+    "%cCAN'T RENUMBER - LINE NUMBER TOO LARGE TO HOLD AT THIS LINE:\n\n%s\n";
 
-[[noreturn]] void fail_no_blank(Run& run, const std::string& record) {
+[[noreturn]] void fail_number_alone(Run& run, const std::string& record) {
   run.screen().clear_bottom_row();
-  run.fail(run.message(kNoBlank, record));
+  run.fail(run.message(kNumberAlone, record));
 }
 
 void renumber(Run& run, TwoPassInput& input, WholeFile& output) {
@@ -64,18 +66,21 @@ void renumber(Run& run, TwoPassInput& input, WholeFile& output) {
   for (bool first = true; input.read_record(record); first = false) {
     if (first && is_tokenized(record)) run.fail_binary_source();
     if (first && input.had_byte_order_mark()) output.write(kByteOrderMark);
-    if (is_empty_record(record)) continue;
     const tally::Outcome outcome = renumberer.number(record, numbered);
+    if (outcome == tally::Outcome::kDropped) continue;
     run.screen().show_counter(1, ++counter);
     switch (outcome) {
       case tally::Outcome::kWritten:
+      case tally::Outcome::kDropped:
         break;
-      case tally::Outcome::kNoBlank:
-        fail_no_blank(run, record);
+      case tally::Outcome::kNumberAlone:
+        fail_number_alone(run, record);
       case tally::Outcome::kOutOfOrder:
         run.fail(run.message(kOutOfOrder, record));
       case tally::Outcome::kPastLastLine:
         run.fail(run.message(kPastLastLine, record));
+      case tally::Outcome::kTooLarge:
+        run.fail(run.message(kTooLarge, record));
     }
     if (!output.write(numbered)) run.fail_to_write(run.file(1), output.error());
   }

@@ -36,10 +36,15 @@ const char* const kPieces[] = {
     "",  // stands for a NUL byte
 };
 
-std::string random_record(std::mt19937& random) {
+// `line` is the number of the record before; numbers rise, as they must
+// for kv-plain and kv-tally to take the program.
+std::string random_record(std::mt19937& random, unsigned& line) {
   std::string record;
   // Most records start with a line number, as real programs do.
-  if (random() % 4 != 0) record = std::to_string(random() % 70000) + " ";
+  if (random() % 4 != 0) {
+    line += 1 + random() % 3000;
+    record = std::to_string(line) + " ";
+  }
   const int pieces = static_cast<int>(random() % 12);
   for (int i = 0; i < pieces; ++i) {
     const std::size_t which = random() % std::size(kPieces);
@@ -55,7 +60,9 @@ std::string random_record(std::mt19937& random) {
 std::vector<std::string> random_program(std::mt19937& random) {
   std::vector<std::string> records;
   const int count = 1 + static_cast<int>(random() % 30);
-  for (int i = 0; i < count; ++i) records.push_back(random_record(random));
+  unsigned line = random() % 100;
+  for (int i = 0; i < count; ++i)
+    records.push_back(random_record(random, line));
   // Only the last record of a file can lack its line end.
   for (std::size_t i = 0; i + 1 < records.size(); ++i)
     if (records[i].empty() || records[i].back() != '\n') records[i] += '\n';
@@ -105,7 +112,8 @@ TEST(Robustness, KvPlainWithEveryOptionSet) {
 TEST(Robustness, TheRecordTrimIsStableWhenRepeated) {
   std::mt19937 random(2);
   for (int n = 0; n < kPrograms * 10; ++n) {
-    std::string record = random_record(random);
+    unsigned line = 0;
+    std::string record = random_record(random, line);
     plain::trim_record(record);
     std::string again = record;
     plain::trim_record(again);
@@ -118,11 +126,12 @@ TEST(Robustness, KvTallyNumbersOrStops) {
   for (int n = 0; n < kPrograms; ++n) {
     tally::Renumberer renumberer;
     for (std::string record : random_program(random)) {
-      if (kv::is_empty_record(record)) continue;
       std::string out;
-      if (renumberer.number(record, out) != tally::Outcome::kWritten) break;
-      // Every record written begins with its number.
-      EXPECT_TRUE(is_digit(out[0]) || out[0] == '-') << visible(out);
+      const tally::Outcome outcome = renumberer.number(record, out);
+      if (outcome == tally::Outcome::kDropped) continue;
+      if (outcome != tally::Outcome::kWritten) break;
+      // Every record written is a numbered line.
+      EXPECT_TRUE(has_line_number(out)) << visible(out);
     }
   }
 }
@@ -138,8 +147,9 @@ TEST(Robustness, KvShortRenamesConsistently) {
     for (const std::string& record : program) {
       const std::string renamed = short_names::rename_record(record, renames);
       // Without new names a record keeps every byte but its tabs outside
-      // strings.
+      // strings and the carriage returns at its start.
       std::string expected = record;
+      drop_leading_carriage_returns(expected);
       replace_tabs_outside_strings(expected);
       EXPECT_EQ(short_names::rename_record(record, {}), expected);
       // The line end stays where it was.
