@@ -39,8 +39,7 @@ bool is_empty_record(std::string_view record) {
   std::size_t at = 0;
   while (at < record.size() && record[at] == '\r') ++at;
   if (at == record.size() || record[at] == '\0') return true;
-  while (at < record.size() && (record[at] == ' ' || record[at] == '\t'))
-    ++at;
+  while (at < record.size() && (record[at] == ' ' || record[at] == '\t')) ++at;
   return at == record.size() || record[at] == '\n';
 }
 

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <utility>
-
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/text.h"
@@ -38,8 +37,8 @@ TEST(BasicText, EmptyRecordsCarryNothing) {
 
 TEST(BasicText, CarriageReturnsAtTheStartEndEmptyLines) {
   const std::pair<std::string, std::string> cases[] = {
-      {"\rX\n", "X\n"},   {"\r\r10 A\n", "10 A\n"}, {"\r", ""},
-      {"X\rY\n", "X\rY\n"}, {" \rX\n", " \rX\n"},   {"", ""},
+      {"\rX\n", "X\n"},     {"\r\r10 A\n", "10 A\n"}, {"\r", ""},
+      {"X\rY\n", "X\rY\n"}, {" \rX\n", " \rX\n"},     {"", ""},
   };
   for (auto [record, text] : cases) {
     drop_leading_carriage_returns(record);
@@ -123,7 +122,8 @@ TEST(BasicText, KeywordsAreFoundInEverySpelling) {
   std::vector<std::pair<std::size_t, std::size_t>> found;
   std::size_t end = 0;
   for (std::size_t at = find_keyword(text, "GOSUB ", 0, end);
-       at != std::string_view::npos; at = find_keyword(text, "GOSUB ", at + 1, end))
+       at != std::string_view::npos;
+       at = find_keyword(text, "GOSUB ", at + 1, end))
     found.emplace_back(at, end);
   EXPECT_EQ(found, (std::vector<std::pair<std::size_t, std::size_t>>{
                        {14, 20}, {23, 30}}));

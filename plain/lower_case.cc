@@ -1,21 +1,22 @@
 #include "plain/lower_case.h"
 
-#include <array>
 #include <optional>
 #include <string>
 
 #include "common/basic_text.h"
+#include "common/text.h"
 #include "plain/comment.h"
+#include "plain/scan.h"
 
 namespace kv::plain {
 
 namespace {
 
-// The words of the reference keywords, without the blanks and operators
-// that the scan matches behind them.
-constexpr std::array<std::string_view, 9> kKeywordWords = {
-    "GOSUB",  "GOTO",    "THEN", "ELSE", "RESUME",
-    "RETURN", "RESTORE", "RUN",  "ERL"};
+// The word of a reference keyword, without the blanks and operators that
+// the scan matches behind it ("ERL >=" is ERL).
+std::string_view keyword_word(const ReferenceKeyword& keyword) {
+  return keyword.text.substr(0, keyword.text.find_first_of(" =<>"));
+}
 
 bool has_lower_case_letter(std::string_view text) {
   for (char c : text)
@@ -23,15 +24,18 @@ bool has_lower_case_letter(std::string_view text) {
   return false;
 }
 
-// The keyword that stands at `pos` as a word of its own, in any case.
+// The keyword that stands at `pos` as a word of its own, in any case and
+// in any of its spellings (GO TO too), as `text` has it; `upper` is `text`
+// upper-cased.
 std::optional<std::string_view> keyword_at(std::string_view text,
+                                           std::string_view upper,
                                            std::size_t pos) {
   if (!begins_word_at(text, pos)) return std::nullopt;
-  for (std::string_view word : kKeywordWords) {
-    if (!word_at(text, pos, word)) continue;
-    const std::size_t behind = pos + word.size();
-    if (behind < text.size() && is_letter(text[behind])) continue;
-    return text.substr(pos, word.size());
+  for (const ReferenceKeyword& keyword : kReferenceKeywords) {
+    const std::size_t end = keyword_end(upper, pos, keyword_word(keyword));
+    if (end == std::string_view::npos) continue;
+    if (end < text.size() && is_letter(text[end])) continue;
+    return text.substr(pos, end - pos);
   }
   return std::nullopt;
 }
@@ -45,6 +49,7 @@ bool has_lower_case_keyword(std::string_view record) {
   std::string text(record);
   for (char& c : text)
     if (c == '\t') c = ' ';
+  const std::string upper = upper_cased(text);
   const std::optional<Comment> comment = find_comment(text);
   const std::size_t code_end = comment ? comment->position : text.size();
   bool found = false;
@@ -52,7 +57,7 @@ bool has_lower_case_keyword(std::string_view record) {
                   [&](std::size_t i, Place place, bool) {
                     if (i >= code_end) return true;
                     if (place != Place::kCode) return false;
-                    const auto word = keyword_at(text, i);
+                    const auto word = keyword_at(text, upper, i);
                     found = word && has_lower_case_letter(*word);
                     return found;
                   });

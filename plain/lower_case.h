@@ -7,10 +7,11 @@
 
 namespace kv::plain {
 
-// Whether the record holds a reference keyword (GOTO, GOSUB, THEN, ELSE,
-// RESUME, RETURN, RESTORE, RUN, ERL) written with a lower-case letter, as a
-// word of its own, in its code: not in a string literal, a comment or the
-// items of a DATA statement.  Tabs count as blanks.
+// Whether the record holds a reference keyword (one of the scan's table:
+// GOTO or GO TO, GOSUB or GO SUB, THEN, ELSE, RESUME, RETURN, RESTORE, RUN,
+// ERL, DELETE, CHAIN) written with a lower-case letter, as a word of its
+// own, in its code: not in a string literal, a comment or the items of a
+// DATA statement.  Tabs count as blanks.
 bool has_lower_case_keyword(std::string_view record);
 
 }  // namespace kv::plain

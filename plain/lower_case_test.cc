@@ -26,6 +26,12 @@ TEST(LowerCaseKeyword, IsFoundInCodeOnly) {
       {"10 gotox=1\n", false},
       {"10 xgoto=1\n", false},
       {"10 print x\n", false},
+      {"10 go to 20\n", true},
+      {"10 GO sub 20\n", true},
+      {"10 chain merge \"A\",30\n", true},
+      {"10 delete 100-200\n", true},
+      {"10 GO TO 20:CHAIN \"A\",30\n", false},
+      {"10 gone=1\n", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(has_lower_case_keyword(c.record), c.found) << c.record;

@@ -108,6 +108,28 @@ const RemovalCase kRemovalCases[] = {
      {"PRINTX Y\n"},
      "PRINTX Y\n"},
     {"five characters are a field", {"12345 END\n"}, " END\n"},
+    {"six digits after blanks",
+     {" 123456 END\n"},
+     "<invalid line number:  123456 END\n>"},
+    {"a number ends at its last digit",
+     {"10A=5 :PRINT A\n", "20GOTO 10\n", "30 END\n"},
+     "10A=5 :PRINT A\nGOTO 10\n END\n"},
+    {"blanks in front of a number leave it a number",
+     {" 10 GOTO 30\n", "  20 END\n", "   30 END\n"},
+     " GOTO 30\n END\n   30 END\n"},
+    {"a number with blanks behind it is a number alone",
+     {"10 GOTO 10\n", "20  \n", " 30\n"},
+     "10 GOTO 10\n20  \n 30\n"},
+    {"numbers must rise",
+     {"10 A\n", "20 B\n", "15 C\n"},
+     "<out of order: 15 C\n>"},
+    {"a number may not come twice",
+     {"10 A\n", "10 B\n"},
+     "<out of order: 10 B\n>"},
+    {"line 0 may come first", {"0 REM\n", "10 GOTO 0\n"}, "0 REM\n GOTO 0\n"},
+    {"a number alone deletes, and takes no place in the order",
+     {"10 A\n", "5\n", "20 B\n"},
+     " A\n5\n B\n"},
 };
 
 TEST(NumberRemoval, TableOfPrograms) {
@@ -122,6 +144,9 @@ TEST(NumberRemoval, IndentBlanksTheNumber) {
   indent.indent_lines = true;
   EXPECT_EQ(plain_text({"100 PRINT X\n", "110 GOTO 110\n"}, indent),
             "    PRINT X\n110 GOTO 110\n");
+  EXPECT_EQ(
+      plain_text({"  100 PRINT X\n", "110A=1\n", "120 GOTO 120\n"}, indent),
+      "      PRINT X\n   A=1\n120 GOTO 120\n");
 }
 
 TEST(NumberRemoval, LowercaseScanKeepsNumbersAndCase) {

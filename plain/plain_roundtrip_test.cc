@@ -1,7 +1,8 @@
 // A program of our own through kv-plain and then kv-tally: every line that
 // something refers to keeps its number, and nothing changes but what the
 // options ask.  (Each expected program was also run in a BASIC interpreter
-// and printed what the original prints.)
+// and printed what the original prints.)  Below it, listings as others
+// write them.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -190,6 +191,95 @@ TEST(PlainRoundTrip, ReferencedLinesKeepNumberAndText) {
                 text.substr(text.find_first_not_of(' ')));
       ++it;
     }
+  }
+}
+
+// Listings as others write them, and the faults they showed, through
+// kv-plain and then kv-tally: each case broke the program it comes from
+// before its mend, but the two marked as guards, which show what stays as
+// it was.  (tests/programs/ runs programs of each kind under the
+// interpreter.)
+struct ChainCase {
+  const char* what;
+  const char* option_field;  // empty: none
+  std::string input;
+  std::string plain;  // kv-plain's output, before the end marker
+  std::string tally;  // kv-tally's output of it
+};
+
+const std::string kLongText(244, '=');
+
+const ChainCase kCases[] = {
+    {"GO TO and GO SUB are jumps", "",
+     "10 GO TO 30\n20 PRINT 1\n30 GO SUB 50\n40 ON X GO  TO 20, 50\n"
+     "50 RETURN\n",
+     " GO TO 30\n20 PRINT 1\n30 GO SUB 50\n ON X GO  TO 20, 50\n50 RETURN\n",
+     "1 GO TO 30\n20 PRINT 1\n30 GO SUB 50\n31 ON X GO  TO 20, 50\n"
+     "50 RETURN\n"},
+    {"line numbers after blanks", "", " 10 GOSUB 30\n  20 END\n\t30 RETURN\n",
+     " GOSUB 30\n END\n 30 RETURN\n", "1 GOSUB 30\n2 END\n 30 RETURN\n"},
+    {"line numbers after blanks, indented", "/I",
+     " 10 GOSUB 30\n  20 END\n 30 RETURN\n",
+     "    GOSUB 30\n     END\n 30 RETURN\n",
+     "1    GOSUB 30\n2     END\n 30 RETURN\n"},
+    {"a number run into its statement", "",
+     "10A=5 :PRINT A\n20GOTO 40\n30 END\n40PRINT A\n",
+     "A=5 :PRINT A\nGOTO 40\n END\n40PRINT A\n",
+     "1 A=5 :PRINT A\n2 GOTO 40\n3 END\n40PRINT A\n"},
+    {"a comment run into its number", "/C", "10REM NOTE\n20 X=1\n", " X=1\n",
+     "1 X=1\n"},
+    {"/T keeps a line run into its number", "/C/T", "10 GOTO 20\n20CLS : X=1\n",
+     "GOTO 20\n20CLS:X=1\n", "1 GOTO 20\n20CLS:X=1\n"},
+    {"the start line of CHAIN", "",
+     "10 CHAIN MERGE \"OVL\",30\n20 CHAIN \"NEXT\", 40, ALL\n30 END\n"
+     "40 END\n",
+     " CHAIN MERGE \"OVL\",30\n CHAIN \"NEXT\", 40, ALL\n30 END\n40 END\n",
+     "1 CHAIN MERGE \"OVL\",30\n2 CHAIN \"NEXT\", 40, ALL\n30 END\n40 END\n"},
+    {"a DELETE range keeps its lines inside", "",
+     "10 DELETE 150-250\n100 A\n160 B\n240 C\n250 D\n300 E\n",
+     " DELETE 150-250\n A\n160 B\n C\n250 D\n300 E\n",
+     "1 DELETE 150-250\n2 A\n160 B\n161 C\n250 D\n300 E\n"},
+    {"open DELETE ranges", "",
+     "10 DELETE -150\n20 DELETE 300-\n100 A\n160 B\n300 C\n310 D\n",
+     " DELETE -150\n DELETE 300-\n A\n160 B\n300 C\n D\n",
+     "1 DELETE -150\n2 DELETE 300-\n3 A\n160 B\n300 C\n301 D\n"},
+    {"lines of blanks are dropped", "", "10 PRINT 1\n   \n\t\n20 END\n ",
+     " PRINT 1\n END\n", "1 PRINT 1\n2 END\n"},
+    {"a line that begins with a carriage return", "",
+     "10 GOTO 30\n\rPRINT 1\n\r30 END\n", " GOTO 30\nPRINT 1\n30 END\n",
+     "1 GOTO 30\n2 PRINT 1\n30 END\n"},
+    {"a program that begins at line 0", "", "0 REM TITLE\n10 ON ERROR GOTO 0\n",
+     "0 REM TITLE\n ON ERROR GOTO 0\n", "0 REM TITLE\n1 ON ERROR GOTO 0\n"},
+    {"REMARK and REM1 are names", "/C",
+     "10 REMARK=5:PRINT REMARK\n20 REM1=2:REM.X=3\n30 REM$ X\n",
+     " REMARK=5:PRINT REMARK\n REM1=2:REM.X=3\n",
+     "1 REMARK=5:PRINT REMARK\n2 REM1=2:REM.X=3\n"},
+    {"guard: REM run into a digit is scanned like any statement", "",
+     "10 REM1=1:GOTO 30\n20 END\n30 END\n", " REM1=1:GOTO 30\n END\n30 END\n",
+     "1 REM1=1:GOTO 30\n2 END\n30 END\n"},
+    // "20 PRINT" and its text are 255 characters, the interpreter's limit.
+    {"/I leaves a line of 255 characters within the limit", "/I",
+     "10 PRINT 1\n20 PRINT \"" + kLongText + "\"\n",
+     "   PRINT 1\n   PRINT \"" + kLongText + "\"\n",
+     "1   PRINT 1\n2  PRINT \"" + kLongText + "\"\n"},
+    {"guard: /I keeps the indentation where there is room", "/I",
+     "10 PRINT 1\n20 PRINT \"SHORT\"\n", "   PRINT 1\n   PRINT \"SHORT\"\n",
+     "1   PRINT 1\n2   PRINT \"SHORT\"\n"},
+};
+
+TEST(PlainListing, ChainsKeepWhatTheInterpreterReads) {
+  for (const ChainCase& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.write("IN.BAS", dos_text(c.input));
+    std::vector<std::string> args = {"IN.BAS", "PLAIN.BAS"};
+    if (*c.option_field) args.push_back(c.option_field);
+    RunResult r = run(kPlain, args, dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(dir.read("PLAIN.BAS"), dos_text(c.plain) + "\x1a");
+    r = run(kTally, {"PLAIN.BAS", "TALLY.BAS"}, dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(dir.read("TALLY.BAS"), dos_text(c.tally) + "\x1a");
   }
 }
 

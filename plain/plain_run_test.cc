@@ -1,6 +1,11 @@
 // kv-plain run as a user runs it, with its output in a pipe.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -158,6 +163,15 @@ TEST(PlainRun, PassErrorsLeaveTheOutputAsItWas) {
        "\nERROR - INVALID LINE NUMBER \n123456 PRINT\n"},
       {"escape bytes are shown, not sent", "", "1234567\x1b[2J X\r\n",
        "\nERROR - INVALID LINE NUMBER \n1234567^[[2J X\n"},
+      {"line numbers out of order", "",
+       "10 PRINT 1\r\n30 PRINT 3\r\n20 PRINT 2\r\n",
+       "\nERROR - LINE NUMBERS OUT OF ORDER AT THIS LINE:\n20 PRINT 2\n"},
+      {"a repeated line number", "/C/T",
+       "10 PRINT \"OLD\"\r\n10 PRINT \"NEW\"\r\n",
+       "\nERROR - LINE NUMBERS OUT OF ORDER AT THIS LINE:\n"
+       "10 PRINT \"NEW\"\n"},
+      {"numbers after blanks out of order", "", " 20 A\r\nB\r\n  10 C\r\n",
+       "\nERROR - LINE NUMBERS OUT OF ORDER AT THIS LINE:\n  10 C\n"},
       {"first line 2 with /R", "/R", "2 END\r\n",
        "\nERROR - STARTING LINE NUMBER NOT >2 AND /R SPECIFIED\n"},
       {"unnumbered first line with /R", "/R", " END\r\n10 END\r\n",
@@ -189,6 +203,66 @@ TEST(PlainRun, WarnsOfLowerCaseKeywordsWithoutL) {
             " PRINT \"goto 30\"\r\n gosub 100\r\n END\r\n RETURN\r\n\x1a");
   EXPECT_EQ(run_on(dir, program, "/L/C"), succeeded());
   EXPECT_EQ(run_on(dir, "10 GOSUB 100\r\n100 RETURN\r\n", ""), succeeded());
+}
+
+// What a reader of a named pipe gets: it opens the pipe at `path` and
+// reads to its end, in a process of its own, into a file beside it.
+class PipeOutput {
+ public:
+  explicit PipeOutput(const std::string& path) : copy_(path + ".got") {
+    if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
+    reader_ = ::fork();
+    if (reader_ == 0) {
+      std::string bytes;
+      read_bytes(path, bytes);
+      write_bytes(copy_, bytes);
+      ::_exit(0);
+    }
+  }
+  ~PipeOutput() {
+    if (reader_ <= 0) return;
+    ::kill(reader_, SIGKILL);
+    ::waitpid(reader_, nullptr, 0);
+  }
+  // Everything read, once the writer has closed the pipe.
+  std::string bytes() {
+    ::waitpid(reader_, nullptr, 0);
+    reader_ = -1;
+    return file_bytes(copy_);
+  }
+
+ private:
+  std::string copy_;
+  pid_t reader_ = -1;
+};
+
+const std::string kTrimmed =
+    "FOR I=1 TO 3:GOSUB 100:NEXT I\r\nEND\r\n100 PRINT I \r\nRETURN\r\n\x1a";
+
+// The trim pass takes pass 2's text as it is written: it never reads the
+// output back, so an output that can be read only once gets the trimmed
+// program whole, and nothing else is left behind.
+TEST(PlainRun, TrimsIntoANamedPipe) {
+  ScratchDir dir;
+  dir.write("IN.BAS", kProgram);
+  PipeOutput pipe(dir.file("OUT.BAS"));
+  EXPECT_EQ(run(kPlain, {"IN.BAS", "OUT.BAS", "/C/T"}, dir.path()),
+            succeeded());
+  EXPECT_EQ(pipe.bytes(), kTrimmed);
+  EXPECT_EQ(dir.list(),
+            (std::vector<std::string>{"IN.BAS", "OUT.BAS", "OUT.BAS.got"}));
+}
+
+TEST(PlainRun, TrimsIntoThePipeBehindStandardOutput) {
+  ScratchDir dir;
+  dir.write("IN.BAS", kProgram);
+  for (const char* output : {"-", "/dev/stdout", "/proc/self/fd/1"}) {
+    SCOPED_TRACE(output);
+    const RunResult r = run(kPlain, {"IN.BAS", output, "/C/T"}, dir.path());
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(r.out.starts_with(kTrimmed)) << r.out;
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"IN.BAS"}));
+  }
 }
 
 }  // namespace

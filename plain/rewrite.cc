@@ -62,18 +62,17 @@ void replace_returns(std::string& record, const Options& options) {
   copy += "  ";
   // One walk over the record finds every RETURN outside string literals and
   // DATA items, however many the record holds.
-  walk_statements(copy, text_start(record),
-                  [&](std::size_t at, Place place, bool) {
-                    if (place != Place::kCode ||
-                        copy.compare(at, kReturn.size(), kReturn) != 0)
-                      return false;
-                    const std::size_t behind =
-                        skip_blanks(copy, at + kReturn.size());
-                    if (behind == copy.size()) return true;
-                    if (is_return_word(copy, at) && !is_digit(copy[behind]))
-                      record.replace(at, kReturn.size(), kJumpToReturn);
-                    return false;
-                  });
+  walk_statements(
+      copy, text_start(record), [&](std::size_t at, Place place, bool) {
+        if (place != Place::kCode ||
+            copy.compare(at, kReturn.size(), kReturn) != 0)
+          return false;
+        const std::size_t behind = skip_blanks(copy, at + kReturn.size());
+        if (behind == copy.size()) return true;
+        if (is_return_word(copy, at) && !is_digit(copy[behind]))
+          record.replace(at, kReturn.size(), kJumpToReturn);
+        return false;
+      });
 }
 
 }  // namespace kv::plain

@@ -92,6 +92,7 @@ const RecordCase kCommentCases[] = {
     // A number alone is dropped with /C only.
     {"", "110\n", "110\n"},
     {"C", "110\n", ""},
+    {"C", "110  \n", ""},
     // Lower-case comments are not recognised.
     {"C", "100 rem note\n", "100 rem note\n"},
     {"CL", "100 rem note\n", "100 rem note\n"},
@@ -194,6 +195,17 @@ std::string plain_text(const std::vector<std::string>& records,
   if (result.error == PassError::kStartingLineNumber) return "<start>";
   EXPECT_EQ(result.error, PassError::kNone);
   return io.output;
+}
+
+TEST(ReworkReturns, EveryReturnOfALongRecord) {
+  std::string in = "100 ", out = "100 ";
+  for (int i = 0; i < 2000; ++i) {
+    in += i % 3 == 0 ? "PRINT \"RETURN\":" : "RETURN:";
+    out += i % 3 == 0 ? "PRINT \"RETURN\":" : "GOTO 2:";
+  }
+  in += "DATA RETURN\n";
+  out += "DATA RETURN\n";
+  EXPECT_EQ(second_pass(in, with("R")), out);
 }
 
 TEST(ReworkReturns, PrologueJumpsToTheFirstLine) {

@@ -121,8 +121,7 @@ void read_number_list(std::string_view record, std::size_t start,
   }
 }
 
-void read_range(std::string_view record, std::size_t start,
-                ScanState& state) {
+void read_range(std::string_view record, std::size_t start, ScanState& state) {
   std::size_t pos = skip_blanks(record, start);
   std::optional<std::int32_t> first;
   if (pos < record.size() && is_digit(record[pos])) {

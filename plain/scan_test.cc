@@ -96,6 +96,26 @@ const ScanCase kScanCases[] = {
     {"GOTO 70\n", {70}},
     // Tabs are blanks.
     {"10 GOTO\t100\n", {100}},
+    // GO TO and GO SUB, with any blanks between their words.
+    {"10 GO TO 100\n", {100}},
+    {"10 GO   SUB 100,200\n", {100, 200}},
+    {"10 ON X GO  TO 10, 20 30\n", {10, 20, 30}},
+    {"10 GO TO100\n", {100}},
+    {"10 IF A THEN GO TO 20 ELSE GO SUB 30\n", {20, 30}},
+    {"10 GO X\n", {}},
+    // The start line of CHAIN, behind its file name.
+    {"10 CHAIN MERGE \"OVL\",30\n", {30}},
+    {"10 CHAIN \"A,B\", 40, ALL\n", {40}},
+    {"10 CHAIN A$\n", {}},
+    {"10 CHAIN \"NEXT\":GOTO 5\n", {5}},
+    {"10 CHAIN MERGE F$,,ALL,DELETE 100-200\n", {100, 200}},
+    // DELETE's line or range.
+    {"10 DELETE 100-200\n", {100, 200}},
+    {"10 DELETE 100 - 200\n", {100, 200}},
+    {"10 DELETE 100\n", {100}},
+    {"10 DELETE -200\n", {200}},
+    {"10 DELETE 100-\n", {100}},
+    {"10 DELETE X\n", {}},
     // Lower-case keywords count only with /L.
     {"10 if a then 100 else goto 200\n", {}},
 };
@@ -127,6 +147,12 @@ TEST(ReferenceScan, ErlComparisonsGiveThresholds) {
       {"10 PRINT ERL\n", {}},
       {"10 IF ERL 100 THEN STOP\n", {}},
       {"10 IF ERL = X THEN STOP\n", {}},
+      // A DELETE range keeps the first line at or above each of its ends.
+      {"10 DELETE 100-200\n", {100, 201}},
+      {"10 DELETE 100\n", {}},
+      {"10 DELETE -200\n", {201}},
+      {"10 DELETE 100-\n", {100}},
+      {"10 CHAIN MERGE \"OVL\",1000,ALL,DELETE 100-200\n", {100, 201}},
   };
   for (const ThresholdCase& c : cases) {
     SCOPED_TRACE(c.record);
@@ -144,6 +170,9 @@ TEST(ReferenceScan, LowerCaseKeywordsWithLowercaseScan) {
                {100, 200});
   expect_lines(referenced_by("10 rem goto 100\n", lower), {});
   expect_lines(referenced_by("10 data 1:goto 100\n", lower), {100});
+  expect_lines(referenced_by("10 on x go to 10,20\n", lower), {10, 20});
+  expect_lines(referenced_by("10 chain merge \"a\",30:delete 5-9\n", lower),
+               {30, 5, 9});
 }
 
 TEST(ReferenceScan, LongRecordScannedToItsEnd) {

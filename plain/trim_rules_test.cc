@@ -57,8 +57,7 @@ const TrimCase kTrimCases[] = {
     {"the blank behind a line number stays", "100  : X = 1\n", "100 :X=1\n"},
     {"a number without blank", "100:X = 1\n", "100:X=1\n"},
     {"a number run into its statement", "20CLS : X = 1\n", "20CLS:X=1\n"},
-    {"a DATA statement run into its number", "10DATA A  B\n",
-     "10DATA A  B\n"},
+    {"a DATA statement run into its number", "10DATA A  B\n", "10DATA A  B\n"},
     {"letters keep their case", "10 print  a ;b\n", "10 print a;b\n"},
     {"every separator",
      "A = ( B + C ) * D - E / F \\ G ^ H ; I , J : K < L > M\n",
@@ -144,9 +143,7 @@ const LoopCase kLoopCases[] = {
      {"100 ' b\n", "Y=2\n"}},
     // The number ends at its last digit: 10REM x is line 10 holding a
     // comment.  (Kept as a line of code before this rule.)
-    {"a comment run into its number",
-     {"10REM x\n", "Y=2\n"},
-     {"10 Y=2\n"}},
+    {"a comment run into its number", {"10REM x\n", "Y=2\n"}, {"10 Y=2\n"}},
     {"REMARK is a name, no comment form",
      {"100 REMARK = 5\n", "Y=2\n"},
      {"100 REMARK=5\n", "Y=2\n"}},

@@ -50,6 +50,18 @@ TEST(RenameRecord, WritesEveryRenamedNameAsItsNewName) {
   });
 }
 
+// A carriage return at the start of a record ends an empty line, and the
+// text behind it is the record, as kv-plain and kv-tally read it too.
+TEST(RenameRecord, DropsTheCarriageReturnsThatEndEmptyLines) {
+  expect_records(renames_of({"TOTAL"}), {
+      {"\r20 TOTAL=1\n", "20 X0=1\n"},
+      {"\r\rPRINT TOTAL\n", "PRINT X0\n"},
+      {"\r\n", "\n"},
+      {"X=1\rTOTAL=2\n", "X=1\rX0=2\n"},
+  });
+  EXPECT_FALSE(is_written(rename_record("\r\n", {})));
+}
+
 TEST(RenameRecord, FollowsTheTableOrderForSerials) {
   expect_records(renames_of({"Z", "AC", "AB"}),
                  {{"Z=AB+AC\n", "Z=X1+X0\n"}});
