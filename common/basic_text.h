@@ -1,5 +1,6 @@
 // How BASIC reads the text of a program line: character classes, where a
-// word begins, where a record's line number ends, where a string literal and
+// word begins, where a record's line number begins and ends, the longest
+// line, the spellings of the reference keywords, where a string literal and
 // the items of a DATA statement end, and the records that carry nothing.
 // Every program of the suite reads records by these rules; what a program
 // does with what it finds (which words matter to it, what becomes of a
@@ -95,7 +96,9 @@ bool is_number_alone(std::string_view record);
 // The reference keywords are matched as they are written here, in the case
 // given: pass an upper-cased copy to find them in lower case.  GOTO and
 // GOSUB may also be written apart, GO and one or more blanks before TO or
-// SUB, as the interpreter reads them (GO TO 100, ON X GO  TO 10,20).
+// SUB, as the interpreter reads them (GO TO 100, ON X GO  TO 10,20; it
+// takes a single blank in GO SUB, and a reference found in a spelling it
+// refuses keeps a number for nothing, which does no harm).
 //
 // Where the keyword `word` ends when it stands at `pos`, or npos when it
 // does not.  A blank at the end of `word` stands for a blank that must
