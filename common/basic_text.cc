@@ -96,17 +96,36 @@ bool may_be_written_apart(std::string_view word) {
 
 }  // namespace
 
+std::size_t go_keyword_end(std::string_view text, std::size_t go_end) {
+  const std::size_t word = skip_blanks(text, go_end);
+  const std::size_t blanks = word - go_end;
+  if (blanks == 1 && word_at(text, word, "SUB")) return word + 3;
+  if (blanks == 0 || !word_at(text, word, "TO")) return std::string_view::npos;
+  const std::size_t behind = word + 2;
+  const char after = behind < text.size() ? text[behind] : '\0';
+  if (blanks == 1 && (is_letter_or_digit(after) || after == '.'))
+    return std::string_view::npos;
+  return behind;
+}
+
 std::size_t keyword_end(std::string_view text, std::size_t pos,
                         std::string_view word) {
   if (pos > text.size()) return std::string_view::npos;
   const std::string_view rest = text.substr(pos);
   if (rest.starts_with(word)) return pos + word.size();
-  if (!may_be_written_apart(word) || !rest.starts_with("GO "))
+  if (!may_be_written_apart(word) || !rest.starts_with("GO"))
     return std::string_view::npos;
-  const std::size_t apart = skip_blanks(text, pos + 2);
-  return text.substr(apart).starts_with(word.substr(2))
-             ? apart + word.size() - 2
-             : std::string_view::npos;
+  const std::size_t end = go_keyword_end(text, pos + 2);
+  if (end == std::string_view::npos) return end;
+  // The word's TO or SUB, as it is written (the case given), then what the
+  // word asks to follow.
+  const std::string_view second = word.substr(2);
+  const std::string_view letters = second.substr(0, second.find(' '));
+  const std::string_view tail = second.substr(letters.size());
+  if (text.substr(end - letters.size(), letters.size()) != letters ||
+      !text.substr(end).starts_with(tail))
+    return std::string_view::npos;
+  return end + tail.size();
 }
 
 std::size_t find_keyword(std::string_view text, std::string_view word,

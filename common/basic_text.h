@@ -93,12 +93,17 @@ std::size_t text_start(std::string_view record);
 // the interpreter loads the file.
 bool is_number_alone(std::string_view record);
 
+// GOTO and GOSUB written apart, as the interpreter reads them: GO, one
+// blank and SUB (GO SUBTOTAL is GOSUB TOTAL); GO, one blank and TO with no
+// letter, digit or period behind it; or GO, more blanks and TO.  Returns
+// the position behind the keyword when a GO ends at `go_end`, or npos when
+// that GO is a name.  Only blanks count here, not tabs, and letter case
+// does not matter.
+std::size_t go_keyword_end(std::string_view text, std::size_t go_end);
+
 // The reference keywords are matched as they are written here, in the case
 // given: pass an upper-cased copy to find them in lower case.  GOTO and
-// GOSUB may also be written apart, GO and one or more blanks before TO or
-// SUB, as the interpreter reads them (GO TO 100, ON X GO  TO 10,20; it
-// takes a single blank in GO SUB, and a reference found in a spelling it
-// refuses keeps a number for nothing, which does no harm).
+// GOSUB are also found written apart, as go_keyword_end reads them.
 //
 // Where the keyword `word` ends when it stands at `pos`, or npos when it
 // does not.  A blank at the end of `word` stands for a blank that must

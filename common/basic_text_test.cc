@@ -99,8 +99,14 @@ TEST(BasicText, GotoAndGosubMayBeWrittenApart) {
       {"GO TO 10", "GOTO ", 6},
       {"GO   TO 10", "GOTO ", 8},
       {"GO SUB 10", "GOSUB ", 7},
-      {"GO  SUB 10", "GOSUB ", 8},
-      {"GO TO10", "GOTO", 5},
+      {"GO SUBTOTAL", "GOSUB", 6},
+      {"GO  TO10", "GOTO", 6},
+      // The interpreter refuses these: GO SUB takes one blank, and one
+      // blank then TO10 is GO and a name.
+      {"GO  SUB 10", "GOSUB ", npos},
+      {"GO TO10", "GOTO", npos},
+      {"GO TOTAL", "GOTO", npos},
+      {"GO\tTO 10", "GOTO ", npos},
       {"GOTO10", "GOTO ", npos},
       {"GO  TO", "GOTO ", npos},
       {"GOSUB 10", "GOTO ", npos},
@@ -114,6 +120,23 @@ TEST(BasicText, GotoAndGosubMayBeWrittenApart) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text));
     EXPECT_EQ(keyword_end(c.text, 0, c.word), c.end);
+  }
+}
+
+TEST(BasicText, GoIsAKeywordOnlyWhereTheInterpreterReadsOne) {
+  struct Case {
+    std::string_view text;  // GO ends at 2
+    std::size_t end;        // npos: GO is a name
+  };
+  const Case cases[] = {
+      {"GO SUB 10", 6},  {"go sub 10", 6},   {"GO SUBTOTAL", 6},
+      {"GO  SUB", npos}, {"GO TO 10", 5},    {"GO TO:X=1", 5},
+      {"GO  TOTAL", 6},  {"GO TOTAL", npos}, {"GO TO.X", npos},
+      {"GO", npos},      {"GO=1", npos},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    EXPECT_EQ(go_keyword_end(c.text, 2), c.end);
   }
 }
 

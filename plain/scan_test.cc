@@ -98,9 +98,12 @@ const ScanCase kScanCases[] = {
     {"10 GOTO\t100\n", {100}},
     // GO TO and GO SUB, with any blanks between their words.
     {"10 GO TO 100\n", {100}},
-    {"10 GO   SUB 100,200\n", {100, 200}},
+    {"10 GO SUB 100,200\n", {100, 200}},
     {"10 ON X GO  TO 10, 20 30\n", {10, 20, 30}},
-    {"10 GO TO100\n", {100}},
+    {"10 GO  TO100\n", {100}},
+    // Spellings the interpreter refuses are no jumps.
+    {"10 GO  SUB 100\n", {}},
+    {"10 GO TO100\n", {}},
     {"10 IF A THEN GO TO 20 ELSE GO SUB 30\n", {20, 30}},
     {"10 GO X\n", {}},
     // The start line of CHAIN, behind its file name.

@@ -39,6 +39,18 @@ std::size_t keep_line_number(std::string_view record, std::string& squeezed) {
   return skip_blanks(record, end);
 }
 
+// Whether the run of blanks at `at` stands between GO and TO or SUB.  Its
+// length decides what the interpreter reads there (GO SUB is GOSUB, GO  SUB
+// the variables GO and SUB; GO TOTAL two names, GO  TOTAL a jump to TAL),
+// so it stays as it is.
+bool blanks_after_go(std::string_view record, std::size_t at) {
+  if (at < 2 || !word_at(record, at - 2, "GO") ||
+      !begins_word_at(record, at - 2))
+    return false;
+  const std::size_t word = skip_blanks(record, at);
+  return word_at(record, word, "TO") || word_at(record, word, "SUB");
+}
+
 void remove_leading_blanks(std::string& record) {
   const std::size_t first = record.find_first_not_of(' ');
   if (first != std::string::npos) record.erase(0, first);
@@ -92,7 +104,11 @@ std::string squeeze(std::string_view record) {
       continue;
     }
     if (c == ':') statement = skip_blanks(record, at + 1);
-    if (c == ' ' && (next == ' ' || is_separator(next))) {
+    if (c == ' ' && blanks_after_go(record, at)) {
+      const std::size_t end = skip_blanks(record, at);
+      squeezed.append(record.substr(at, end - at));
+      at = end;
+    } else if (c == ' ' && (next == ' ' || is_separator(next))) {
       ++at;
     } else if (is_separator(c) && next == ' ') {
       squeezed += c;

@@ -59,6 +59,12 @@ const TrimCase kTrimCases[] = {
     {"a number run into its statement", "20CLS : X = 1\n", "20CLS:X=1\n"},
     {"a DATA statement run into its number", "10DATA A  B\n", "10DATA A  B\n"},
     {"letters keep their case", "10 print  a ;b\n", "10 print a;b\n"},
+    // The blanks between GO and TO or SUB tell a jump from two names.
+    {"blanks between GO and SUB stay", "PRINT  GO  SUB : GO SUB 10\n",
+     "PRINT GO  SUB:GO SUB 10\n"},
+    {"blanks between GO and TO stay", "IF A THEN GO   TO 10 ELSE go  total\n",
+     "IF A THEN GO   TO 10 ELSE go  total\n"},
+    {"GO inside a name is squeezed", "PRINT ERGO  TO\n", "PRINT ERGO TO\n"},
     {"every separator",
      "A = ( B + C ) * D - E / F \\ G ^ H ; I , J : K < L > M\n",
      "A=(B+C)*D-E/F\\G^H;I,J:K<L>M\n"},

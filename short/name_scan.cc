@@ -94,22 +94,6 @@ std::size_t macro_variable_length(std::string_view text,
   }
 }
 
-// The interpreter reads GO and SUB apart as GOSUB when one blank stands
-// between them, and GO and TO apart as GOTO when one blank stands between
-// them and no name character follows, or when more blanks do.  What follows
-// SUB or TO is the next word.  Returns the position after the keyword, or
-// kNone when the GO at `go_end` is a name.  Only blanks count here, not
-// tabs, as for the interpreter.
-std::size_t end_of_go_keyword(std::string_view text, std::size_t go_end) {
-  const std::size_t word = skip_blanks(text, go_end);
-  const std::size_t blanks = word - go_end;
-  if (blanks == 1 && word_at(text, word, "SUB")) return word + 3;
-  if (blanks == 0 || !word_at(text, word, "TO")) return kNone;
-  const char after = at(text, word + 2);
-  if (blanks == 1 && (is_letter_or_digit(after) || after == '.')) return kNone;
-  return word + 2;
-}
-
 // Walks one record; each method takes the position of the character that
 // opens what it passes over and returns the position to go on from.
 class Walk {
@@ -264,7 +248,7 @@ class Walk {
     if (name == "CHAIN") in_chain_ = true;
     if (name == "ALL" && in_chain_) found_.shares_all = true;
     if (name == "GO") {
-      const std::size_t keyword_end = end_of_go_keyword(text_, end);
+      const std::size_t keyword_end = go_keyword_end(text_, end);
       if (keyword_end != kNone) return keyword_end;
     }
     if (name == "DATA") return after_data(end);
