@@ -96,7 +96,10 @@ def relayout(source, seed):
     records = []
     for line in source.split(line_end):
         if line.strip():
-            number, text = re.match(r"(\d+) (.*)$", line).groups()
+            # Blanks or carriage returns in front of the number, and a number
+            # run into its text, as some listings have them, are laid out
+            # as "number blank text" like any other line.
+            number, text = re.match(r"\s*(\d+) ?(.*)$", line, re.S).groups()
             records.append((int(number), text))
     numbers = {number for number, _ in records}
     moved = {}
