@@ -12,18 +12,12 @@ bool is_program_line(std::string_view record) {
 }
 
 std::optional<WrittenNumber> written_number(std::string_view record) {
-  if (!has_line_number(record)) return std::nullopt;
+  const LineNumberField field = line_number_field(record);
+  if (field.empty()) return std::nullopt;
   WrittenNumber written;
-  std::int32_t value = 0;
-  bool too_large = false;
-  std::size_t end = 0;
-  for (; end < record.size() && is_digit(record[end]); ++end) {
-    if (too_large) continue;
-    value = value * 10 + (record[end] - '0');
-    too_large = value > kLastLineNumber;
-  }
-  written.end = end;
-  if (!too_large) written.value = value;
+  written.end = field.end;
+  const std::optional<std::int32_t> value = line_number_value(record);
+  if (value && *value <= kLastLineNumber) written.value = value;
   return written;
 }
 

@@ -24,7 +24,8 @@ struct WrittenNumber {
   std::size_t end = 0;  // behind the last digit
   std::optional<std::int32_t> value;
 };
-// None for an un-numbered record (one that does not begin with a digit).
+// None for an un-numbered record; the number of a numbered one is read as
+// has_line_number and line_number_field have it, blanks in front allowed.
 std::optional<WrittenNumber> written_number(std::string_view record);
 
 enum class NumberingError {
