@@ -49,7 +49,8 @@ bool is_tokenized(std::string_view first_record) {
 }
 
 LineNumberField line_number_field(std::string_view record) {
-  const std::size_t begin = skip_blanks(record, 0);
+  const std::size_t begin = record.find_first_not_of(" \t");
+  if (begin == std::string_view::npos) return {};
   std::size_t end = begin;
   while (end < record.size() && is_digit(record[end])) ++end;
   if (end == begin) return {};

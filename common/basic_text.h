@@ -66,11 +66,12 @@ bool is_tokenized(std::string_view first_record);
 inline constexpr std::size_t kLongestLine = 255;
 
 // The line-number field of a record.  A record whose first character that
-// is not a blank is a digit is a numbered line (no statement begins with a
-// digit), as listings indented by a blank or two are.  The number is that
-// run of digits: the blanks before it are not part of it, and it ends at its
-// last digit, where the line's text begins (`10A=5` is line 10 holding
-// `A=5`).  Any other record is un-numbered and has no field.
+// is not a blank or a tab is a digit is a numbered line (no statement
+// begins with a digit), as listings indented by a blank or two are.  The
+// number is that run of digits: the blanks before it are not part of it,
+// and it ends at its last digit, where the line's text begins (`10A=5` is
+// line 10 holding `A=5`).  Any other record is un-numbered and has no
+// field.
 struct LineNumberField {
   std::size_t begin = 0;  // the first digit
   std::size_t end = 0;    // behind the last digit: where the text begins

@@ -60,6 +60,7 @@ TEST(BasicText, TheLineNumberIsTheRunOfDigitsBehindAnyBlanks) {
       {"0REM NOTE\n", "0", 1, false},
       {" 10 GOSUB 30\n", "10", 3, false},
       {"   20 END", "20", 5, false},
+      {" \t20 END", "20", 4, false},
       {"10\n", "10", 2, true},
       {"10", "10", 2, true},
       {" 10  \n", "10", 3, true},

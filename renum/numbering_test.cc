@@ -189,16 +189,23 @@ TEST(Numbering, CountsOnlyLinesWhoseNumberChanges) {
 }
 
 TEST(IsProgramLine, DropsRecordsThatHoldNoLine) {
-  for (const char* record : {"", "\n", "\rX\n", " \n", "\t \t\n", "   "})
+  for (const char* record : {"", "\n", "\r\n", " \n", "\t \t\n", "   "})
     EXPECT_FALSE(is_program_line(record)) << '"' << record << '"';
   EXPECT_FALSE(is_program_line(std::string("\0X\n", 3)));
-  for (const char* record : {"X", "10\n", " PRINT\n", "\tPRINT\n", "'\n"})
+  // A carriage return in front ends an empty line; X is a line of its own.
+  for (const char* record :
+       {"X", "10\n", " PRINT\n", "\tPRINT\n", "'\n", "\rX\n"})
     EXPECT_TRUE(is_program_line(record)) << '"' << record << '"';
 }
 
-TEST(WrittenNumber, IsTheRunOfDigitsTheRecordBeginsWith) {
+TEST(WrittenNumber, IsTheRunOfDigitsBehindAnyBlanks) {
   EXPECT_EQ(written_number("PRINT\n"), std::nullopt);
-  EXPECT_EQ(written_number(" 10 PRINT\n"), std::nullopt);
+  EXPECT_EQ(written_number("  PRINT 10\n"), std::nullopt);
+  // Blanks in front of a number leave it a number.
+  const auto indented = written_number(" 10 PRINT\n");
+  ASSERT_TRUE(indented);
+  EXPECT_EQ(indented->end, 3u);
+  EXPECT_EQ(indented->value, 10);
   const auto plain = written_number("10 PRINT\n");
   ASSERT_TRUE(plain);
   EXPECT_EQ(plain->end, 2u);
