@@ -32,6 +32,7 @@ std::optional<std::string_view> keyword_at(std::string_view text,
                                            std::size_t pos) {
   if (!begins_word_at(text, pos)) return std::nullopt;
   for (const ReferenceKeyword& keyword : kReferenceKeywords) {
+    if (upper[pos] != keyword.text[0]) continue;
     const std::size_t end = keyword_end(upper, pos, keyword_word(keyword));
     if (end == std::string_view::npos) continue;
     if (end < text.size() && is_letter(text[end])) continue;
