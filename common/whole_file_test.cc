@@ -135,16 +135,6 @@ TEST(ReplaceTarget, TheResultTakesTheOutputsPermissions) {
   EXPECT_EQ(st.st_mode & 0777, 0604u);
 }
 
-// The temporary files of a whole file still in the directory.
-std::vector<std::string> leftovers(const Scratch& s) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(s.dir)) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with("$$kv")) names.push_back(name);
-  }
-  return names;
-}
-
 TEST(WholeFile, TheTargetChangesOnlyWhenTheResultIsComplete) {
   Scratch s;
   write_bytes(s.at("OUT.BAS"), "old");
@@ -153,11 +143,11 @@ TEST(WholeFile, TheTargetChangesOnlyWhenTheResultIsComplete) {
     ASSERT_TRUE(file.open(s.at("OUT.BAS")));
     EXPECT_TRUE(file.write("10 NEW\n"));
     EXPECT_EQ(file_bytes(s.at("OUT.BAS")), "old");
-    EXPECT_EQ(leftovers(s).size(), 1u);
+    EXPECT_EQ(s.temporary_files().size(), 1u);
     EXPECT_TRUE(file.commit());
   }
   EXPECT_EQ(file_bytes(s.at("OUT.BAS")), "10 NEW\r\n\x1a");
-  EXPECT_TRUE(leftovers(s).empty());
+  EXPECT_TRUE(s.temporary_files().empty());
 }
 
 TEST(WholeFile, AResultNotCommittedLeavesNothingBehind) {
@@ -172,7 +162,7 @@ TEST(WholeFile, AResultNotCommittedLeavesNothingBehind) {
   }
   EXPECT_EQ(file_bytes(s.at("OUT.BAS")), "old");
   EXPECT_FALSE(fs::exists(s.at("NEW.BAS")));
-  EXPECT_TRUE(leftovers(s).empty());
+  EXPECT_TRUE(s.temporary_files().empty());
 }
 
 TEST(WholeFile, ANewTargetGetsTheModeOfANewFile) {
@@ -226,7 +216,7 @@ TEST(WholeFile, LeavesTakenTemporaryNamesAlone) {
   EXPECT_EQ(file_bytes(s.at("$$kvtest.$$$")), "someone's file");
   EXPECT_TRUE(fs::is_symlink(s.at("$$kvtest.$$$.1")));
   EXPECT_EQ(file_bytes(s.at("victim")), "precious");
-  EXPECT_EQ(leftovers(s).size(), 2u);
+  EXPECT_EQ(s.temporary_files().size(), 2u);
 }
 
 TEST(WholeFile, CannotBeOpenedWithoutAFreeName) {
@@ -263,7 +253,7 @@ TEST(WholeFile, WritesIntoADeviceDirectly) {
   struct stat st;
   ASSERT_EQ(::lstat(device.c_str(), &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
-  EXPECT_TRUE(leftovers(s).empty());
+  EXPECT_TRUE(s.temporary_files().empty());
 }
 
 }  // namespace

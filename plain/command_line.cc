@@ -19,36 +19,35 @@ bool is_option_field(const std::string& field) {
   return true;
 }
 
-void set_options(const std::string& field, Options& options) {
-  for (std::size_t letter = 1; letter < field.size(); letter += 2) {
-    switch (field[letter]) {
-      case 'L':
-        options.lowercase_scan = true;
-        break;
-      case 'I':
-        options.indent_lines = true;
-        break;
-      case 'C':
-        options.remove_comments = true;
-        break;
-      case 'R':
-        options.rework_returns = true;
-        break;
-      case 'T':
-        options.trim_pass = true;
-        break;
-    }
+}  // namespace
+
+void set_option(char letter, Options& options) {
+  switch (letter) {
+    case 'L':
+      options.lowercase_scan = true;
+      break;
+    case 'I':
+      options.indent_lines = true;
+      break;
+    case 'C':
+      options.remove_comments = true;
+      break;
+    case 'R':
+      options.rework_returns = true;
+      break;
+    case 'T':
+      options.trim_pass = true;
+      break;
   }
 }
-
-}  // namespace
 
 OptionError parse_options(std::span<const std::string> fields,
                           Options& options) {
   for (const std::string& field : fields) {
     const std::string upper = upper_cased(field);
     if (!is_option_field(upper)) return OptionError::kInvalid;
-    set_options(upper, options);
+    for (std::size_t letter = 1; letter < upper.size(); letter += 2)
+      set_option(upper[letter], options);
   }
   if (options.trim_pass) {
     if (options.indent_lines) return OptionError::kTrimWithIndent;

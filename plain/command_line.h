@@ -22,4 +22,8 @@ enum class OptionError {
 OptionError parse_options(std::span<const std::string> fields,
                           Options& options);
 
+// Sets the option of one letter (L, C, I, T or R, upper case); any other
+// letter sets nothing.
+void set_option(char letter, Options& options);
+
 }  // namespace kv::plain

@@ -16,13 +16,7 @@ struct FieldCase {
 
 Options with(const char* letters) {
   Options options;
-  for (const char* c = letters; *c; ++c) {
-    if (*c == 'L') options.lowercase_scan = true;
-    if (*c == 'I') options.indent_lines = true;
-    if (*c == 'C') options.remove_comments = true;
-    if (*c == 'R') options.rework_returns = true;
-    if (*c == 'T') options.trim_pass = true;
-  }
+  for (const char* c = letters; *c; ++c) set_option(*c, options);
   return options;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "plain/command_line.h"
 #include "plain/memory_io.h"
 #include "plain/passes.h"
 
@@ -13,25 +14,7 @@ namespace {
 
 Options with(const char* letters) {
   Options options;
-  for (const char* c = letters; *c; ++c) {
-    switch (*c) {
-      case 'L':
-        options.lowercase_scan = true;
-        break;
-      case 'I':
-        options.indent_lines = true;
-        break;
-      case 'C':
-        options.remove_comments = true;
-        break;
-      case 'R':
-        options.rework_returns = true;
-        break;
-      case 'T':
-        options.trim_pass = true;
-        break;
-    }
-  }
+  for (const char* c = letters; *c; ++c) set_option(*c, options);
   return options;
 }
 

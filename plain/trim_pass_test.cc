@@ -32,15 +32,6 @@ using test::write_bytes;
 struct Scratch : test::ScratchDir {
   fs::path dir{path()};
   std::string at(const std::string& name) const { return file(name); }
-  // The temporary files of the pass still in the directory.
-  std::vector<std::string> leftovers() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-      const std::string name = entry.path().filename().string();
-      if (name.starts_with("$$kvplan")) names.push_back(name);
-    }
-    return names;
-  }
 };
 
 // A console whose terminal bytes and error output are kept.
@@ -133,7 +124,7 @@ TEST(TrimPass, WritesTheTrimmedTextInPlaceOfTheOutput) {
     EXPECT_EQ(run_pass(screen.console, s.at("OUT.BAS"), "OUT.BAS", c.pass_two),
               0);
     EXPECT_EQ(file_bytes(s.at("OUT.BAS")), c.after);
-    EXPECT_TRUE(s.leftovers().empty());
+    EXPECT_TRUE(s.temporary_files().empty());
     EXPECT_EQ(screen.err, "");
   }
 }
@@ -228,7 +219,7 @@ TEST(TrimPassDeathTest, AFailedWriteLeavesTheOutputAlone) {
     EXPECT_EXIT(trim_under_size_limit(s.at("OUT.BAS"), pass_two),
                 ::testing::ExitedWithCode(1), "ERROR - CAN'T WRITE OUT.BAS");
     EXPECT_EQ(file_bytes(s.at("OUT.BAS")), "old");
-    EXPECT_TRUE(s.leftovers().empty());
+    EXPECT_TRUE(s.temporary_files().empty());
   }
 }
 
@@ -260,15 +251,15 @@ TEST(TrimPass, AnInterruptRemovesTheTemporaryFile) {
                         }));
   }
   ::close(hold[0]);
-  for (int tries = 0; tries < 1000 && s.leftovers().empty(); ++tries)
+  for (int tries = 0; tries < 1000 && s.temporary_files().empty(); ++tries)
     ::usleep(10000);
-  EXPECT_EQ(s.leftovers().size(), 1u);
+  EXPECT_EQ(s.temporary_files().size(), 1u);
   ::kill(pass, SIGINT);
   int status = 0;
   ::waitpid(pass, &status, 0);
   ::close(hold[1]);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
-  EXPECT_TRUE(s.leftovers().empty());
+  EXPECT_TRUE(s.temporary_files().empty());
   EXPECT_EQ(file_bytes(s.at("OUT.BAS")), "old");
 }
 

@@ -85,14 +85,11 @@ TEST(ShortScreen, ReportsATokenizedProgramOnTheBottomRow) {
   const TerminalRun t =
       run_in_terminal(kShort, {"in.bas", "out.bas"}, dir.path());
   EXPECT_EQ(t.exit_code, 1);
-  const int row = t.find_row("ERROR - BINARY SOURCE FILE");
-  ASSERT_GT(row, 0) << t.bytes;
+  const int row = failure_row(
+      t, "ERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE!");
   EXPECT_EQ(t.row(row),
             "ERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE!");
-  EXPECT_EQ(t.cell(row, 1).colour, kGreen);
   EXPECT_EQ(t.row(23), "PASS ONE - SCANNING   RECORD NUMBER:");
-  const std::string tail = t.bytes.substr(t.bytes.rfind("BINARY SOURCE"));
-  EXPECT_NE(tail.find("\x1b[?25h"), std::string::npos);
   EXPECT_EQ(dir.read("out.bas"), "");
 }
 
@@ -102,10 +99,7 @@ TEST(ShortScreen, ReportsAFullDiskForTheReportOnTheBottomRow) {
   const TerminalRun t =
       run_in_terminal(kShort, {"in.bas", "out.bas", "/dev/full"}, dir.path());
   EXPECT_EQ(t.exit_code, 1);
-  const int row = t.find_row("Can't write /DEV/FULL");
-  ASSERT_GT(row, 24) << t.bytes;
-  EXPECT_EQ(t.cell(row, 1).colour, kGreen);
-  EXPECT_EQ(t.find_row("NO ERRORS DETECTED"), 0);
+  failure_row(t, "Can't write /DEV/FULL");
 }
 
 }  // namespace

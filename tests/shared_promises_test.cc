@@ -232,14 +232,6 @@ std::string error_output(const std::string& text,
 
 const std::string kOldOutput = "10 PRINT \"OLD\"\r\n\x1a";
 
-// The temporary files a run may have left in the directory.
-std::vector<std::string> leftovers(const ScratchDir& dir) {
-  std::vector<std::string> names;
-  for (const std::string& name : dir.list())
-    if (name.starts_with("$$kv")) names.push_back(name);
-  return names;
-}
-
 class SharedPromises : public ::testing::TestWithParam<Program> {
  protected:
   const Program& program() const { return GetParam(); }
@@ -359,7 +351,7 @@ TEST_P(SharedPromises, ReportsAFullDiskOrAReadErrorInsteadOfSuccess) {
                   text_of(program().*failure.format, failure.shown_name),
                   failure.reason)));
     EXPECT_FALSE(dir.exists("OUT.BAS"));
-    EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+    EXPECT_EQ(dir.temporary_files(), std::vector<std::string>{});
   }
 }
 
@@ -434,7 +426,7 @@ TEST_P(SharedPromises, ARefusedOrFailedRunLeavesTheOutputAsItWas) {
     args.insert(args.end(), c.options.begin(), c.options.end());
     EXPECT_EQ(run(program().binary, args, dir.path()).exit_code, 1);
     EXPECT_EQ(dir.read("OUT.BAS"), kOldOutput);
-    EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+    EXPECT_EQ(dir.temporary_files(), std::vector<std::string>{});
   }
 }
 
@@ -463,7 +455,7 @@ TEST_P(SharedPromises, WritesThroughALinkAndKeepsIt) {
             1);
   ASSERT_EQ(::lstat(full.file("OUT.BAS").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(leftovers(full), std::vector<std::string>{});
+  EXPECT_EQ(full.temporary_files(), std::vector<std::string>{});
 }
 
 TEST_P(SharedPromises, ReadsStandardInputAndWritesStandardOutputForADash) {
@@ -595,14 +587,7 @@ TEST_P(SharedScreen, ReportsAFullDiskOrAReadErrorOnTheBottomRow) {
     const TerminalRun t =
         run_in_terminal(program().binary, failure.args, dir.path());
     EXPECT_EQ(t.exit_code, 1);
-    const std::string text =
-        text_of(program().*failure.format, failure.shown_name);
-    const int row = t.find_row(text);
-    ASSERT_GT(row, 24) << t.bytes;
-    EXPECT_EQ(t.cell(row, 1).colour, kGreen);
-    EXPECT_EQ(t.find_row("NO ERRORS DETECTED"), 0);
-    const std::string tail = t.bytes.substr(t.bytes.rfind(text));
-    EXPECT_NE(tail.find("\x1b[?25h"), std::string::npos) << tail;
+    failure_row(t, text_of(program().*failure.format, failure.shown_name));
   }
 }
 

@@ -48,6 +48,13 @@ std::vector<std::string> ScratchDir::list() const {
   return names;
 }
 
+std::vector<std::string> ScratchDir::temporary_files() const {
+  std::vector<std::string> names;
+  for (const std::string& name : list())
+    if (name.starts_with("$$kv")) names.push_back(name);
+  return names;
+}
+
 bool read_bytes(const std::string& path, std::string& bytes) {
   bytes.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

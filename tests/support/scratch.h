@@ -22,6 +22,9 @@ class ScratchDir {
   bool exists(const std::string& name) const;
   // Names of the entries, sorted, without . and ..
   std::vector<std::string> list() const;
+  // The temporary files the programs make beside their results ($$kv...)
+  // that are still there.
+  std::vector<std::string> temporary_files() const;
 
  private:
   std::string path_;

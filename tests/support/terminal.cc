@@ -1,6 +1,7 @@
 #include "tests/support/terminal.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -250,6 +251,19 @@ TerminalRun run_in_terminal(const std::string& program,
   run.exit_code =
       WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
+}
+
+int failure_row(const TerminalRun& run, const std::string& message) {
+  const int row = run.find_row(message);
+  EXPECT_GE(row, 24) << run.bytes;
+  if (row < 24) return 0;
+  EXPECT_EQ(run.cell(row, 1).colour, 2);  // green
+  EXPECT_EQ(run.find_row("NO ERRORS DETECTED"), 0);
+  EXPECT_TRUE(run.cursor_visible);
+  const std::string tail = run.bytes.substr(run.bytes.rfind(message));
+  EXPECT_NE(tail.find("\x1b[?25h"), std::string::npos) << tail;
+  EXPECT_NE(tail.find("\x1b[0m"), std::string::npos) << tail;
+  return row;
 }
 
 TerminalRun render(const std::string& bytes, int rows, int cols) {

@@ -80,6 +80,13 @@ TerminalRun run_in_terminal(const std::string& program,
                             const std::string& cwd,
                             const TerminalOptions& options);
 
+// How every program ends a failed run on its screen: `message` on the
+// bottom row (or below it, once its line ends have scrolled the screen), in
+// green, with no closing line, and the terminal left usable behind it:
+// cursor shown, colours reset.  Gives the message's page row; 0, with the
+// test failed, when any of it is not so.
+int failure_row(const TerminalRun& run, const std::string& message);
+
 // What a terminal of `rows` x `cols` shows after `bytes`.
 TerminalRun render(const std::string& bytes, int rows = 25, int cols = 80);
 
