@@ -15,7 +15,10 @@ where kv-renum deliberately does better than the interpreter:
   - a keyword written together with its number (GOTO100): the interpreter
     reads it as a name and leaves it; kv-renum takes it for the keyword and
     the number, as kv-plain does, and renames such a name the same way
-    wherever it stands.
+    wherever it stands;
+  - the line that was line 0: the interpreter's RENUM writes it with two
+    blanks behind its new number (10  REM), kv-renum with the one blank the
+    line had.
 
 Every difference must be one of those, and kv-renum's number must do what
 the number did before: an ERL comparison must tell the same lines apart,
@@ -207,6 +210,14 @@ def allowance(before, after, interpreter_number, kv_number, old_to_new):
     return None
 
 
+def line_zero_blank(c_line, i_line, k_line):
+    """Whether the lines differ only by the interpreter's extra blank behind
+    the new number of what was line 0."""
+    number = re.match(rb"\d+", k_line)
+    return bool(number) and re.match(rb"0\D", c_line) is not None and \
+        i_line == k_line[:number.end()] + b" " + k_line[number.end():]
+
+
 def explain_line(i_line, k_line, old_to_new):
     """The allowed differences between the interpreter's line and
     kv-renum's, or a Failure when one is not allowed."""
@@ -243,9 +254,14 @@ def compare_texts(c_text, i_text, k_text):
         raise Failure("kv-renum's output does not end in CR LF and ^Z")
     old_to_new = dict(zip(line_numbers(c_lines), line_numbers(i_lines)))
     allowed = []
-    for i_line, k_line in zip(i_lines, k_lines):
-        if i_line != k_line:
-            allowed += explain_line(i_line, k_line, old_to_new)
+    for c_line, i_line, k_line in zip(c_lines, i_lines, k_lines):
+        if i_line == k_line:
+            continue
+        if line_zero_blank(c_line, i_line, k_line):
+            allowed.append("the interpreter's extra blank behind line 0's new "
+                           f"number in {k_line.decode('latin-1')}")
+            continue
+        allowed += explain_line(i_line, k_line, old_to_new)
     return allowed, old_to_new
 
 
