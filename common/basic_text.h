@@ -1,7 +1,8 @@
 // How BASIC reads the text of a program line: character classes, where a
 // word begins, where a record's line number begins and ends, the longest
-// line, the spellings of the reference keywords, where a string literal and
-// the items of a DATA statement end, and the records that carry nothing.
+// line, GO TO and GO SUB written apart, where a string literal and the
+// items of a DATA statement end, and the records that carry nothing.  The
+// keywords that line numbers follow are in line_references.h.
 // Every program of the suite reads records by these rules; what a program
 // does with what it finds (which words matter to it, what becomes of a
 // comment) is its own policy, kept beside the program.
@@ -15,39 +16,53 @@
 
 namespace kv {
 
-inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
-inline bool is_letter(char c) {
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
-inline bool is_letter_or_digit(char c) { return is_letter(c) || is_digit(c); }
+constexpr bool is_letter_or_digit(char c) { return is_letter(c) || is_digit(c); }
 // The suffixes that give a variable its type: single, double, string,
 // integer.  A suffix ends a name.
-inline bool is_type_suffix(char c) {
+constexpr bool is_type_suffix(char c) {
   return c == '!' || c == '#' || c == '$' || c == '%';
 }
 // What a variable name is made of after its first letter.
-inline bool is_name_char(char c) {
+constexpr bool is_name_char(char c) {
   return is_letter_or_digit(c) || is_type_suffix(c) || c == '.' || c == '_';
 }
-inline char upper(char c) {
+constexpr char upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // Whether `word` (upper case) stands at `pos` of `text`, in any letter
 // case: BASIC reads "then" as THEN.
-bool word_at(std::string_view text, std::size_t pos, std::string_view word);
+inline bool word_at(std::string_view text, std::size_t pos,
+                    std::string_view word) {
+  if (pos > text.size() || text.size() - pos < word.size()) return false;
+  for (std::size_t k = 0; k < word.size(); ++k)
+    if (upper(text[pos + k]) != word[k]) return false;
+  return true;
+}
 
 // Whether a word at `pos` begins a word rather than ending a name: the
 // interpreter reads XELSEREM as one name, not as X, ELSE and a comment.
-bool begins_word_at(std::string_view text, std::size_t pos);
+inline bool begins_word_at(std::string_view text, std::size_t pos) {
+  if (pos == 0) return true;
+  const char before = text[pos - 1];
+  return !is_letter_or_digit(before) && before != '.';
+}
 
 // The first non-blank position at or after `from`, or the text's size.
-std::size_t skip_blanks(std::string_view text, std::size_t from);
+inline std::size_t skip_blanks(std::string_view text, std::size_t from) {
+  while (from < text.size() && text[from] == ' ') ++from;
+  return from;
+}
 
 // A carriage return at the start of a record ends an empty line when the
 // interpreter loads a text file, and what follows it is a line of its own.
 // Removes those returns, so that the rest is read like any other record.
 void drop_leading_carriage_returns(std::string& record);
+std::string_view without_leading_carriage_returns(std::string_view record);
 
 // A record that carries nothing, which the interpreter passes over when it
 // loads a program: it is empty, begins with a NUL or a line feed, or holds
@@ -93,6 +108,8 @@ std::size_t text_start(std::string_view record);
 // before its line end.  Such a line deletes the line of that number when
 // the interpreter loads the file.
 bool is_number_alone(std::string_view record);
+// The same, for a record whose field is known.
+bool is_number_alone(std::string_view record, const LineNumberField& field);
 
 // GOTO and GOSUB written apart, as the interpreter reads them: GO, one
 // blank and SUB (GO SUBTOTAL is GOSUB TOTAL); GO, one blank and TO with no
@@ -101,20 +118,6 @@ bool is_number_alone(std::string_view record);
 // that GO is a name.  Only blanks count here, not tabs, and letter case
 // does not matter.
 std::size_t go_keyword_end(std::string_view text, std::size_t go_end);
-
-// The reference keywords are matched as they are written here, in the case
-// given: pass an upper-cased copy to find them in lower case.  GOTO and
-// GOSUB are also found written apart, as go_keyword_end reads them.
-//
-// Where the keyword `word` ends when it stands at `pos`, or npos when it
-// does not.  A blank at the end of `word` stands for a blank that must
-// follow the keyword.
-std::size_t keyword_end(std::string_view text, std::size_t pos,
-                        std::string_view word);
-// The first place at or after `from` where `word` stands: its position, and
-// in `end` where it ends; npos when there is none.
-std::size_t find_keyword(std::string_view text, std::string_view word,
-                         std::size_t from, std::size_t& end);
 
 // The position just behind the string literal that opens at `quote`: behind
 // its closing quote, or the end of the record, where BASIC closes a literal
@@ -130,6 +133,16 @@ bool is_data_statement(std::string_view text, std::size_t pos);
 // interpreter reads the items as they stand, quotes, blanks and keywords
 // included.
 std::size_t data_items_end(std::string_view text, std::size_t from);
+
+// Whether THEN or ELSE, in any letter case, begins a word at `pos`: a
+// statement starts behind it.
+inline bool begins_then_or_else(std::string_view text, std::size_t pos) {
+  // Every character of the code comes here; few are a T or an E.
+  const char first = upper(text[pos]);
+  if (first != 'T' && first != 'E') return false;
+  return (word_at(text, pos, "THEN") || word_at(text, pos, "ELSE")) &&
+         begins_word_at(text, pos);
+}
 
 // Where a position stands, as BASIC reads the record.
 enum class Place { kCode, kString, kData };
@@ -173,8 +186,7 @@ void walk_statements(std::string_view text, std::size_t from, Visit&& visit) {
       in_data = true;
       statement_start = false;
       i += 3;
-    } else if ((word_at(text, i, "THEN") || word_at(text, i, "ELSE")) &&
-               begins_word_at(text, i)) {
+    } else if (begins_then_or_else(text, i)) {
       statement_start = true;
       i += 3;
     } else {

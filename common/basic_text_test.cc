@@ -41,6 +41,7 @@ TEST(BasicText, CarriageReturnsAtTheStartEndEmptyLines) {
       {"X\rY\n", "X\rY\n"}, {" \rX\n", " \rX\n"},     {"", ""},
   };
   for (auto [record, text] : cases) {
+    EXPECT_EQ(without_leading_carriage_returns(record), text);
     drop_leading_carriage_returns(record);
     EXPECT_EQ(record, text);
   }
@@ -89,41 +90,6 @@ TEST(BasicText, ALineNumberTooLargeToHoldHasNoValue) {
   EXPECT_EQ(line_number_value("PRINT"), std::nullopt);
 }
 
-TEST(BasicText, GotoAndGosubMayBeWrittenApart) {
-  struct Case {
-    std::string_view text;
-    std::string_view word;
-    std::size_t end;  // npos: the keyword does not stand at 0
-  };
-  const Case cases[] = {
-      {"GOTO 10", "GOTO ", 5},
-      {"GO TO 10", "GOTO ", 6},
-      {"GO   TO 10", "GOTO ", 8},
-      {"GO SUB 10", "GOSUB ", 7},
-      {"GO SUBTOTAL", "GOSUB", 6},
-      {"GO  TO10", "GOTO", 6},
-      // The interpreter refuses these: GO SUB takes one blank, and one
-      // blank then TO10 is GO and a name.
-      {"GO  SUB 10", "GOSUB ", npos},
-      {"GO TO10", "GOTO", npos},
-      {"GO TOTAL", "GOTO", npos},
-      {"GO\tTO 10", "GOTO ", npos},
-      {"GOTO10", "GOTO ", npos},
-      {"GO  TO", "GOTO ", npos},
-      {"GOSUB 10", "GOTO ", npos},
-      {"GO X", "GOTO", npos},
-      {"G O TO", "GOTO", npos},
-      {"go to 10", "GOTO ", npos},
-      // Only GOTO and GOSUB are written apart.
-      {"RE TURN 10", "RETURN ", npos},
-      {"THEN 10", "THEN ", 5},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.text));
-    EXPECT_EQ(keyword_end(c.text, 0, c.word), c.end);
-  }
-}
-
 TEST(BasicText, GoIsAKeywordOnlyWhereTheInterpreterReadsOne) {
   struct Case {
     std::string_view text;  // GO ends at 2
@@ -139,21 +105,6 @@ TEST(BasicText, GoIsAKeywordOnlyWhereTheInterpreterReadsOne) {
     SCOPED_TRACE(std::string(c.text));
     EXPECT_EQ(go_keyword_end(c.text, 2), c.end);
   }
-}
-
-TEST(BasicText, KeywordsAreFoundInEverySpelling) {
-  const std::string_view text = "ON X GO TO 10:GOSUB 20:GO SUB 30:GO";
-  std::vector<std::pair<std::size_t, std::size_t>> found;
-  std::size_t end = 0;
-  for (std::size_t at = find_keyword(text, "GOSUB ", 0, end);
-       at != std::string_view::npos;
-       at = find_keyword(text, "GOSUB ", at + 1, end))
-    found.emplace_back(at, end);
-  EXPECT_EQ(found, (std::vector<std::pair<std::size_t, std::size_t>>{
-                       {14, 20}, {23, 30}}));
-  EXPECT_EQ(find_keyword(text, "GOTO ", 0, end), 5u);
-  EXPECT_EQ(end, 11u);
-  EXPECT_EQ(find_keyword(text, "RETURN ", 0, end), std::string_view::npos);
 }
 
 TEST(BasicText, AStringLiteralEndsAtItsClosingQuoteOrTheRecord) {

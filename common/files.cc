@@ -61,7 +61,7 @@ bool SourceFile::open(const std::string& path) {
 void SourceFile::attach(int fd) {
   close();
   fd_ = fd;
-  pos_ = len_ = 0;
+  pos_ = len_ = scanned_ = 0;
   data_ended_ = ended_ = read_failed_ = false;
   line_end_chosen_ = false;
   line_end_ = '\n';
@@ -81,6 +81,7 @@ bool SourceFile::read_block() {
   if (pos_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + pos_, len_ - pos_);
     len_ -= pos_;
+    scanned_ -= pos_;
     pos_ = 0;
   }
   if (buffer_.size() < len_ + block_size_) buffer_.resize(len_ + block_size_);
@@ -128,52 +129,71 @@ void SourceFile::choose_line_end() {
   }
 }
 
-// A CR last among the bytes at hand stays untaken: only the byte after it
-// tells whether it belongs to a CR LF or stands before the end of the data.
-bool SourceFile::take_lf_line(std::string& record) {
-  const char* const at = buffer_.data() + pos_;
-  const std::size_t size = len_ - pos_;
-  const std::size_t before = find_byte(at, size, '\n');
-  std::size_t kept = before;
-  if (kept > 0 && at[kept - 1] == '\r') --kept;
-  record.append(at, kept);
-  if (before == size) {
-    pos_ += kept;
+// The record is taken where it stands: its line end becomes the single LF,
+// in place, and a CR right before an LF gives way to it.
+bool SourceFile::take_lf_line(std::string_view& record) {
+  char* const at = buffer_.data();
+  const std::size_t lf =
+      scanned_ + find_byte(at + scanned_, len_ - scanned_, '\n');
+  if (lf == len_) {
+    scanned_ = len_;
     return false;
   }
-  record += '\n';
-  pos_ += before + 1;
+  std::size_t end = lf + 1;
+  if (lf > pos_ && at[lf - 1] == '\r') {
+    at[lf - 1] = '\n';
+    end = lf;
+  }
+  record = std::string_view(at + pos_, end - pos_);
+  pos_ = scanned_ = lf + 1;
   return true;
 }
 
-bool SourceFile::take_cr_line(std::string& record) {
-  const char* const at = buffer_.data() + pos_;
-  const std::size_t size = len_ - pos_;
-  const std::size_t before = find_byte(at, size, '\r');
-  record.append(at, before);
-  pos_ += before;
-  if (before + 1 >= size) return false;
-  record += '\n';
-  ++pos_;
+// A file without LF has been read whole, so a CR last among the bytes at
+// hand stands right before the end of the data, and ends no line.
+bool SourceFile::take_cr_line(std::string_view& record) {
+  char* const at = buffer_.data();
+  const std::size_t cr =
+      scanned_ + find_byte(at + scanned_, len_ - scanned_, '\r');
+  if (cr + 1 >= len_) {
+    scanned_ = len_;
+    return false;
+  }
+  at[cr] = '\n';
+  record = std::string_view(at + pos_, cr + 1 - pos_);
+  pos_ = scanned_ = cr + 1;
   return true;
 }
 
-bool SourceFile::take_line(std::string& record) {
+bool SourceFile::take_line(std::string_view& record) {
   return line_end_ == '\r' ? take_cr_line(record) : take_lf_line(record);
 }
 
-bool SourceFile::read_record(std::string& record) {
-  record.clear();
+// The last line arrives without a line end, and a CR right before the end
+// of the data is lost.
+bool SourceFile::take_rest(std::string_view& record) {
+  std::size_t end = len_;
+  if (end > pos_ && buffer_[end - 1] == '\r') --end;
+  record = std::string_view(buffer_.data() + pos_, end - pos_);
+  pos_ = scanned_ = len_;
+  ended_ = true;
+  return !record.empty();
+}
+
+bool SourceFile::read_record(std::string_view& record) {
+  record = {};
   if (ended_) return false;
   if (!line_end_chosen_) choose_line_end();
-  while (!take_line(record)) {
-    if (!read_block()) {
-      pos_ = len_;  // a CR right before the end of the data is lost
-      ended_ = true;
-      break;
-    }
-  }
-  return !record.empty();
+  while (!take_line(record))
+    if (!read_block()) return take_rest(record);
+  return true;
+}
+
+bool SourceFile::read_record(std::string& record) {
+  std::string_view taken;
+  const bool read = read_record(taken);
+  record.assign(taken);
+  return read;
 }
 
 // What was written so far stays on disk when a run ends early.

@@ -36,7 +36,10 @@ class SourceFile {
   void close();
   bool is_open() const { return fd_ >= 0; }
 
-  // Fills `record` with the next record; false once the data has ended.
+  // The next record, in the reader's own buffer: valid until the next read
+  // or close.  False once the data has ended.
+  bool read_record(std::string_view& record);
+  // The same, copied into `record`.
   bool read_record(std::string& record);
   // Whether the data ended at a read error rather than at its end: a pass
   // that rewrites a file of its own must not take a short read for the end.
@@ -53,18 +56,22 @@ class SourceFile {
   void choose_line_end();
   // Whether the bytes at hand from `from` on hold `byte`.
   bool at_hand_holds(char byte, std::size_t from) const;
-  // Moves the bytes at hand up to the next line end into `record`; true
-  // when that completed the record, false when more data is needed.
-  bool take_line(std::string& record);
-  bool take_lf_line(std::string& record);
-  bool take_cr_line(std::string& record);
+  // Takes the bytes at hand up to the next line end as the record; false
+  // when they hold no line end yet.
+  bool take_line(std::string_view& record);
+  bool take_lf_line(std::string_view& record);
+  bool take_cr_line(std::string_view& record);
+  // The last record, the bytes at hand when the data has ended.
+  bool take_rest(std::string_view& record);
 
   int fd_ = -1;
   std::size_t block_size_;
-  // The bytes read and not taken yet are buffer_[pos_, len_).
+  // The bytes read and not taken yet are buffer_[pos_, len_); those before
+  // scanned_ hold no line end.
   std::vector<char> buffer_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
+  std::size_t scanned_ = 0;
   bool data_ended_ = false;  // nothing more to read: end, ^Z or error
   bool ended_ = false;       // every record has been delivered
   bool read_failed_ = false;

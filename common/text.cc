@@ -24,6 +24,14 @@ void replace_tabs_outside_strings(std::string& record) {
   }
 }
 
+std::string_view tabs_outside_strings_replaced(std::string_view record,
+                                               std::string& copy) {
+  if (record.find('\t') == std::string_view::npos) return record;
+  copy.assign(record);
+  replace_tabs_outside_strings(copy);
+  return copy;
+}
+
 int find_text(std::string_view text, std::string_view pattern, int start) {
   if (pattern.empty() || start < 0 ||
       static_cast<std::size_t>(start) > text.size())
@@ -47,6 +55,15 @@ std::int32_t to_number(std::string_view text) {
     value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
   if (negative) value = 0u - value;
   return static_cast<std::int32_t>(value);
+}
+
+// Every record of a run may come here: a loop without an early end, which
+// the compiler turns into a few wide comparisons.
+bool has_lower_case_letter(std::string_view text) {
+  unsigned found = 0;
+  for (const char c : text)
+    found |= static_cast<unsigned char>(c - 'a') < 26u;
+  return found != 0;
 }
 
 void upper_case(std::string& text) {

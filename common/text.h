@@ -18,6 +18,10 @@ void replace_tabs(std::string& record);
 // The same, but a tab inside a string literal stays: BASIC prints it, so a
 // blank there would change what the program does.
 void replace_tabs_outside_strings(std::string& record);
+// The same for a record that is not to be changed: the record itself when
+// it holds no tab, otherwise `copy` with the tabs replaced.
+std::string_view tabs_outside_strings_replaced(std::string_view record,
+                                               std::string& copy);
 
 // Position of the first occurrence of `pattern` in `text` at or after
 // `start`, counted from the beginning of `text`; -1 when there is none or
@@ -28,6 +32,9 @@ int find_text(std::string_view text, std::string_view pattern, int start = 0);
 // optional sign, then digits up to the first non-digit.  Never fails: text
 // without digits gives 0, and overflow wraps modulo 2^32.
 std::int32_t to_number(std::string_view text);
+
+// Whether the text holds a letter from a to z.
+bool has_lower_case_letter(std::string_view text);
 
 // Changes the letters a to z, and nothing else, to upper case.
 void upper_case(std::string& text);

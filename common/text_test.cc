@@ -80,6 +80,24 @@ TEST(ReplaceTabsOutsideStrings, KeepsTheTabsOfStringLiterals) {
             " PRINT \"A\tB\" ;\"C\t\n");  // an open literal runs to the end
 }
 
+TEST(ReplaceTabsOutsideStrings, CopiesOnlyARecordThatHoldsATab) {
+  std::string copy;
+  const std::string_view plain = "PRINT \"A B\"\n";
+  EXPECT_EQ(tabs_outside_strings_replaced(plain, copy).data(), plain.data());
+  const std::string_view tabbed = "\tPRINT\t\"A\tB\"\n";
+  const std::string_view replaced = tabs_outside_strings_replaced(tabbed, copy);
+  EXPECT_EQ(replaced, " PRINT \"A\tB\"\n");
+  EXPECT_EQ(replaced.data(), copy.data());
+}
+
+TEST(LowerCaseLetter, IsAnyLetterFromAToZ) {
+  EXPECT_FALSE(has_lower_case_letter(""));
+  EXPECT_FALSE(has_lower_case_letter("10 PRINT \"A$\" ' NOTE `{@[\xE4"));
+  EXPECT_TRUE(has_lower_case_letter("10 PRINT X ' note"));
+  EXPECT_TRUE(has_lower_case_letter(std::string(100, 'A') + "z"));
+  EXPECT_TRUE(has_lower_case_letter("a" + std::string(100, 'A')));
+}
+
 TEST(Visible, ShowsControlCharactersAsCarets) {
   EXPECT_EQ(visible("10 PRINT \x1b[2J\n"), "10 PRINT ^[[2J\n");
   EXPECT_EQ(visible("A\tB\x7f\x01\r\n"), "A\tB^?^A^M\n");

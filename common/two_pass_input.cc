@@ -22,6 +22,7 @@ bool TwoPassInput::open(const std::string& path) {
   second_pass_ = false;
   first_pass_records_ = 0;
   kept_.clear();
+  kept_ends_.clear();
   next_ = 0;
   if (path == "-") {
     keep_records_ = passes_ == Passes::kTwo;
@@ -32,13 +33,13 @@ bool TwoPassInput::open(const std::string& path) {
   return file_.open(path);
 }
 
-bool TwoPassInput::read_from_file(std::string& record) {
+bool TwoPassInput::read_from_file(std::string_view& record) {
   if (!file_.read_record(record)) return false;
   if (first_) {
     first_ = false;
     if (record.starts_with(kByteOrderMark)) {
       byte_order_mark_ = true;
-      record.erase(0, kByteOrderMark.size());
+      record.remove_prefix(kByteOrderMark.size());
       // A file holding only the mark holds no record.
       if (record.empty()) return file_.read_record(record);
     }
@@ -46,16 +47,27 @@ bool TwoPassInput::read_from_file(std::string& record) {
   return true;
 }
 
-bool TwoPassInput::read_record(std::string& record) {
+bool TwoPassInput::read_record(std::string_view& record) {
   if (replaying_) {
-    if (next_ >= kept_.size()) return false;
-    record = kept_[next_++];
+    if (next_ >= kept_ends_.size()) return false;
+    const std::size_t begin = next_ == 0 ? 0 : kept_ends_[next_ - 1];
+    record = std::string_view(kept_).substr(begin, kept_ends_[next_++] - begin);
     return true;
   }
   if (!read_from_file(record)) return false;
-  if (keep_records_) kept_.push_back(record);
+  if (keep_records_) {
+    kept_.append(record);
+    kept_ends_.push_back(kept_.size());
+  }
   if (!second_pass_) ++first_pass_records_;
   return true;
+}
+
+bool TwoPassInput::read_record(std::string& record) {
+  std::string_view taken;
+  const bool read = read_record(taken);
+  record.assign(taken);
+  return read;
 }
 
 bool TwoPassInput::read_failed() const {

@@ -30,7 +30,10 @@ class TwoPassInput {
   // Opens the file exactly as named, "-" for standard input; false (with
   // `error` set) when it cannot be read.
   bool open(const std::string& path);
-  // The next record of the pass in hand; false at the end of its data.
+  // The next record of the pass in hand, valid until the next read; false
+  // at the end of its data.
+  bool read_record(std::string_view& record);
+  // The same, copied into `record`.
   bool read_record(std::string& record);
   // Whether the pass in hand ended at a read error rather than at the end.
   bool read_failed() const;
@@ -45,7 +48,7 @@ class TwoPassInput {
   void close() { file_.close(); }
 
  private:
-  bool read_from_file(std::string& record);
+  bool read_from_file(std::string_view& record);
 
   Passes passes_;
   std::string path_;
@@ -56,7 +59,10 @@ class TwoPassInput {
   bool first_ = true;
   bool byte_order_mark_ = false;
   std::uint64_t first_pass_records_ = 0;
-  std::vector<std::string> kept_;
+  // The records kept for the second pass, one after the other, and where
+  // each one ends.
+  std::string kept_;
+  std::vector<std::size_t> kept_ends_;
   std::size_t next_ = 0;
 };
 

@@ -7,12 +7,18 @@ namespace {
 // What makes the letters of a form the start of a longer name instead.
 bool continues_a_name(char c) { return is_letter_or_digit(c) || c == '.'; }
 
+constexpr bool all_begin_with_dollar() {
+  for (std::string_view form : kMetacommands)
+    if (form[0] != '$') return false;
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::string_view> comment_form_at(std::string_view text,
                                                 std::size_t pos,
                                                 bool statement_start) {
-  if (pos >= text.size()) return std::nullopt;
+  if (pos >= text.size() || !may_begin_comment(text[pos])) return std::nullopt;
   const std::string_view rest = text.substr(pos);
   for (std::string_view form : kCommentForms) {
     if (!rest.starts_with(form)) continue;
@@ -30,7 +36,8 @@ std::optional<Comment> find_comment(std::string_view record, std::size_t from) {
   std::optional<Comment> found;
   walk_statements(
       record, from, [&](std::size_t i, Place place, bool statement_start) {
-        if (place != Place::kCode) return false;
+        if (place != Place::kCode || !may_begin_comment(record[i]))
+          return false;
         if (const auto form = comment_form_at(record, i, statement_start)) {
           found = Comment{i, *form};
           return true;
@@ -50,6 +57,9 @@ bool first_statement_is_comment(std::string_view record,
 }
 
 bool holds_metacommand(std::string_view text) {
+  // Every metacommand begins with a dollar sign, which few records hold.
+  static_assert(all_begin_with_dollar());
+  if (text.find('$') == std::string_view::npos) return false;
   for (std::string_view form : kMetacommands)
     if (text.find(form) != std::string_view::npos) return true;
   return false;

@@ -53,6 +53,14 @@ struct Comment {
   bool operator==(const Comment&) const = default;
 };
 
+// Whether a comment form may begin with `c`: every character of a record's
+// code is tried, and few begin one.
+inline bool may_begin_comment(char c) {
+  for (std::string_view form : kCommentForms)
+    if (form[0] == c) return true;
+  return false;
+}
+
 // The form (first in table order) that validly starts a comment at `pos` of
 // `text`, or none.  `statement_start` tells whether `pos` is the start of a
 // statement; the caller knows that `pos` is outside string literals.

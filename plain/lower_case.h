@@ -7,10 +7,10 @@
 
 namespace kv::plain {
 
-// Whether the record holds a reference keyword (one of the scan's table:
-// GOTO or GO TO, GOSUB or GO SUB, THEN, ELSE, RESUME, RETURN, RESTORE, RUN,
-// ERL, DELETE, CHAIN) written with a lower-case letter, as a word of its
-// own, in its code: not in a string literal, a comment or the items of a
+// Whether the record holds a reference keyword (one of those the scan
+// reads: GOTO or GO TO, GOSUB or GO SUB, THEN, ELSE, RESUME, RETURN,
+// RESTORE, RUN, ERL, DELETE, CHAIN) written with a lower-case letter, as a
+// word of its own, in its code: not in a string literal, a comment or the items of a
 // DATA statement.  Tabs count as blanks.
 bool has_lower_case_keyword(std::string_view record);
 

@@ -140,11 +140,11 @@ class FileIo : public PassIo {
         trim_(options.trim_pass),
         watch_case_(!options.lowercase_scan) {}
 
-  bool read_record(std::string& record) override {
+  bool read_record(std::string_view& record) override {
     if (!input_.read_record(record)) return false;
     if (watch_case_ && lower_case_record_.empty() &&
         has_lower_case_keyword(record))
-      lower_case_record_ = record;
+      lower_case_record_.assign(record);
     return true;
   }
   // The first record of pass 1 whose lower-case keywords went unseen.

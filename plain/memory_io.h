@@ -15,7 +15,7 @@ class MemoryIo : public PassIo {
   explicit MemoryIo(std::vector<std::string> records)
       : records_(std::move(records)) {}
 
-  bool read_record(std::string& record) override {
+  bool read_record(std::string_view& record) override {
     if (next_ >= records_.size() || next_ == fail_at) return false;
     record = records_[next_++];
     return true;

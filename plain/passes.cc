@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <string_view>
 
 #include "common/basic_text.h"
 #include "common/text.h"
@@ -39,6 +40,43 @@ class RisingNumbers {
   std::optional<std::int32_t> last_;
 };
 
+// A record as both passes read it: the carriage returns at its start go
+// (each ends an empty line of its own), and tabs separate keywords and
+// numbers as blanks do; in a string literal a tab is printed, and stays.
+// `copy` holds the record when a tab had to go.
+std::string_view as_read(std::string_view record, std::string& copy) {
+  return tabs_outside_strings_replaced(without_leading_carriage_returns(record),
+                                       copy);
+}
+
+// The text that pass 1 scans for references, from `from` on; none when
+// the record's first statement is a comment, which is no reference by the
+// rule that comment removal follows too.  `upper` receives the record in
+// capitals with /L.
+std::optional<std::string_view> scanned_text(std::string_view record,
+                                             std::size_t text,
+                                             const Options& options,
+                                             std::string& upper,
+                                             std::size_t& from) {
+  from = 0;
+  const std::size_t first = skip_blanks(record, text);
+  if (first == record.size()) return record;
+  if (options.lowercase_scan) {
+    upper.assign(record);
+    upper_case(upper);
+    record = upper;
+  }
+  if (record.substr(first).starts_with("DATA ")) {
+    // The items of DATA are no statements, but a statement may follow the
+    // DATA statement on the same line.
+    from = data_items_end(record, first);
+    if (from == record.size()) return std::nullopt;
+  } else if (first_statement_is_comment(record, first)) {
+    return std::nullopt;
+  }
+  return record;
+}
+
 }  // namespace
 
 PassResult pass_one(PassIo& io, const Options& options, ScanState& state,
@@ -50,54 +88,39 @@ PassResult pass_one(PassIo& io, const Options& options, ScanState& state,
   }
   bool processed_any = false;
   RisingNumbers order;
-  std::string record;
-  while (io.read_record(record)) {
-    if (!processed_any && is_tokenized(record))
+  std::string_view read;
+  std::string copy, upper;
+  while (io.read_record(read)) {
+    if (!processed_any && is_tokenized(read))
       return {PassError::kBinarySource, {}};
-    drop_leading_carriage_returns(record);
+    const std::string_view record = as_read(read, copy);
     if (is_left_out(record)) continue;
-    // Tabs separate keywords and numbers as blanks do; in a string literal
-    // a tab is printed, and stays.
-    kv::replace_tabs_outside_strings(record);
+    const LineNumberField field = line_number_field(record);
     // A number alone deletes a line; it has no text to scan.
-    if (is_number_alone(record)) continue;
+    if (is_number_alone(record, field)) continue;
 
-    std::string field;
-    if (has_line_number(record)) {
-      field = line_number_digits(record);
-      if (field.size() > kLongestField)
-        return {PassError::kInvalidLineNumber, record};
-      io.show_field(1, field);
-      state.current_line = to_number(field);
+    const std::string_view digits = record.substr(field.begin, field.size());
+    if (!field.empty()) {
+      if (digits.size() > kLongestField)
+        return {PassError::kInvalidLineNumber, std::string(record)};
+      io.show_field(1, digits);
+      state.current_line = to_number(digits);
       if (!order.take(state.current_line))
-        return {PassError::kOutOfOrder, record};
+        return {PassError::kOutOfOrder, std::string(record)};
     }
 
     if (!processed_any) {
       processed_any = true;
-      first_line = field;
+      first_line = digits;
       if (options.rework_returns) {
         if (state.current_line < 3) return {PassError::kStartingLineNumber, {}};
         note_reference(state);
       }
     }
 
-    std::size_t scan_from = 0;
-    const std::size_t first = skip_blanks(record, text_start(record));
-    if (first < record.size()) {
-      if (options.lowercase_scan) upper_case(record);
-      if (std::string_view(record).substr(first).starts_with("DATA ")) {
-        // The items of DATA are no statements, but a statement may follow
-        // the DATA statement on the same line.
-        scan_from = data_items_end(record, first);
-        if (scan_from == record.size()) continue;
-      } else if (first_statement_is_comment(record, first)) {
-        // What a comment line says is no reference, by the rule that
-        // comment removal follows too.
-        continue;
-      }
-    }
-    scan_keywords(record, scan_from, state);
+    std::size_t from = 0;
+    const auto scanned = scanned_text(record, field.end, options, upper, from);
+    if (scanned) scan_keywords(*scanned, from, state);
   }
   // A read error would pass for the end of the input and cut the output
   // short under a report of success.
@@ -107,20 +130,27 @@ PassResult pass_one(PassIo& io, const Options& options, ScanState& state,
 
 namespace {
 
+// Whether the options change the text of a record that keeps (`referenced`)
+// or loses its number, beyond taking the number away.
+bool rewrites(const Options& options, bool referenced) {
+  return options.rework_returns || options.remove_comments ||
+         (options.indent_lines && !referenced);
+}
+
 // Writes a record by the output rule: the number stays on a referenced
 // line; otherwise it goes, with the blanks in front of it, or with /I
 // becomes blanks, so the statement keeps its column.  With /C the comment
-// is cut first.
-bool write_record(PassIo& io, const Options& options, std::string& record,
-                  bool referenced) {
-  const LineNumberField field = line_number_field(record);
-  std::size_t from = 0;
-  if (!referenced) {
-    if (options.indent_lines)
-      record.replace(field.begin, field.size(), field.size(), ' ');
-    else
-      from = field.end;
-  }
+// is cut first, and with /R the RETURN statements are reworked.  A record
+// that no option changes is written as it was read.
+bool write_record(PassIo& io, const Options& options, std::string_view read,
+                  const LineNumberField& field, bool referenced,
+                  std::string& record) {
+  const std::size_t from = referenced || options.indent_lines ? 0 : field.end;
+  if (!rewrites(options, referenced)) return io.write(read.substr(from));
+  record.assign(read);
+  if (options.rework_returns) replace_returns(record, options);
+  if (!referenced && options.indent_lines)
+    record.replace(field.begin, field.size(), field.size(), ' ');
   if (options.remove_comments) {
     if (const auto comment = cut_comment(record)) {
       if (settle_comment(record, *comment, options, referenced)) return true;
@@ -129,7 +159,6 @@ bool write_record(PassIo& io, const Options& options, std::string& record,
   }
   return io.write(std::string_view(record).substr(from));
 }
-
 // Whether `line` is the first line at or above some thresholds, which it
 // then takes away.
 bool first_line_past(std::set<std::int32_t>& thresholds, std::int32_t line) {
@@ -152,30 +181,30 @@ PassResult pass_two(PassIo& io, const Options& options,
   }
   // The thresholds of the ERL comparisons not yet reached, lowest first.
   std::set<std::int32_t> thresholds = references.thresholds();
-  std::string record;
-  while (io.read_record(record)) {
-    drop_leading_carriage_returns(record);
+  std::string_view read;
+  std::string copy, rewritten;
+  while (io.read_record(read)) {
+    const std::string_view record = as_read(read, copy);
     if (is_left_out(record)) continue;
-    kv::replace_tabs_outside_strings(record);
 
     bool referenced = true;
-    if (has_line_number(record)) {
-      if (is_number_alone(record)) {
+    const LineNumberField field = line_number_field(record);
+    if (!field.empty()) {
+      if (is_number_alone(record, field)) {
         // Written alone, it deletes a line when the program loads, as it
         // did before; /C drops it.
         if (options.remove_comments) continue;
         if (!io.write(record)) return {PassError::kCantWrite, {}};
         continue;
       }
-      const std::string_view field = line_number_digits(record);
-      io.show_field(2, field);
-      const std::int32_t line = to_number(field);
+      const std::string_view digits = record.substr(field.begin, field.size());
+      io.show_field(2, digits);
+      const std::int32_t line = to_number(digits);
       // Every line passes the thresholds it reaches, referred to or not.
       const bool past = first_line_past(thresholds, line);
       referenced = references.contains(line) || past;
     }
-    if (options.rework_returns) replace_returns(record, options);
-    if (!write_record(io, options, record, referenced))
+    if (!write_record(io, options, record, field, referenced, rewritten))
       return {PassError::kCantWrite, {}};
   }
   if (io.read_failed()) return {PassError::kCantRead, {}};

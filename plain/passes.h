@@ -16,8 +16,9 @@ namespace kv::plain {
 class PassIo {
  public:
   virtual ~PassIo() = default;
-  // The next record of the input, false at its end.
-  virtual bool read_record(std::string& record) = 0;
+  // The next record of the input, valid until the next read; false at its
+  // end.
+  virtual bool read_record(std::string_view& record) = 0;
   // Whether the input ended at a read error rather than at its end.
   virtual bool read_failed() const = 0;
   // Closes the input at the end of pass 1 and opens it again for pass 2.

@@ -21,10 +21,10 @@ bool is_return_word(std::string_view text, std::size_t at) {
          (behind >= text.size() || !is_name_char(text[behind]));
 }
 
-bool first_statement_is_data(const std::string& record) {
-  const std::size_t data = record.find("DATA ");
-  return data != std::string::npos &&
-         data == skip_blanks(record, text_start(record));
+// Only the line number and blanks stand before the first statement.
+bool first_statement_is_data(std::string_view record) {
+  return record.substr(skip_blanks(record, text_start(record)))
+      .starts_with("DATA ");
 }
 
 }  // namespace
@@ -56,7 +56,23 @@ bool settle_comment(std::string& record, const Comment& comment,
   return false;
 }
 
+namespace {
+
+// Whether RETURN stands anywhere in the record, in capitals or, with /L,
+// in any letter case.
+bool holds_return(std::string_view record, const Options& options) {
+  if (!options.lowercase_scan)
+    return record.find(kReturn) != std::string_view::npos;
+  for (std::size_t at = 0; at < record.size(); ++at)
+    if (word_at(record, at, kReturn)) return true;
+  return false;
+}
+
+}  // namespace
+
 void replace_returns(std::string& record, const Options& options) {
+  // Most records hold no RETURN at all.
+  if (!holds_return(record, options)) return;
   std::string copy = record;
   if (options.lowercase_scan) upper_case(copy);
   copy += "  ";

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/basic_text.h"
+#include "common/line_references.h"
 #include "common/text.h"
 
 namespace kv::plain {
@@ -86,13 +87,10 @@ void read_comparison_before(std::string_view record, std::size_t erl,
 
 }  // namespace
 
-void read_erl_comparisons(std::string_view record, std::size_t from,
+void read_erl_comparisons(std::string_view record, std::size_t erl,
                           ScanState& state) {
-  for (std::size_t at = record.find("ERL", from); at != std::string_view::npos;
-       at = record.find("ERL", at + 1)) {
-    read_comparison_after(record, at + 3, state);
-    read_comparison_before(record, at, state);
-  }
+  read_comparison_after(record, erl + 3, state);
+  read_comparison_before(record, erl, state);
 }
 
 void note_reference(ScanState& state) {
@@ -154,37 +152,44 @@ void read_number_after_file_name(std::string_view record, std::size_t start,
 
 namespace {
 
-void read_numbers(const ReferenceKeyword& keyword, std::string_view record,
-                  std::size_t behind, ScanState& state) {
-  switch (keyword.numbers) {
-    case NumberForm::kOne:
-      read_single_number(record, behind, state);
-      return;
-    case NumberForm::kList:
-      read_number_list(record, behind, state);
-      return;
-    case NumberForm::kRange:
-      read_range(record, behind, state);
-      return;
-    case NumberForm::kAfterFileName:
-      read_number_after_file_name(record, behind, state);
-      return;
-  }
+// ERL, then a blank, an operator or a blank and an operator, then the
+// number: ERL = 100, ERL<110, ERL 120.
+void read_erl_number(std::string_view record, std::size_t behind,
+                     ScanState& state) {
+  std::size_t pos = behind;
+  if (pos < record.size() && record[pos] == ' ') ++pos;
+  if (pos < record.size() && is_operator(record[pos])) ++pos;
+  if (pos > behind) read_single_number(record, pos, state);
 }
 
-// BASIC also takes GOTO100 or THEN100: a keyword that ends in a blank is
-// found without it too, where a digit follows at once.
-void read_numbers_run_in(const ReferenceKeyword& keyword,
-                         std::string_view record, std::size_t from,
-                         ScanState& state) {
-  if (!keyword.text.ends_with(' ') || keyword.text.starts_with("ERL")) return;
-  const std::string_view word = keyword.text.substr(0, keyword.text.size() - 1);
-  std::size_t behind = 0;
-  for (std::size_t at = find_keyword(record, word, from, behind);
-       at != std::string_view::npos;
-       at = find_keyword(record, word, at + 1, behind)) {
-    if (behind < record.size() && is_digit(record[behind]))
-      read_numbers(keyword, record, behind, state);
+// Whether a keyword that runs into its number is followed by one, or by a
+// blank; the readers then pass over the blanks.
+bool number_may_follow(std::string_view record, std::size_t behind) {
+  return behind < record.size() &&
+         (record[behind] == ' ' || is_digit(record[behind]));
+}
+
+void read_numbers(const LineKeywordMatch& match, std::string_view record,
+                  ScanState& state) {
+  const LineKeyword& keyword = *match.keyword;
+  if (keyword.runs_in && !number_may_follow(record, match.end)) return;
+  switch (keyword.numbers) {
+    case LineNumbers::kOne:
+      read_single_number(record, match.end, state);
+      return;
+    case LineNumbers::kList:
+      read_number_list(record, match.end, state);
+      return;
+    case LineNumbers::kRange:
+      read_range(record, match.end, state);
+      return;
+    case LineNumbers::kComparison:
+      read_erl_number(record, match.end, state);
+      read_erl_comparisons(record, match.begin, state);
+      return;
+    case LineNumbers::kAfterFileName:
+      read_number_after_file_name(record, match.end, state);
+      return;
   }
 }
 
@@ -192,15 +197,11 @@ void read_numbers_run_in(const ReferenceKeyword& keyword,
 
 void scan_keywords(std::string_view record, std::size_t from,
                    ScanState& state) {
-  for (const ReferenceKeyword& keyword : kReferenceKeywords) {
-    std::size_t behind = 0;
-    for (std::size_t at = find_keyword(record, keyword.text, from, behind);
-         at != std::string_view::npos;
-         at = find_keyword(record, keyword.text, at + 1, behind))
-      read_numbers(keyword, record, behind, state);
-    read_numbers_run_in(keyword, record, from, state);
-  }
-  read_erl_comparisons(record, from, state);
+  for_each_line_keyword(record, from, true, [&](const LineKeywordMatch& match) {
+    // What LIST, LLIST and EDIT show or edit is no line the program needs.
+    if (match.keyword->lines != LinesOf::kListing)
+      read_numbers(match, record, state);
+  });
 }
 
 }  // namespace kv::plain

@@ -1,7 +1,6 @@
 // The reference scan: which line numbers some statement refers to.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -66,51 +65,21 @@ void read_range(std::string_view record, std::size_t start, ScanState& state);
 void read_number_after_file_name(std::string_view record, std::size_t start,
                                  ScanState& state);
 
-// What follows a reference keyword.
-enum class NumberForm {
-  kOne,            // one line number: THEN 100, RESUME 200
-  kList,           // a list: GOTO 10, ON X GOSUB 10,20 30
-  kRange,          // DELETE's line or range
-  kAfterFileName,  // CHAIN's start line, behind the file name
-};
-
-struct ReferenceKeyword {
-  std::string_view text;  // as keyword_end matches it: GOTO also as GO TO
-  NumberForm numbers;
-};
-
-// The single list of the keywords that refer to line numbers.  Matched
-// exactly, blanks and signs included: "ERL >=" is no reference.
-inline constexpr std::array<ReferenceKeyword, 17> kReferenceKeywords = {{
-    {"GOSUB ", NumberForm::kList},
-    {"GOTO ", NumberForm::kList},
-    {"THEN ", NumberForm::kOne},
-    {"ERL =", NumberForm::kOne},
-    {"ERL >", NumberForm::kOne},
-    {"ERL <", NumberForm::kOne},
-    {"ERL=", NumberForm::kOne},
-    {"ERL>", NumberForm::kOne},
-    {"ERL<", NumberForm::kOne},
-    {"ERL ", NumberForm::kOne},
-    {"RESUME ", NumberForm::kOne},
-    {"RETURN ", NumberForm::kOne},
-    {"ELSE ", NumberForm::kOne},
-    {"RESTORE ", NumberForm::kOne},
-    {"RUN ", NumberForm::kOne},
-    {"DELETE", NumberForm::kRange},
-    {"CHAIN", NumberForm::kAfterFileName},
-}};
-
-// Finds every comparison of ERL with a number, in either order and with any
-// relational operator (ERL <> 730, 170 = ERL, ERL <= 1340), and enters its
-// threshold.
-void read_erl_comparisons(std::string_view record, std::size_t from,
+// The comparisons of the ERL at `erl` with a number, in either order and
+// with any relational operator (ERL <> 730, 170 = ERL, ERL <= 1340): enters
+// their thresholds.
+void read_erl_comparisons(std::string_view record, std::size_t erl,
                           ScanState& state);
 
-// Reads the numbers behind every occurrence of every keyword at or after
-// `from`, wherever it stands (string literals and comments included: an
-// extra kept number does no harm, a lost one breaks a jump), and the ERL
-// comparisons.
+// Reads the numbers behind every reference keyword (those of
+// common/line_references.h but the listing commands LIST, LLIST and EDIT)
+// written in capitals at or after `from`, wherever it stands: in string
+// literals, comments and longer words too, for an extra kept number does
+// no harm and a lost one breaks a jump.  Pass an upper-cased copy to find
+// them in lower case.  Behind GOTO, GOSUB, THEN, ELSE, RESTORE, RESUME,
+// RETURN and RUN a blank or the number itself must follow (GOTO100); ERL
+// takes a blank, an operator (ERL =, ERL>) or both: "ERL >=" is no
+// reference, but its comparison gives a threshold like every other.
 void scan_keywords(std::string_view record, std::size_t from, ScanState& state);
 
 }  // namespace kv::plain

@@ -32,8 +32,13 @@ TrimPass::TrimPass(Run& run, WholeFile& output, const FileName& name,
 void TrimPass::write(std::string_view text) {
   for (std::size_t end = text.find('\n'); end != std::string_view::npos;
        end = text.find('\n')) {
-    partial_.append(text.substr(0, end + 1));
-    loop_.take(std::exchange(partial_, {}));
+    if (partial_.empty()) {
+      loop_.take(text.substr(0, end + 1));
+    } else {
+      partial_.append(text.substr(0, end + 1));
+      loop_.take(partial_);
+      partial_.clear();
+    }
     text.remove_prefix(end + 1);
   }
   partial_.append(text);
@@ -41,7 +46,8 @@ void TrimPass::write(std::string_view text) {
 
 void TrimPass::finish() {
   if (!partial_.empty() && partial_.back() == '\r') partial_.pop_back();
-  if (!partial_.empty()) loop_.take(std::exchange(partial_, {}));
+  if (!partial_.empty()) loop_.take(partial_);
+  partial_.clear();
   loop_.finish();
   run_.screen().show_finalizing();
 }

@@ -1,6 +1,7 @@
 #include "plain/trim_rules.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <utility>
 
@@ -13,6 +14,13 @@ namespace kv::plain {
 namespace {
 
 constexpr std::string_view kSeparators = ":,()*+-\\;=^<>/";
+
+// Every character of a record is looked up here.
+constexpr auto kIsSeparator = [] {
+  std::array<bool, 256> table{};
+  for (const char c : kSeparators) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
 
 // Where the first statement of a record starts: behind its line number and
 // the blanks after it.  Used to find a DATA statement (`10DATA 1` is one).
@@ -68,23 +76,38 @@ void remove_trailing_blanks(std::string& record) {
 
 }  // namespace
 
-bool is_separator(char c) {
-  return c != '\0' && kSeparators.find(c) != std::string_view::npos;
-}
+bool is_separator(char c) { return kIsSeparator[static_cast<unsigned char>(c)]; }
 
 int first_statement_start(std::string_view record) {
   const std::size_t at = skip_blanks(record, text_start(record));
   return at < record.size() && record[at] != '\n' ? static_cast<int>(at) : -1;
 }
 
+namespace {
+
+// The first "DATA " of the record, in any letter case; -1 when none.
+int first_data(std::string_view record) {
+  for (std::size_t at = 0; at + 4 < record.size(); ++at)
+    if (record[at + 4] == ' ' && word_at(record, at, "DATA"))
+      return static_cast<int>(at);
+  return -1;
+}
+
+}  // namespace
+
 bool starts_with_data_statement(std::string_view record) {
-  const int data = find_text(upper_cased(record), "DATA ");
+  const int data = first_data(record);
   return data >= 0 && data == first_statement_start(record);
 }
 
 std::string squeeze(std::string_view record) {
   std::string squeezed;
-  squeezed.reserve(record.size());
+  squeeze(record, squeezed);
+  return squeezed;
+}
+
+void squeeze(std::string_view record, std::string& squeezed) {
+  squeezed.clear();
   bool in_string = false;
   std::size_t statement = opening_statement(record);
   std::size_t at = keep_line_number(record, squeezed);
@@ -118,14 +141,19 @@ std::string squeeze(std::string_view record) {
       ++at;
     }
   }
-  return squeezed;
 }
 
 void trim_record(std::string& record) {
+  std::string squeezed;
+  trim_record(record, squeezed);
+}
+
+void trim_record(std::string& record, std::string& squeezed) {
   remove_leading_blanks(record);
   remove_trailing_blanks(record);
   if (starts_with_data_statement(record)) return;
-  record = squeeze(record);
+  squeeze(record, squeezed);
+  record.swap(squeezed);
 }
 
 namespace {
@@ -151,12 +179,13 @@ bool is_comment_line(std::string_view record) {
 TrimLoop::TrimLoop(Sink write, CounterShown show_counter)
     : write_(std::move(write)), show_counter_(std::move(show_counter)) {}
 
-void TrimLoop::take(std::string record) {
-  drop_leading_carriage_returns(record);
+void TrimLoop::take(std::string_view record) {
+  record_.assign(record);
+  drop_leading_carriage_returns(record_);
   if (holding_)
-    follow_held(std::move(record));
+    follow_held(record_);
   else
-    handle(std::move(record));
+    handle(record_);
 }
 
 void TrimLoop::finish() {
@@ -166,22 +195,22 @@ void TrimLoop::finish() {
   held_.clear();
 }
 
-void TrimLoop::handle(std::string record) {
+void TrimLoop::handle(std::string& record) {
   // A record that carries nothing is skipped uncounted.
   if (is_empty_record(record)) return;
   ++counter_;
   if (show_counter_) show_counter_(counter_);
-  trim_record(record);
+  trim_record(record, squeezed_);
   if (!is_comment_line(record)) {
     write_(record);
     return;
   }
-  held_ = std::move(record);
+  held_.swap(record);
   holding_ = true;
 }
 
-void TrimLoop::follow_held(std::string follower) {
-  trim_record(follower);
+void TrimLoop::follow_held(std::string& follower) {
+  trim_record(follower, squeezed_);
   if (is_empty_follower(follower)) return;  // the next record follows
   holding_ = false;
   if (has_line_number(follower)) {
@@ -189,12 +218,14 @@ void TrimLoop::follow_held(std::string follower) {
     // is, and the follower is handled in its own right.
     write_(held_);
     held_.clear();
-    handle(std::move(follower));
+    handle(follower);
     return;
   }
-  const std::string number(line_number_digits(held_));
+  squeezed_.assign(line_number_digits(held_));
+  squeezed_ += ' ';
+  squeezed_ += follower;
   held_.clear();
-  write_(number + ' ' + follower);
+  write_(squeezed_);
 }
 
 std::vector<std::string> trim_records(const std::vector<std::string>& records,

@@ -31,11 +31,15 @@ bool starts_with_data_statement(std::string_view record);
 // statements, a run of blanks next to a separator disappears and any other
 // run becomes one blank.
 std::string squeeze(std::string_view record);
+// The same into `squeezed`, which it replaces.
+void squeeze(std::string_view record, std::string& squeezed);
 
 // Trims the record in place: leading blanks, trailing blanks (the line end
 // is not a blank, so the blanks in front of it are left to the squeeze),
 // then the squeeze unless the first statement is DATA.
 void trim_record(std::string& record);
+// The same, with `squeezed` to work in.
+void trim_record(std::string& record, std::string& squeezed);
 
 // Whether a trimmed record is a numbered line whose first statement is a
 // comment.  A comment that carries a metacommand is not: the compiler
@@ -53,17 +57,21 @@ class TrimLoop {
 
   TrimLoop(Sink write, CounterShown show_counter);
 
-  void take(std::string record);
+  void take(std::string_view record);
   // The end of the input: a comment line still held is written unchanged.
   void finish();
   int records_counted() const { return counter_; }
 
  private:
-  void handle(std::string record);
-  void follow_held(std::string follower);
+  void handle(std::string& record);
+  void follow_held(std::string& follower);
 
   Sink write_;
   CounterShown show_counter_;
+  // The record in hand, trimmed in place, and the squeeze's room, kept
+  // from record to record.
+  std::string record_;
+  std::string squeezed_;
   std::string held_;
   bool holding_ = false;
   int counter_ = 0;

@@ -1,8 +1,9 @@
 #include "renum/references.h"
 
-#include <array>
+#include <optional>
 
 #include "common/basic_text.h"
+#include "common/line_references.h"
 
 namespace kv::renum {
 
@@ -23,37 +24,6 @@ bool is_arithmetic(char c) {
 // Whether `text` is `word` (upper case) in any letter case.
 bool is_word(std::string_view text, std::string_view word) {
   return text.size() == word.size() && word_at(text, 0, word);
-}
-
-enum class Takes { kList, kOne, kRange, kComparison };
-
-struct NumberKeyword {
-  std::string_view word;
-  Takes takes;
-  // Found also written together with its number, as in GOTO100.
-  bool runs_in;
-};
-
-constexpr std::array<NumberKeyword, 13> kNumberKeywords = {{
-    {"GOTO", Takes::kList, true},
-    {"GOSUB", Takes::kList, true},
-    {"THEN", Takes::kOne, true},
-    {"ELSE", Takes::kOne, true},
-    {"RESTORE", Takes::kOne, true},
-    {"RESUME", Takes::kOne, true},
-    {"RETURN", Takes::kOne, true},
-    {"RUN", Takes::kOne, true},
-    {"EDIT", Takes::kOne, false},
-    {"LIST", Takes::kRange, false},
-    {"LLIST", Takes::kRange, false},
-    {"DELETE", Takes::kRange, false},
-    {"ERL", Takes::kComparison, false},
-}};
-
-const NumberKeyword& keyword(std::string_view word) {
-  for (const NumberKeyword& k : kNumberKeywords)
-    if (k.word == word) return k;
-  return kNumberKeywords[0];
 }
 
 // `ERL op n`, or with `number_first` `n op ERL`, which is `ERL op' n` with
@@ -87,8 +57,9 @@ class Scanner {
                             ErlBoundary boundary = ErlBoundary::kNone);
 
   std::size_t word(std::size_t pos);
-  std::size_t two_word_keyword(std::size_t go_end);
-  std::size_t numbers_behind(const NumberKeyword& k, std::size_t pos,
+  std::optional<LineKeywordMatch> keyword_of_word(std::size_t pos,
+                                                  std::size_t end) const;
+  std::size_t numbers_behind(const LineKeyword& k, std::size_t pos,
                              std::string_view word_before);
   std::size_t list(std::size_t pos, bool zero_names_no_line);
   std::size_t one(std::size_t pos, bool zero_names_no_line);
@@ -181,48 +152,49 @@ std::size_t Scanner::word(std::size_t pos) {
   if (is_word(text, "REM")) return text_.size();
   if (at_statement_start && is_data_statement(text_, pos))
     return data_items_end(text_, pos + 4);
-  if (is_word(text, "GO")) return two_word_keyword(end);
-  for (const NumberKeyword& k : kNumberKeywords) {
-    if (is_word(text, k.word)) return numbers_behind(k, end, word_before);
-    if (k.runs_in && text.size() > k.word.size() && word_at(text, 0, k.word) &&
-        is_digit(text[k.word.size()]))
-      return numbers_behind(k, pos + k.word.size(), word_before);
+  if (const auto keyword = keyword_of_word(pos, end)) {
+    if (!keyword->written_apart)
+      return numbers_behind(*keyword->keyword, keyword->end, word_before);
+    // The word behind GO is TO or SUB.
+    const std::size_t second = skip_blanks(end);
+    last_word_ = text_.substr(second, keyword->end - second);
+    last_word_end_ = keyword->end;
+    return numbers_behind(*keyword->keyword, keyword->end, "");
   }
   if (end < text_.size() && is_type_suffix(text_[end])) ++end;
   return end;
 }
 
-// GO TO and GO SUB, with blanks (not tabs) between the words, are GOTO and
-// GOSUB to the interpreter.
-std::size_t Scanner::two_word_keyword(std::size_t go_end) {
-  std::size_t second = go_end;
-  while (second < text_.size() && text_[second] == ' ') ++second;
-  if (second == go_end) return go_end;
-  std::size_t end = second;
-  while (end < text_.size() && is_word_char(text_[end])) ++end;
-  const std::string_view text = text_.substr(second, end - second);
-  if (!is_word(text, "TO") && !is_word(text, "SUB")) return go_end;
-  last_word_ = text;
-  last_word_end_ = end;
-  return numbers_behind(keyword(is_word(text, "TO") ? "GOTO" : "GOSUB"), end,
-                        "");
+// The keyword that the word [pos, end) is, or begins when it runs into its
+// number (GOTO100).  What CHAIN starts at is a line of another program.
+std::optional<LineKeywordMatch> Scanner::keyword_of_word(
+    std::size_t pos, std::size_t end) const {
+  const auto match = line_keyword_at(text_, pos);
+  if (!match || match->keyword->lines == LinesOf::kChainedProgram)
+    return std::nullopt;
+  if (match->written_apart || match->end == end) return match;
+  if (match->keyword->runs_in && match->end < end && digit_at(match->end))
+    return match;
+  return std::nullopt;
 }
 
-std::size_t Scanner::numbers_behind(const NumberKeyword& k, std::size_t pos,
+std::size_t Scanner::numbers_behind(const LineKeyword& k, std::size_t pos,
                                     std::string_view word_before) {
-  switch (k.takes) {
-    case Takes::kList:
+  switch (k.numbers) {
+    case LineNumbers::kList:
       // ON ERROR GOTO 0 switches error trapping off.
       return list(pos, is_word(word_before, "ERROR"));
-    case Takes::kOne:
+    case LineNumbers::kOne:
       // THEN and ELSE are followed by a statement when no number follows.
       if (k.word == "THEN" || k.word == "ELSE") statement_start_ = true;
       // RESUME 0 is RESUME: the statement that failed, again.
       return one(pos, k.word == "RESUME");
-    case Takes::kRange:
+    case LineNumbers::kRange:
       return range(pos);
-    case Takes::kComparison:
+    case LineNumbers::kComparison:
       return comparison(pos);
+    case LineNumbers::kAfterFileName:
+      break;
   }
   return pos;
 }

@@ -1,8 +1,9 @@
 // Where a record of a BASIC program refers to line numbers, found the way
 // the interpreter reads the record:
 //
-//  - behind GOTO and GOSUB (also written GO TO and GO SUB), a list of
-//    numbers separated by commas, as in ON X GOTO 100, 200,,300;
+//  - behind GOTO and GOSUB (also written GO TO and GO SUB, as
+//    go_keyword_end reads them), a list of numbers separated by commas, as
+//    in ON X GOTO 100, 200,,300;
 //  - behind THEN, ELSE, RESTORE, RESUME, RETURN, RUN and EDIT, one number;
 //  - behind LIST, LLIST and DELETE, a range: 100-200, -200 or 100-;
 //  - a number compared with ERL by a relational operator, in either order
@@ -11,9 +12,10 @@
 //    by < or > with a number that is no line, such as ERL > 425, the number
 //    is the boundary between two lines (see ErlBoundary).
 //
-// Keywords are found in any letter case, and only where they begin a word:
-// XGOTO 10 is a name and a number, but a number may run into the word
-// behind it (THEN 100ELSE 200).  A keyword written together with its
+// The keywords are those of common/line_references.h but CHAIN, whose
+// number is a line of the program it loads.  They are found in any letter
+// case, and only where they begin a word: XGOTO 10 is a name and a number,
+// but a number may run into the word behind it (THEN 100ELSE 200).  A keyword written together with its
 // number (GOTO100) counts as both.  Nothing inside a string literal, a
 // comment (REM, ') or the items of a DATA statement is a reference.
 //

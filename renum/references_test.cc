@@ -69,8 +69,12 @@ TEST(FindReferences, FindsKeywordsInAnyCaseAndWrittenApart) {
   check({
       {"goto 100:Gosub 200", "goto [100]:Gosub [200]"},
       {"if x then 100 else 200", "if x then [100] else [200]"},
-      {"GO TO 100:GO  SUB 200:go to 300",
-       "GO TO [100]:GO  SUB [200]:go to [300]"},
+      {"GO TO 100:GO SUB 200:go to 300:GO  TO 400",
+       "GO TO [100]:GO SUB [200]:go to [300]:GO  TO [400]"},
+      // GO SUB takes one blank, as the interpreter reads it: with two, GO
+      // and SUB are names.
+      {"GO  SUB 200", "GO  SUB 200"},
+      {"GO SUBTOTAL", "GO SUBTOTAL"},
       // A tab between GO and TO leaves two words.
       {"GO\tTO 100", "GO\tTO 100"},
       {"GOTO100:THEN200", "GOTO[100]:THEN[200]"},

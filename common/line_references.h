@@ -1,0 +1,145 @@
+// The keywords that line numbers follow in a BASIC record, in one table,
+// and how they are recognised where their letters begin: in any letter
+// case, GOTO and GOSUB also written apart (go_keyword_end).  Where a match
+// counts is each program's policy: kv-plain keeps the numbers behind every
+// one, inside strings, comments and longer words too (an extra kept number
+// does no harm, a lost one breaks a jump); kv-renum changes only those its
+// reading of the code finds as words.  Each program also reads the numbers
+// behind a keyword by its own rule.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "common/basic_text.h"
+
+namespace kv {
+
+// What stands behind a line-number keyword.
+enum class LineNumbers {
+  kList,           // GOTO, GOSUB: ON X GOTO 10, 20
+  kOne,            // THEN 100, RESUME 200
+  kRange,          // DELETE, LIST, LLIST: 100-200, -200 or 100-
+  kComparison,     // ERL: a relational operator and a number
+  kAfterFileName,  // CHAIN: its start line, behind the file name
+};
+
+// Which lines a keyword's numbers name.
+enum class LinesOf {
+  kProgram,         // lines the program goes to, reads, deletes or tests
+  kListing,         // LIST, LLIST, EDIT: lines to show or edit
+  kChainedProgram,  // CHAIN: a line of the program that it loads
+};
+
+struct LineKeyword {
+  std::string_view word;  // in capitals
+  LineNumbers numbers;
+  LinesOf lines;
+  // Also written together with its number, as GOTO100 or THEN100.
+  bool runs_in;
+};
+
+// Every keyword that a line number may follow.
+inline constexpr std::array kLineKeywords = std::to_array<LineKeyword>({
+    {"GOTO", LineNumbers::kList, LinesOf::kProgram, true},
+    {"GOSUB", LineNumbers::kList, LinesOf::kProgram, true},
+    {"THEN", LineNumbers::kOne, LinesOf::kProgram, true},
+    {"ELSE", LineNumbers::kOne, LinesOf::kProgram, true},
+    {"RESTORE", LineNumbers::kOne, LinesOf::kProgram, true},
+    {"RESUME", LineNumbers::kOne, LinesOf::kProgram, true},
+    {"RETURN", LineNumbers::kOne, LinesOf::kProgram, true},
+    {"RUN", LineNumbers::kOne, LinesOf::kProgram, true},
+    {"ERL", LineNumbers::kComparison, LinesOf::kProgram, false},
+    {"DELETE", LineNumbers::kRange, LinesOf::kProgram, false},
+    {"CHAIN", LineNumbers::kAfterFileName, LinesOf::kChainedProgram, false},
+    {"EDIT", LineNumbers::kOne, LinesOf::kListing, false},
+    {"LIST", LineNumbers::kRange, LinesOf::kListing, false},
+    {"LLIST", LineNumbers::kRange, LinesOf::kListing, false},
+});
+
+// A keyword found in a record.
+struct LineKeywordMatch {
+  const LineKeyword* keyword = nullptr;
+  std::size_t begin = 0;  // its first letter
+  // Behind its last letter (of TO or SUB when it is written apart): where
+  // its numbers are read from.
+  std::size_t end = 0;
+  bool written_apart = false;  // GO TO, GO SUB
+  bool capitals = false;       // no letter of it in lower case
+  bool operator==(const LineKeywordMatch&) const = default;
+};
+
+// The keyword whose letters stand at `pos` of `text`, in any letter case,
+// whatever stands before and behind them.
+std::optional<LineKeywordMatch> line_keyword_at(std::string_view text,
+                                                std::size_t pos);
+
+namespace line_keywords_detail {
+
+// The first two letters of the keywords (G also taking the O of GO written
+// apart), as a set of byte pairs: one in any letter case, one in capitals.
+// Most letters of a record begin no keyword, and the pair tells nearly all
+// of them at once, with one look-up in a table of bits.
+class LetterPairs {
+ public:
+  constexpr explicit LetterPairs(bool capitals_only) {
+    for (const LineKeyword& keyword : kLineKeywords)
+      for (const char first : spellings(keyword.word[0], capitals_only))
+        for (const char second : spellings(keyword.word[1], capitals_only))
+          add(first, second);
+  }
+  bool contains(char first, char second) const {
+    const unsigned pair = index(first, second);
+    return ((bits_[pair / 64] >> (pair % 64)) & 1) != 0;
+  }
+
+ private:
+  static constexpr unsigned index(char first, char second) {
+    return static_cast<unsigned char>(first) << 8 |
+           static_cast<unsigned char>(second);
+  }
+  static constexpr std::array<char, 2> spellings(char capital,
+                                                 bool capitals_only) {
+    return {capital,
+            capitals_only ? capital : static_cast<char>(capital - 'A' + 'a')};
+  }
+  constexpr void add(char first, char second) {
+    const unsigned pair = index(first, second);
+    bits_[pair / 64] |= std::uint64_t{1} << (pair % 64);
+  }
+
+  std::array<std::uint64_t, 65536 / 64> bits_{};
+};
+
+inline constexpr LetterPairs kAnyCase{false};
+inline constexpr LetterPairs kCapitals{true};
+
+}  // namespace line_keywords_detail
+
+// Whether a keyword may stand at `pos`, judged by its first two letters (in
+// capitals only, with `capitals_only`).
+inline bool may_begin_line_keyword(std::string_view text, std::size_t pos,
+                                   bool capitals_only = false) {
+  if (pos + 1 >= text.size()) return false;
+  const auto& pairs = capitals_only ? line_keywords_detail::kCapitals
+                                    : line_keywords_detail::kAnyCase;
+  return pairs.contains(text[pos], text[pos + 1]);
+}
+
+// Calls `visit(match)` for every keyword whose letters begin at or after
+// `from`, wherever it stands; with `capitals_only`, for those written in
+// capitals alone.
+template <typename Visit>
+void for_each_line_keyword(std::string_view text, std::size_t from,
+                           bool capitals_only, Visit&& visit) {
+  for (std::size_t pos = from; pos + 1 < text.size(); ++pos) {
+    if (!may_begin_line_keyword(text, pos, capitals_only)) continue;
+    const std::optional<LineKeywordMatch> match = line_keyword_at(text, pos);
+    if (match && (match->capitals || !capitals_only)) visit(*match);
+  }
+}
+
+}  // namespace kv

@@ -1,0 +1,141 @@
+#include "common/line_references.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/text.h"
+
+namespace kv {
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+// What line_keyword_at finds at 0: the keyword's word and where it ends,
+// npos when none stands there.
+struct Found {
+  std::string_view word;
+  std::size_t end;
+};
+
+Found found_at_start(std::string_view text) {
+  const auto match = line_keyword_at(text, 0);
+  if (!match) return {"", npos};
+  EXPECT_EQ(match->begin, 0u);
+  return {match->keyword->word, match->end};
+}
+
+TEST(LineKeywords, AreRecognisedInEverySpellingTheInterpreterReads) {
+  struct Case {
+    std::string_view text;
+    std::string_view word;
+    std::size_t end;  // npos: no keyword stands at 0
+  };
+  const Case cases[] = {
+      {"GOTO 10", "GOTO", 4},
+      {"GOTO10", "GOTO", 4},
+      {"GOSUB 10", "GOSUB", 5},
+      {"GO TO 10", "GOTO", 5},
+      {"GO   TO 10", "GOTO", 7},
+      {"GO SUB 10", "GOSUB", 6},
+      {"GO SUBTOTAL", "GOSUB", 6},
+      {"GO  TO10", "GOTO", 6},
+      {"GO  TO", "GOTO", 6},
+      {"go to 10", "GOTO", 5},
+      // The interpreter refuses these: GO SUB takes one blank, and one
+      // blank then TO10 is GO and a name.
+      {"GO  SUB 10", "", npos},
+      {"GO TO10", "", npos},
+      {"GO TOTAL", "", npos},
+      {"GO\tTO 10", "", npos},
+      {"GO X", "", npos},
+      {"G O TO", "", npos},
+      // Only GOTO and GOSUB are written apart.
+      {"RE TURN 10", "", npos},
+      {"THEN 10", "THEN", 4},
+      {"ERL=5", "ERL", 3},
+      {"RUNNER", "RUN", 3},
+      {"LLIST 10", "LLIST", 5},
+      {"RESTORE", "RESTORE", 7},
+      {"RESUME", "RESUME", 6},
+      {"REST", "", npos},
+      {"1GOTO", "", npos},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    const Found found = found_at_start(c.text);
+    EXPECT_EQ(found.word, c.word);
+    EXPECT_EQ(found.end, c.end);
+  }
+}
+
+TEST(LineKeywords, EveryWordOfTheTableIsFoundInAnyCase) {
+  for (const LineKeyword& keyword : kLineKeywords) {
+    const std::string word(keyword.word);
+    std::string lower = word;
+    for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
+    std::string mixed = word;
+    mixed[1] = lower[1];
+    for (const std::string& text : {word, lower, mixed}) {
+      SCOPED_TRACE(text);
+      const auto match = line_keyword_at(text, 0);
+      ASSERT_TRUE(match.has_value());
+      EXPECT_EQ(match->keyword, &keyword);
+      EXPECT_EQ(match->end, word.size());
+      EXPECT_EQ(match->capitals, text == word);
+      EXPECT_FALSE(match->written_apart);
+    }
+  }
+}
+
+TEST(LineKeywords, AreFoundWhereverTheyStand) {
+  const std::string_view text = "ON X GO TO 10:GOSUB 20:XGO SUB 30:go sub:GO";
+  std::vector<LineKeywordMatch> found;
+  for_each_line_keyword(text, 0, false,
+                        [&](const LineKeywordMatch& m) { found.push_back(m); });
+  const LineKeyword* goto_word = &kLineKeywords[0];
+  const LineKeyword* gosub = &kLineKeywords[1];
+  ASSERT_EQ(goto_word->word, "GOTO");
+  ASSERT_EQ(gosub->word, "GOSUB");
+  EXPECT_EQ(found, (std::vector<LineKeywordMatch>{
+                       {goto_word, 5, 10, true, true},
+                       {gosub, 14, 19, false, true},
+                       {gosub, 24, 30, true, true},
+                       {gosub, 34, 40, true, false},
+                   }));
+  std::size_t capitals = 0;
+  for_each_line_keyword(text, 0, true,
+                        [&](const LineKeywordMatch&) { ++capitals; });
+  EXPECT_EQ(capitals, 3u);
+  std::size_t from_behind = 0;
+  for_each_line_keyword(text, 15, false,
+                        [&](const LineKeywordMatch&) { ++from_behind; });
+  EXPECT_EQ(from_behind, 2u);
+}
+
+// The first two letters decide whether a keyword may stand somewhere: they
+// must never pass over one.
+TEST(LineKeywords, TheFirstTwoLettersNeverMissAKeyword) {
+  const std::string_view pieces[] = {
+      "GO", "go", "To", "SUB", " ", "  ", "THEN", "erl", "LList", "X", "1",
+      ":",  "E",  "L",  "ReSuMe", "RU", "N",  "Chain", "dElEtE", "EDIT",
+      "RETURN", "restore", "GOTO", "gosub", "ELSE", "list", "T"};
+  std::mt19937 random(13);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+  std::size_t matches = 0;
+  for (int round = 0; round < 5000; ++round) {
+    std::string text;
+    for (int i = 0; i < 6; ++i) text += pieces[pick(random)];
+    for (std::size_t pos = 0; pos < text.size(); ++pos) {
+      if (!line_keyword_at(text, pos)) continue;
+      ++matches;
+      EXPECT_TRUE(may_begin_line_keyword(text, pos)) << visible(text) << pos;
+    }
+  }
+  EXPECT_GT(matches, 5000u);
+}
+
+}  // namespace
+}  // namespace kv
