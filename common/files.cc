@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 
@@ -243,6 +244,20 @@ bool ResultFile::write(std::string_view text) {
     if (before == text.size()) break;
     pending_ += "\r\n";
     text.remove_prefix(before + 1);
+  }
+  if (pending_.size() >= kFlushSize) flush();
+  return !failed_;
+}
+
+bool ResultFile::write_record(std::string_view record) {
+  assert(record.find('\n') + 1 >= record.size());
+  if (fd_ < 0) fail(EBADF);
+  if (failed_) return false;
+  if (record.ends_with('\n')) {
+    pending_.append(record.data(), record.size() - 1);
+    pending_.append("\r\n", 2);
+  } else {
+    pending_.append(record);
   }
   if (pending_.size() >= kFlushSize) flush();
   return !failed_;

@@ -99,6 +99,9 @@ class ResultFile {
 
   // Writes text; false once any write has failed.
   bool write(std::string_view text);
+  // Writes one record, text whose only line feed, if it has one, is its
+  // last byte, as every record read is: no search for line feeds.
+  bool write_record(std::string_view record);
   // Writes the end marker, flushes and closes; false if anything failed.
   bool finish();
   // Flushes and closes without an end marker; false if anything failed.

@@ -252,6 +252,20 @@ TEST(ResultFile, TurnsEveryLineFeedIntoCrLf) {
   }
 }
 
+TEST(ResultFile, WritesRecordsWithCrLf) {
+  char name[] = "/tmp/kv_result_XXXXXX";
+  ::close(::mkstemp(name));
+  ResultFile out;
+  ASSERT_TRUE(out.create(name));
+  for (std::string_view record : {"10 A\n", "", "20 ", "B\r\n", "\n", "C"})
+    EXPECT_TRUE(out.write_record(record));
+  EXPECT_TRUE(out.finish());
+  std::string bytes;
+  ASSERT_TRUE(test::read_bytes(name, bytes));
+  EXPECT_EQ(bytes, "10 A\r\n20 B\r\r\n\r\nC\x1a");
+  ::unlink(name);
+}
+
 TEST(ResultFile, ReportsAFullDisk) {
   ResultFile out;
   ASSERT_TRUE(out.create("/dev/full"));

@@ -62,6 +62,9 @@ class WholeFile {
   // The result goes to standard output.
   void open_standard_output();
   bool write(std::string_view text) { return file_.write(text); }
+  bool write_record(std::string_view record) {
+    return file_.write_record(record);
+  }
   // Writes the end marker and closes the file; false if any write failed.
   bool finish() { return file_.finish(); }
   // Puts the finished file in the target's place; false when that fails,

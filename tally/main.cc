@@ -59,30 +59,38 @@ constexpr const char* kTooLarge =
   run.fail(run.message(kNumberAlone, record));
 }
 
+[[noreturn]] void refuse_record(Run& run, const tally::Numbered& numbered) {
+  const std::string record(numbered.record);
+  switch (numbered.outcome) {
+    case tally::Outcome::kNumberAlone:
+      fail_number_alone(run, record);
+    case tally::Outcome::kOutOfOrder:
+      run.fail(run.message(kOutOfOrder, record));
+    case tally::Outcome::kPastLastLine:
+      run.fail(run.message(kPastLastLine, record));
+    case tally::Outcome::kWritten:
+    case tally::Outcome::kDropped:
+    case tally::Outcome::kTooLarge:
+      break;
+  }
+  run.fail(run.message(kTooLarge, record));
+}
+
 void renumber(Run& run, TwoPassInput& input, WholeFile& output) {
   tally::Renumberer renumberer;
-  std::string record, numbered;
+  std::string_view record;
   long counter = 0;
   for (bool first = true; input.read_record(record); first = false) {
     if (first && is_tokenized(record)) run.fail_binary_source();
     if (first && input.had_byte_order_mark()) output.write(kByteOrderMark);
-    const tally::Outcome outcome = renumberer.number(record, numbered);
-    if (outcome == tally::Outcome::kDropped) continue;
+    const tally::Numbered numbered = renumberer.number(record);
+    if (numbered.outcome == tally::Outcome::kDropped) continue;
     run.screen().show_counter(1, ++counter);
-    switch (outcome) {
-      case tally::Outcome::kWritten:
-      case tally::Outcome::kDropped:
-        break;
-      case tally::Outcome::kNumberAlone:
-        fail_number_alone(run, record);
-      case tally::Outcome::kOutOfOrder:
-        run.fail(run.message(kOutOfOrder, record));
-      case tally::Outcome::kPastLastLine:
-        run.fail(run.message(kPastLastLine, record));
-      case tally::Outcome::kTooLarge:
-        run.fail(run.message(kTooLarge, record));
-    }
-    if (!output.write(numbered)) run.fail_to_write(run.file(1), output.error());
+    if (numbered.outcome != tally::Outcome::kWritten)
+      refuse_record(run, numbered);
+    if (!output.write_record(numbered.number) ||
+        !output.write_record(numbered.text))
+      run.fail_to_write(run.file(1), output.error());
   }
   if (input.read_failed()) run.fail_to_read(run.file(0), input.error());
   run.screen().end_of_pass();

@@ -1,6 +1,8 @@
 #include "tally/tally.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <string_view>
 
 #include "common/basic_text.h"
@@ -28,30 +30,46 @@ std::size_t blanks_given_up(std::string_view record, std::size_t number) {
 
 }  // namespace
 
-Outcome Renumberer::number(std::string& record, std::string& out) {
-  drop_leading_carriage_returns(record);
-  if (is_empty_record(record)) return Outcome::kDropped;
-  replace_tabs_outside_strings(record);
-  if (!has_line_number(record)) return give_number(record, out);
+Numbered Renumberer::number(std::string_view read) {
+  const std::string_view record = tabs_outside_strings_replaced(
+      without_leading_carriage_returns(read), copy_);
+  if (is_empty_record(record)) return {Outcome::kDropped, record, {}, {}};
+  const LineNumberField field = line_number_field(record);
+  if (field.empty()) return give_number(record);
+  const auto refused = [&](Outcome outcome) {
+    return Numbered{outcome, record, {}, {}};
+  };
   const std::optional<std::int32_t> number = line_number_value(record);
-  if (!number) return Outcome::kTooLarge;
-  const std::size_t text = text_start(record);
-  if (text == record.size() || record[text] == '\n')
-    return Outcome::kNumberAlone;
-  if (previous_ && *number <= *previous_) return Outcome::kOutOfOrder;
+  if (!number) return refused(Outcome::kTooLarge);
+  if (field.end == record.size() || record[field.end] == '\n')
+    return refused(Outcome::kNumberAlone);
+  if (previous_ && *number <= *previous_) return refused(Outcome::kOutOfOrder);
   previous_ = number;
-  out = record;
-  return Outcome::kWritten;
+  return {Outcome::kWritten, record, {}, record};
 }
 
-Outcome Renumberer::give_number(const std::string& record, std::string& out) {
-  if (previous_ >= kLastLineNumber) return Outcome::kPastLastLine;
+Numbered Renumberer::give_number(std::string_view record) {
+  if (previous_ >= kLastLineNumber)
+    return {Outcome::kPastLastLine, record, {}, {}};
   previous_ = previous_ ? *previous_ + 1 : 1;
-  out = std::to_string(*previous_);
-  const std::size_t given_up = blanks_given_up(record, out.size());
-  if (record[0] != ' ') out += ' ';
-  out.append(record, given_up);
-  return Outcome::kWritten;
+  char digits[12];
+  const auto written =
+      std::to_chars(std::begin(digits), std::end(digits), *previous_);
+  number_.assign(digits, static_cast<std::size_t>(written.ptr - digits));
+  const std::size_t given_up = blanks_given_up(record, number_.size());
+  if (record[0] != ' ') number_ += ' ';
+  return {Outcome::kWritten, record, number_, record.substr(given_up)};
+}
+
+Outcome Renumberer::number(std::string& record, std::string& out) {
+  const Numbered numbered = number(std::string_view(record));
+  std::string as_read(numbered.record);
+  if (numbered.outcome == Outcome::kWritten) {
+    out.assign(numbered.number);
+    out.append(numbered.text);
+  }
+  record.swap(as_read);
+  return numbered.outcome;
 }
 
 }  // namespace kv::tally
