@@ -154,12 +154,12 @@ class FileIo : public PassIo {
     watch_case_ = false;
     return input_.start_second_pass();
   }
-  bool write(std::string_view text) override {
+  bool write(std::string_view record) override {
     if (!written_any_ && input_.had_byte_order_mark())
       output_.write(kByteOrderMark);
     written_any_ = true;
-    if (!trim_pass_) return output_.write(text);
-    trim_pass_->write(text);
+    if (!trim_pass_) return output_.write_record(record);
+    trim_pass_->write(record);
     return true;
   }
   void show_field(int pass, std::string_view field) override {

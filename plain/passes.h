@@ -23,8 +23,9 @@ class PassIo {
   virtual bool read_failed() const = 0;
   // Closes the input at the end of pass 1 and opens it again for pass 2.
   virtual bool reopen_input() = 0;
-  // Writes text to the output; false when the write failed.
-  virtual bool write(std::string_view text) = 0;
+  // Writes one record to the output (its line feed, if it has one, is its
+  // last byte); false when the write failed.
+  virtual bool write(std::string_view record) = 0;
   // Progress: the line-number field of the record in hand (pass 1 or 2).
   virtual void show_field(int pass, std::string_view field) = 0;
   // Called once, when pass 1 has read its last record.

@@ -53,7 +53,7 @@ void TrimPass::finish() {
 }
 
 void TrimPass::write_result(std::string_view record) {
-  if (!output_.write(record)) run_.fail_to_write(name_, output_.error());
+  if (!output_.write_record(record)) run_.fail_to_write(name_, output_.error());
 }
 
 }  // namespace kv::plain

@@ -92,7 +92,7 @@ void draw_screen(Run& run, const FileName* report) {
 // that decide which of them may be renamed.
 ProgramNames scan_names(Run& run, TwoPassInput& input) {
   ProgramNames found;
-  std::string record;
+  std::string_view record;
   long counter = 0;
   for (bool first = true; input.read_record(record); first = false) {
     if (first && is_tokenized(record)) run.fail_binary_source();
@@ -109,12 +109,13 @@ void rename_names(Run& run, TwoPassInput& input, WholeFile& output,
                   const RenameMap& renames) {
   run.screen().clear_bottom_row();  // the credit line
   if (input.had_byte_order_mark()) output.write(kByteOrderMark);
-  std::string record;
+  Renamer renamer(renames);
+  std::string_view record;
   long counter = 0;
   while (input.read_record(record)) {
     run.screen().show_counter(2, ++counter);
-    const std::string renamed = rename_record(record, renames);
-    if (is_written(renamed) && !output.write(renamed))
+    const std::string_view renamed = renamer.rename(record);
+    if (is_written(renamed) && !output.write_record(renamed))
       run.fail_to_write(run.file(1), output.error());
   }
   if (input.read_failed()) run.fail_to_read(run.file(0), input.error());

@@ -45,9 +45,10 @@ std::size_t end_of_run(std::string_view text, std::size_t i) {
 
 // The name a run stands for: upper case, cut to the significant length,
 // keeping the type suffix even of an over-long run so that the variable
-// keeps its type.
-std::string name_of(std::string_view run) {
-  std::string name = upper_cased(run.substr(0, kMaxNameLength));
+// keeps its type.  Written into `name`, whose room serves every run.
+std::string_view name_of(std::string_view run, std::string& name) {
+  name.assign(run.substr(0, kMaxNameLength));
+  upper_case(name);
   if (run.size() > kMaxNameLength && is_type_suffix(run.back()))
     name += run.back();
   return name;
@@ -76,7 +77,8 @@ std::size_t macro_variable_length(std::string_view text,
     } else {
       if (!is_letter(at(text, i))) return kNone;
       const std::size_t end = end_of_run(text, i);
-      names.push_back(name_of(text.substr(i, end - i)));
+      std::string name;
+      names.push_back(std::string(name_of(text.substr(i, end - i), name)));
       i = skip_blanks(text, end);
       if (at(text, i) == '(' || at(text, i) == '[') {
         ++open;
@@ -98,9 +100,9 @@ std::size_t macro_variable_length(std::string_view text,
 // opens what it passes over and returns the position to go on from.
 class Walk {
  public:
-  explicit Walk(std::string_view record) : text_(record) {}
+  Walk(std::string_view record, ScanSink& sink) : text_(record), sink_(sink) {}
 
-  RecordScan run() {
+  void run() {
     bool in_string = false;
     std::size_t i = 0;
     while (i < text_.size()) {
@@ -128,7 +130,6 @@ class Walk {
         ++i;
       }
     }
-    return std::move(found_);
   }
 
  private:
@@ -154,7 +155,7 @@ class Walk {
     if (length == kNone ||
         short_names::at(text, skip_blanks(text, length)) != ';')
       return;
-    for (std::string& name : names) found_.shared.push_back(std::move(name));
+    for (const std::string& name : names) sink_.shared(name);
   }
 
   // Within a string literal or a DATA item, the characters after which
@@ -222,7 +223,7 @@ class Walk {
         letters |= bit;
       i = next;
     }
-    found_.declarations.push_back({type, letters});
+    sink_.declaration({type, letters});
     return i;
   }
 
@@ -236,7 +237,7 @@ class Walk {
 
   std::size_t after_word(std::size_t start) {
     const std::size_t end = end_of_run(start);
-    std::string name = name_of(text_.substr(start, end - start));
+    const std::string_view name = name_of(text_.substr(start, end - start), name_);
     // Only the whole word REM opens a comment, as the interpreter reads
     // it: REMARK is a name here, though kv-plain's /C takes it for a
     // comment form.
@@ -246,7 +247,7 @@ class Walk {
       return end;
     }
     if (name == "CHAIN") in_chain_ = true;
-    if (name == "ALL" && in_chain_) found_.shares_all = true;
+    if (name == "ALL" && in_chain_) sink_.shares_all();
     if (name == "GO") {
       const std::size_t keyword_end = go_keyword_end(text_, end);
       if (keyword_end != kNone) return keyword_end;
@@ -263,20 +264,50 @@ class Walk {
     if (is_reserved_word(name) || is_reserved_with_suffix(name) ||
         begins_with(name, "FN") || begins_with(name, "USR"))
       return end;
-    if (in_common_) found_.shared.push_back(name);
-    found_.names.push_back({start, end, std::move(name)});
+    if (in_common_) sink_.shared(name);
+    sink_.name(start, end, name);
     return end;
   }
 
   std::string_view text_;
-  RecordScan found_;
+  ScanSink& sink_;
+  std::string name_;  // the name of the word in hand
   bool in_common_ = false;  // inside a COMMON statement
   bool in_chain_ = false;   // inside a CHAIN statement
 };
 
 }  // namespace
 
-RecordScan scan_record(std::string_view record) { return Walk(record).run(); }
+void scan_record(std::string_view record, ScanSink& sink) {
+  Walk(record, sink).run();
+}
+
+namespace {
+
+class Gathering : public ScanSink {
+ public:
+  void name(std::size_t start, std::size_t end,
+            std::string_view name) override {
+    found.names.push_back({start, end, std::string(name)});
+  }
+  void declaration(const Declaration& declaration) override {
+    found.declarations.push_back(declaration);
+  }
+  void shared(std::string_view name) override {
+    found.shared.emplace_back(name);
+  }
+  void shares_all() override { found.shares_all = true; }
+
+  RecordScan found;
+};
+
+}  // namespace
+
+RecordScan scan_record(std::string_view record) {
+  Gathering gathering;
+  scan_record(record, gathering);
+  return std::move(gathering.found);
+}
 
 std::vector<NameRun> find_names(std::string_view record) {
   return scan_record(record).names;

@@ -55,8 +55,25 @@ struct RecordScan {
   bool shares_all = false;
 };
 
-// The variable names and type declarations of the record.  Tabs count as
-// blanks.
+// What the scan of one record finds, told as it finds it.  The name views
+// last until the call returns.
+class ScanSink {
+ public:
+  virtual ~ScanSink() = default;
+  // A variable's run [start, end) as written, and the name it stands for.
+  virtual void name(std::size_t start, std::size_t end,
+                    std::string_view name) = 0;
+  virtual void declaration(const Declaration& declaration) = 0;
+  // A name that must keep its spelling (see RecordScan::shared).
+  virtual void shared(std::string_view name) = 0;
+  // CHAIN ... ALL.
+  virtual void shares_all() = 0;
+};
+
+// Scans the record, telling `sink` what it finds.  Tabs count as blanks.
+void scan_record(std::string_view record, ScanSink& sink);
+
+// The variable names and type declarations of the record, gathered.
 RecordScan scan_record(std::string_view record);
 std::vector<NameRun> find_names(std::string_view record);
 

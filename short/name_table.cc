@@ -1,6 +1,8 @@
 #include "short/name_table.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <cstdint>
 #include <utility>
 
@@ -10,8 +12,10 @@
 
 namespace kv::short_names {
 
-void NameTable::record(const std::string& name) {
-  if (known_.insert(name).second) names_.push_back(name);
+void NameTable::record(std::string_view name) {
+  if (known_.contains(name)) return;
+  names_.emplace_back(name);
+  known_.emplace(name);
 }
 
 void NameTable::sort() {
@@ -76,35 +80,41 @@ class ShortestAhead {
   void set(std::size_t position, std::uint64_t length) {
     std::size_t node = leaves_ + position;
     lengths_[node] = length;
-    for (node /= 2; node > 0; node /= 2) refresh(node);
+    // A range whose shortest stays the same leaves those above it alone.
+    for (node /= 2; node > 0 && refresh(node);) node /= 2;
   }
 
   // The first position from `from` on that holds a name shorter than
-  // `length`, or npos when there is none.
+  // `length`, or npos when there is none: up from the leaf of `from` to the
+  // first range to its right that holds one, then down to its first such
+  // leaf.  The positions past the names hold no name, which is longer than
+  // any.
   std::size_t first_shorter(std::size_t from, std::uint64_t length) const {
-    return first_shorter(1, 0, leaves_, from, length);
+    if (from >= leaves_) return npos;
+    std::size_t node = leaves_ + from;
+    while (lengths_[node] >= length) {
+      // A right child's range ends where its parent's does.
+      while (node % 2 == 1) node /= 2;
+      if (node == 0) return npos;  // past the root: nothing to the right
+      ++node;
+    }
+    while (node < leaves_) {
+      node *= 2;
+      if (lengths_[node] >= length) ++node;
+    }
+    return node - leaves_;
   }
 
  private:
   static constexpr std::uint64_t kNoName = static_cast<std::uint64_t>(-1);
 
-  void refresh(std::size_t node) {
-    lengths_[node] = std::min(lengths_[2 * node], lengths_[2 * node + 1]);
-  }
-
-  // Node `node` covers the positions [begin, end).  Only the nodes that
-  // `from` cuts are split both ways; below any other node that holds a
-  // shorter name the descent finds one, so a search visits O(log n) nodes.
-  std::size_t first_shorter(std::size_t node, std::size_t begin,
-                            std::size_t end, std::size_t from,
-                            std::uint64_t length) const {
-    if (end <= from || lengths_[node] >= length) return npos;
-    if (end - begin == 1) return begin;
-    const std::size_t middle = begin + (end - begin) / 2;
-    const std::size_t left =
-        first_shorter(2 * node, begin, middle, from, length);
-    if (left != npos) return left;
-    return first_shorter(2 * node + 1, middle, end, from, length);
+  // Whether the node's shortest changed.
+  bool refresh(std::size_t node) {
+    const std::uint64_t shortest =
+        std::min(lengths_[2 * node], lengths_[2 * node + 1]);
+    if (lengths_[node] == shortest) return false;
+    lengths_[node] = shortest;
+    return true;
   }
 
   std::size_t leaves_ = 1;
@@ -204,7 +214,12 @@ bool DefaultTypes::has_mixed_types(char letter) const {
 }
 
 std::string new_name(std::size_t serial, std::string_view name) {
-  std::string text = format("X%zX", serial);
+  char digits[2 * sizeof serial];
+  const auto written =
+      std::to_chars(std::begin(digits), std::end(digits), serial, 16);
+  std::string text = "X";
+  text.append(digits, static_cast<std::size_t>(written.ptr - digits));
+  upper_case(text);
   if (!name.empty() && is_type_suffix(name.back())) text += name.back();
   return text;
 }
@@ -249,11 +264,12 @@ class Planner {
   // Groups the spellings; a spelling with a suffix joins the name without
   // one only when the table holds that name.
   void find_variables() {
-    std::unordered_set<std::string_view> bare;
+    std::unordered_set<std::string_view> bare(sorted_.size());
     for (const std::string& name : sorted_)
       if (!has_suffix(name)) bare.insert(name);
-    std::unordered_map<std::string_view, std::size_t> by_key;
+    std::unordered_map<std::string_view, std::size_t> by_key(sorted_.size());
     variable_of_.reserve(sorted_.size());
+    variables_.reserve(sorted_.size());
     for (const std::string& name : sorted_) {
       const std::string_view key = key_of(name, types_);
       const bool grouped = key.size() < name.size() && bare.contains(key);
@@ -341,14 +357,25 @@ std::vector<Renaming> plan_renaming(
 }
 
 void ProgramNames::take(std::string_view record) {
-  std::string text(record);
-  replace_tabs(text);
-  const RecordScan scan = scan_record(text);
-  for (const NameRun& run : scan.names) table_.record(run.name);
-  for (const Declaration& d : scan.declarations) types_.declare(d);
-  shared_.insert(scan.shared.begin(), scan.shared.end());
-  shares_all_ |= scan.shares_all;
+  if (record.find('\t') != std::string_view::npos) {
+    with_blanks_.assign(record);
+    replace_tabs(with_blanks_);
+    record = with_blanks_;
+  }
+  scan_record(record, *this);
 }
+
+void ProgramNames::name(std::size_t, std::size_t, std::string_view name) {
+  table_.record(name);
+}
+
+void ProgramNames::declaration(const Declaration& declaration) {
+  types_.declare(declaration);
+}
+
+void ProgramNames::shared(std::string_view name) { shared_.emplace(name); }
+
+void ProgramNames::shares_all() { shares_all_ = true; }
 
 std::vector<Renaming> ProgramNames::plan() {
   table_.sort();
@@ -357,7 +384,7 @@ std::vector<Renaming> ProgramNames::plan() {
 }
 
 RenameMap rename_map(const std::vector<Renaming>& plan) {
-  RenameMap map;
+  RenameMap map(plan.size());
   for (const Renaming& entry : plan)
     if (entry.renamed) map.emplace(entry.name, entry.new_name);
   return map;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,11 +14,21 @@
 
 namespace kv::short_names {
 
+// Hashes names the standard way, also as views: the tables are looked up
+// with the name of each run, without a string made for it.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const {
+    return std::hash<std::string_view>{}(name);
+  }
+};
+using NameSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
+
 // Every distinct name, in the order first seen until `sort` orders them.
 class NameTable {
  public:
   // Adds the name unless it is known already.
-  void record(const std::string& name);
+  void record(std::string_view name);
   // Orders the names shortest first.  The order decides the serial numbers,
   // so it is exactly the order the two exchange sorts below leave.
   void sort();
@@ -27,7 +38,7 @@ class NameTable {
 
  private:
   std::vector<std::string> names_;
-  std::unordered_set<std::string> known_;
+  NameSet known_;
 };
 
 // The order of the exchange sort over all pairs i < j, where entries i and
@@ -106,7 +117,7 @@ std::vector<Renaming> plan_renaming(
 
 // What pass 1 learns of a whole program, record by record: its names, the
 // types its DEFtype statements give, and the names that keep their spelling.
-class ProgramNames {
+class ProgramNames : private ScanSink {
  public:
   // Takes one record as read (tabs count as blanks).
   void take(std::string_view record);
@@ -114,14 +125,21 @@ class ProgramNames {
   std::vector<Renaming> plan();
 
  private:
+  void name(std::size_t start, std::size_t end, std::string_view name) override;
+  void declaration(const Declaration& declaration) override;
+  void shared(std::string_view name) override;
+  void shares_all() override;
+
   NameTable table_;
   DefaultTypes types_;
   std::unordered_set<std::string> shared_;
   bool shares_all_ = false;  // a CHAIN ... ALL statement
+  std::string with_blanks_;  // a record whose tabs had to go
 };
 
 // The new name of every renamed name, for the renaming pass.
-using RenameMap = std::unordered_map<std::string, std::string>;
+using RenameMap =
+    std::unordered_map<std::string, std::string, NameHash, std::equal_to<>>;
 RenameMap rename_map(const std::vector<Renaming>& plan);
 
 }  // namespace kv::short_names

@@ -6,29 +6,63 @@
 
 namespace kv::short_names {
 
-std::string rename_record(std::string record, const RenameMap& renames) {
-  drop_leading_carriage_returns(record);
-  replace_tabs_outside_strings(record);
-  std::string result;
-  std::size_t copied = 0;
-  for (const NameRun& run : find_names(record)) {
-    const auto found = renames.find(run.name);
-    if (found == renames.end()) continue;
+namespace {
+
+// Writes the record into `out` with each run of a renamed name replaced;
+// tells whether any was.
+class Replacing : public ScanSink {
+ public:
+  Replacing(std::string_view record, const RenameMap& renames,
+            std::string& out)
+      : record_(record), renames_(renames), out_(out) {}
+
+  bool replaced_any() const { return copied_ > 0; }
+  // The rest of the record, behind the last run replaced.
+  void finish() { out_.append(record_.substr(copied_)); }
+
+ private:
+  void name(std::size_t start, std::size_t end,
+            std::string_view name) override {
+    const auto found = renames_.find(name);
+    if (found == renames_.end()) return;
+    if (copied_ == 0) out_.clear();
     // The whole run goes, also the part of an over-long run that does not
     // count for the name.
-    result.append(record, copied, run.start - copied);
-    result += found->second;
-    copied = run.end;
+    out_.append(record_.substr(copied_, start - copied_));
+    out_ += found->second;
+    copied_ = end;
   }
-  if (copied == 0) return record;
-  result.append(record, copied);
-  return result;
+  void declaration(const Declaration&) override {}
+  void shared(std::string_view) override {}
+  void shares_all() override {}
+
+  std::string_view record_;
+  const RenameMap& renames_;
+  std::string& out_;
+  std::size_t copied_ = 0;  // the record up to here is in `out_`
+};
+
+}  // namespace
+
+std::string_view Renamer::rename(std::string_view record) {
+  record = tabs_outside_strings_replaced(
+      without_leading_carriage_returns(record), with_blanks_);
+  Replacing replacing(record, renames_, renamed_);
+  scan_record(record, replacing);
+  if (!replacing.replaced_any()) return record;
+  replacing.finish();
+  return renamed_;
 }
 
-bool is_written(const std::string& record) {
+std::string rename_record(std::string record, const RenameMap& renames) {
+  Renamer renamer(renames);
+  return std::string(renamer.rename(record));
+}
+
+bool is_written(std::string_view record) {
   if (record.empty() || record == " ") return false;
   // A line holding only its line end, perhaps with a stray carriage return.
-  return record.find_first_not_of("\r\n") != std::string::npos;
+  return record.find_first_not_of("\r\n") != std::string_view::npos;
 }
 
 }  // namespace kv::short_names

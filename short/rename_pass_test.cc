@@ -62,6 +62,20 @@ TEST(RenameRecord, DropsTheCarriageReturnsThatEndEmptyLines) {
   EXPECT_FALSE(is_written(rename_record("\r\n", {})));
 }
 
+// The pass renames record after record with one renamer, which keeps its
+// room: each record comes out as it does alone.
+TEST(RenameRecord, OneRenamerRenamesEachRecordAsItDoesAlone) {
+  const RenameMap renames = renames_of({"I", "TOTAL", "COUNT"});
+  const std::vector<std::string> records = {
+      "10 TOTAL=TOTAL+COUNT\n", "20 PRINT I\n",  "\r30 COUNT=1\n",
+      "PRINT\t\"A\tB\";TOTAL\n", "40 END\n",     "TOTAL",
+      "X=1:COUNT=2:REM TOTAL\n", "\tI=I+1\n",
+  };
+  Renamer renamer(renames);
+  for (const std::string& record : records)
+    EXPECT_EQ(renamer.rename(record), rename_record(record, renames)) << record;
+}
+
 TEST(RenameRecord, FollowsTheTableOrderForSerials) {
   expect_records(renames_of({"Z", "AC", "AB"}),
                  {{"Z=AB+AC\n", "Z=X1+X0\n"}});
