@@ -3,6 +3,7 @@
 // show or formatted printf-style.  Reading and writing files is files.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,6 +33,15 @@ int find_text(std::string_view text, std::string_view pattern, int start = 0);
 // optional sign, then digits up to the first non-digit.  Never fails: text
 // without digits gives 0, and overflow wraps modulo 2^32.
 std::int32_t to_number(std::string_view text);
+
+// Whether two short texts, such as a name and a word, are the same: a
+// loop the compiler keeps in place, where == calls memcmp.
+constexpr bool same_text(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
 
 // Whether the text holds a letter from a to z.
 bool has_lower_case_letter(std::string_view text);

@@ -17,7 +17,7 @@ bool is_hex_digit(char c) {
 bool is_octal_digit(char c) { return c >= '0' && c <= '7'; }
 
 bool begins_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
+  return same_text(text.substr(0, prefix.size()), prefix);
 }
 
 bool is_reserved_with_suffix(std::string_view name) {
@@ -48,7 +48,7 @@ std::size_t end_of_run(std::string_view text, std::size_t i) {
 // keeps its type.  Written into `name`, whose room serves every run.
 std::string_view name_of(std::string_view run, std::string& name) {
   name.assign(run.substr(0, kMaxNameLength));
-  upper_case(name);
+  for (char& c : name) c = upper(c);
   if (run.size() > kMaxNameLength && is_type_suffix(run.back()))
     name += run.back();
   return name;
@@ -241,22 +241,22 @@ class Walk {
     // Only the whole word REM opens a comment, as the interpreter reads
     // it: REMARK is a name here, though kv-plain's /C takes it for a
     // comment form.
-    if (name == "REM") return kStop;
-    if (name == "COMMON") {
+    if (same_text(name, "REM")) return kStop;
+    if (same_text(name, "COMMON")) {
       in_common_ = true;
       return end;
     }
-    if (name == "CHAIN") in_chain_ = true;
-    if (name == "ALL" && in_chain_) sink_.shares_all();
-    if (name == "GO") {
+    if (same_text(name, "CHAIN")) in_chain_ = true;
+    if (same_text(name, "ALL") && in_chain_) sink_.shares_all();
+    if (same_text(name, "GO")) {
       const std::size_t keyword_end = go_keyword_end(text_, end);
       if (keyword_end != kNone) return keyword_end;
     }
-    if (name == "DATA") return after_data(end);
-    if (name == "DEFINT") return after_letter_ranges(end, '%');
-    if (name == "DEFSNG") return after_letter_ranges(end, '!');
-    if (name == "DEFDBL") return after_letter_ranges(end, '#');
-    if (name == "DEFSTR") return after_letter_ranges(end, '$');
+    if (same_text(name, "DATA")) return after_data(end);
+    if (same_text(name, "DEFINT")) return after_letter_ranges(end, '%');
+    if (same_text(name, "DEFSNG")) return after_letter_ranges(end, '!');
+    if (same_text(name, "DEFDBL")) return after_letter_ranges(end, '#');
+    if (same_text(name, "DEFSTR")) return after_letter_ranges(end, '$');
     if (begins_with(name, "DEF")) return after_defined_word(end);
     // FN names are user functions and USR names machine-code calls.  A
     // reserved word with a type suffix is the word itself to the

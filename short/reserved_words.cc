@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "common/text.h"
+
 namespace kv::short_names {
 
 namespace {
@@ -90,7 +92,7 @@ bool is_reserved_word(std::string_view word) {
   if (word.empty()) return false;
   for (std::size_t slot = slot_of(word); !kTable[slot].empty();
        slot = next_slot(slot))
-    if (kTable[slot] == word) return true;
+    if (same_text(kTable[slot], word)) return true;
   return false;
 }
 
