@@ -6,6 +6,7 @@
 #include <set>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace kv::plain {
 
@@ -13,9 +14,19 @@ namespace kv::plain {
 // value is an ordinary line number.
 class ReferencedLines {
  public:
-  void add(std::int32_t line) { lines_.insert(line); }
-  bool contains(std::int32_t line) const { return lines_.contains(line); }
-  std::size_t size() const { return lines_.size(); }
+  void add(std::int32_t line) {
+    if (!is_ordinary(line)) {
+      others_.insert(line);
+    } else if (!ordinary_[static_cast<std::size_t>(line)]) {
+      ordinary_[static_cast<std::size_t>(line)] = true;
+      ++ordinary_count_;
+    }
+  }
+  bool contains(std::int32_t line) const {
+    return is_ordinary(line) ? ordinary_[static_cast<std::size_t>(line)]
+                             : others_.contains(line);
+  }
+  std::size_t size() const { return ordinary_count_ + others_.size(); }
 
   // A comparison of ERL with a number, such as ERL >= 1310: the first line
   // numbered `line` or above keeps its number, so that every line keeps its
@@ -25,7 +36,16 @@ class ReferencedLines {
   const std::set<std::int32_t>& thresholds() const { return thresholds_; }
 
  private:
-  std::unordered_set<std::int32_t> lines_;
+  // Every number of five digits or fewer, as a line number has: the numbers
+  // of every record are looked up, and these need no hashing.
+  static constexpr std::int32_t kOrdinaryLines = 100000;
+  static bool is_ordinary(std::int32_t line) {
+    return line >= 0 && line < kOrdinaryLines;
+  }
+
+  std::vector<bool> ordinary_ = std::vector<bool>(kOrdinaryLines);
+  std::size_t ordinary_count_ = 0;
+  std::unordered_set<std::int32_t> others_;
   std::set<std::int32_t> thresholds_;
 };
 
