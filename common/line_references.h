@@ -4,8 +4,10 @@
 // counts is each program's policy: kv-plain keeps the numbers behind every
 // one, inside strings, comments and longer words too (an extra kept number
 // does no harm, a lost one breaks a jump); kv-renum changes only those its
-// reading of the code finds as words.  Each program also reads the numbers
-// behind a keyword by its own rule.
+// reading of the code finds as words.  The numbers behind a keyword are
+// read by each program's rule as well: kv-plain takes every run of digits
+// of a list, kv-renum reads a number exactly as the interpreter does
+// (blanks inside it too), for it writes the number anew.
 #pragma once
 
 #include <array>
@@ -79,8 +81,8 @@ std::optional<LineKeywordMatch> line_keyword_at(std::string_view text,
 
 namespace line_keywords_detail {
 
-// The first two letters of the keywords (G also taking the O of GO written
-// apart), as a set of byte pairs: one in any letter case, one in capitals.
+// The first two letters of the keywords (GO written apart begins as GOTO
+// does), as a set of byte pairs: one in any letter case, one in capitals.
 // Most letters of a record begin no keyword, and the pair tells nearly all
 // of them at once, with one look-up in a table of bits.
 class LetterPairs {
@@ -117,16 +119,44 @@ class LetterPairs {
 inline constexpr LetterPairs kAnyCase{false};
 inline constexpr LetterPairs kCapitals{true};
 
+// What may follow the first two letters of a keyword, in any letter case:
+// for each pair, its third letters (bit 0 for A) and, for the GO of GO TO,
+// a blank (bit 26).  Looked at only where a pair stands: it tells READ
+// from RESTORE and INDEX from DELETE.
+constexpr unsigned kBlankBit = 26;
+inline constexpr auto kThirdLetters = [] {
+  std::array<std::array<std::uint32_t, 26>, 26> third{};
+  const auto add = [&](std::string_view spelling, unsigned bit) {
+    third[spelling[0] - 'A'][spelling[1] - 'A'] |= std::uint32_t{1} << bit;
+  };
+  for (const LineKeyword& keyword : kLineKeywords)
+    add(keyword.word, static_cast<unsigned>(keyword.word[2] - 'A'));
+  add("GO", kBlankBit);
+  return third;
+}();
+
+// `first` and `second` are letters, as every pair of kAnyCase is.
+inline bool may_be_third(char first, char second, char third) {
+  if (!is_letter(third) && third != ' ') return false;
+  const std::uint32_t allowed =
+      kThirdLetters[upper(first) - 'A'][upper(second) - 'A'];
+  const unsigned bit =
+      third == ' ' ? kBlankBit : static_cast<unsigned>(upper(third) - 'A');
+  return ((allowed >> bit) & 1) != 0;
+}
+
 }  // namespace line_keywords_detail
 
-// Whether a keyword may stand at `pos`, judged by its first two letters (in
-// capitals only, with `capitals_only`).
+// Whether a keyword may stand at `pos`, judged by its first three
+// characters (the first two in capitals only, with `capitals_only`).
 inline bool may_begin_line_keyword(std::string_view text, std::size_t pos,
                                    bool capitals_only = false) {
-  if (pos + 1 >= text.size()) return false;
+  if (pos + 2 >= text.size()) return false;
   const auto& pairs = capitals_only ? line_keywords_detail::kCapitals
                                     : line_keywords_detail::kAnyCase;
-  return pairs.contains(text[pos], text[pos + 1]);
+  return pairs.contains(text[pos], text[pos + 1]) &&
+         line_keywords_detail::may_be_third(text[pos], text[pos + 1],
+                                            text[pos + 2]);
 }
 
 // Calls `visit(match)` for every keyword whose letters begin at or after
@@ -135,7 +165,7 @@ inline bool may_begin_line_keyword(std::string_view text, std::size_t pos,
 template <typename Visit>
 void for_each_line_keyword(std::string_view text, std::size_t from,
                            bool capitals_only, Visit&& visit) {
-  for (std::size_t pos = from; pos + 1 < text.size(); ++pos) {
+  for (std::size_t pos = from; pos + 2 < text.size(); ++pos) {
     if (!may_begin_line_keyword(text, pos, capitals_only)) continue;
     const std::optional<LineKeywordMatch> match = line_keyword_at(text, pos);
     if (match && (match->capitals || !capitals_only)) visit(*match);

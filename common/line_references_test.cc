@@ -115,9 +115,9 @@ TEST(LineKeywords, AreFoundWhereverTheyStand) {
   EXPECT_EQ(from_behind, 2u);
 }
 
-// The first two letters decide whether a keyword may stand somewhere: they
-// must never pass over one.
-TEST(LineKeywords, TheFirstTwoLettersNeverMissAKeyword) {
+// The first three characters decide whether a keyword may stand somewhere:
+// they must never pass over one.
+TEST(LineKeywords, TheFirstCharactersNeverMissAKeyword) {
   const std::string_view pieces[] = {
       "GO", "go", "To", "SUB", " ", "  ", "THEN", "erl", "LList", "X", "1",
       ":",  "E",  "L",  "ReSuMe", "RU", "N",  "Chain", "dElEtE", "EDIT",
