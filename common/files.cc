@@ -250,7 +250,9 @@ bool ResultFile::write(std::string_view text) {
 }
 
 bool ResultFile::write_record(std::string_view record) {
-  assert(record.find('\n') + 1 >= record.size());
+  // Only its last byte may be a line feed.
+  assert(record.empty() || record.substr(0, record.size() - 1).find('\n') ==
+                               std::string_view::npos);
   if (fd_ < 0) fail(EBADF);
   if (failed_) return false;
   if (record.ends_with('\n')) {
