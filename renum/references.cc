@@ -155,11 +155,12 @@ std::size_t Scanner::word(std::size_t pos) {
   if (const auto keyword = keyword_of_word(pos, end)) {
     if (!keyword->written_apart)
       return numbers_behind(*keyword->keyword, keyword->end, word_before);
-    // The word behind GO is TO or SUB.
+    // The word behind GO is TO or SUB; the word before GO still tells
+    // ON ERROR GO TO 0 from a jump to line 0.
     const std::size_t second = skip_blanks(end);
     last_word_ = text_.substr(second, keyword->end - second);
     last_word_end_ = keyword->end;
-    return numbers_behind(*keyword->keyword, keyword->end, "");
+    return numbers_behind(*keyword->keyword, keyword->end, word_before);
   }
   if (end < text_.size() && is_type_suffix(text_[end])) ++end;
   return end;

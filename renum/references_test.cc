@@ -176,6 +176,9 @@ TEST(FindReferences, TellsHowAComparisonWithErlDividesTheLines) {
 TEST(FindReferences, MarksTheZeroThatNamesNoLine) {
   check({
       {"ON ERROR GOTO 0", "ON ERROR GOTO {0}"},
+      {"ON ERROR GO TO 0", "ON ERROR GO TO {0}"},
+      {"ON ERROR  GO  TO 0", "ON ERROR  GO  TO {0}"},
+      {"ON X GO TO 0", "ON X GO TO [0]"},
       {"on error goto 0", "on error goto {0}"},
       {"ON ERROR GOTO 100", "ON ERROR GOTO [100]"},
       {"RESUME 0:RESUME 00", "RESUME {0}:RESUME {00}"},

@@ -239,8 +239,7 @@ class Walk {
     const std::size_t end = end_of_run(start);
     const std::string_view name = name_of(text_.substr(start, end - start), name_);
     // Only the whole word REM opens a comment, as the interpreter reads
-    // it: REMARK is a name here, though kv-plain's /C takes it for a
-    // comment form.
+    // it: REMARK is a name, here as in kv-plain.
     if (same_text(name, "REM")) return kStop;
     if (same_text(name, "COMMON")) {
       in_common_ = true;
