@@ -9,10 +9,17 @@
 #   make deps     installs the Debian packages that the tests and the
 #                 package need
 #   make bench    times the tools against cat (BENCH_ARGS="--scale 0.1")
+#   make fuzz     builds the libFuzzer targets of fuzz/ with clang++ in
+#                 build-fuzz and runs each for FUZZ_SECONDS (600), side by
+#                 side; make check runs them for FUZZ_CHECK_SECONDS (20)
+#                 when clang++ is there
 BUILD    ?= build
 SANITIZE ?= build-sanitize
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 OUT      ?= out
+FUZZ     ?= build-fuzz
+FUZZ_SECONDS       ?= 600
+FUZZ_CHECK_SECONDS ?= 20
 PREFIX   ?= /usr/local
 DESTDIR  ?=
 
@@ -22,7 +29,8 @@ DESTDIR  ?=
 first_configure = $(if $(wildcard $(1)/CMakeCache.txt),,\
   $(if $(shell command -v ninja 2>/dev/null),-G Ninja) $(2))
 
-.PHONY: all deps sample install package check check-normal check-sanitize clean
+.PHONY: all deps sample install package check check-normal check-sanitize \
+  check-fuzz fuzz fuzz-build clean
 
 all:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -41,7 +49,7 @@ install: all
 package: all
 	cmake --build $(BUILD) --target package
 
-check: deps check-normal check-sanitize
+check: deps check-normal check-sanitize check-fuzz
 
 check-normal:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -56,8 +64,26 @@ check-sanitize:
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE) -j $(JOBS) --output-on-failure
 
+# The fuzz targets need clang++ (libFuzzer); a short run of each is part of
+# make check where it is installed.
+check-fuzz:
+	@if command -v clang++ >/dev/null 2>&1; then \
+	  $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_CHECK_SECONDS); \
+	else \
+	  echo "clang++ is missing: the fuzz targets are not run"; \
+	fi
+
+fuzz-build:
+	CXX=clang++ cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DBUILD_TESTING=OFF -DKV_FUZZ=ON \
+	  -DKV_WERROR=ON $(call first_configure,$(FUZZ))
+	cmake --build $(FUZZ) -j $(JOBS) --target kv_fuzz_targets
+
+fuzz: fuzz-build
+	scripts/run-fuzz.sh $(FUZZ) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE) $(OUT)
+	rm -rf $(BUILD) $(SANITIZE) $(FUZZ) $(OUT)
 
 .PHONY: bench
 bench:

@@ -2,23 +2,18 @@
 // two variables two.  Random programs made of the pieces that decide which
 // spellings are one variable (type suffixes, DEFtype statements, names kept
 // by COMMON, CHAIN ... ALL and DRAW strings, names written like new names,
-// more names than short new names) are renamed by both passes; the
-// variables of input and output are then told apart as the interpreter
-// does, at many points of a run, and must correspond one to one.
+// more names than short new names) are renamed by both passes and checked
+// by the checker of variable_check.h.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cctype>
-#include <map>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "common/text.h"
-#include "short/name_scan.h"
 #include "short/name_table.h"
 #include "short/rename_pass.h"
+#include "short/variable_check.h"
 
 namespace kv::short_names {
 namespace {
@@ -113,120 +108,15 @@ class ProgramMaker {
   std::vector<std::string> bases_;
 };
 
-// The default type of each first letter at one point of a run.
-using Defaults = std::array<char, 26>;
-
-// A variable as the interpreter tells it: its name without suffix and its
-// type, by suffix or by the default type of its first letter.
-std::pair<std::string, char> variable(const std::string& name,
-                                      const Defaults& defaults) {
-  if (name.size() > 1 && is_type_suffix(name.back()))
-    return {name.substr(0, name.size() - 1), name.back()};
-  return {name, defaults[name[0] - 'A']};
-}
-
-// Every spelling the program refers to, in input and output alike: the
-// names of the code, and those that DRAW strings and COMMON hand on.
-struct Spellings {
-  std::vector<std::pair<std::string, std::string>> code;  // as in, as out
-  std::vector<std::string> outside;  // read by their spelling elsewhere
-  std::vector<Declaration> declarations;
-  bool shares_all = false;
-};
-
-Spellings spellings_of(const std::vector<std::string>& in,
-                       const std::vector<std::string>& out) {
-  Spellings found;
-  for (std::size_t r = 0; r < in.size(); ++r) {
-    std::string before = in[r];
-    std::string after = out[r];
-    replace_tabs(before);
-    replace_tabs(after);
-    const RecordScan old_scan = scan_record(before);
-    const RecordScan new_scan = scan_record(after);
-    EXPECT_EQ(old_scan.names.size(), new_scan.names.size()) << in[r] << out[r];
-    EXPECT_EQ(old_scan.declarations, new_scan.declarations) << out[r];
-    EXPECT_EQ(old_scan.shared, new_scan.shared) << in[r] << out[r];
-    const std::size_t n =
-        std::min(old_scan.names.size(), new_scan.names.size());
-    for (std::size_t i = 0; i < n; ++i)
-      found.code.emplace_back(old_scan.names[i].name, new_scan.names[i].name);
-    found.outside.insert(found.outside.end(), new_scan.shared.begin(),
-                         new_scan.shared.end());
-    found.declarations.insert(found.declarations.end(),
-                              old_scan.declarations.begin(),
-                              old_scan.declarations.end());
-    found.shares_all |= old_scan.shares_all;
-  }
-  return found;
-}
-
-// At one point of the run: each variable of the input is one variable of
-// the output, and no two are the same one.  A spelling read from outside
-// the code stays the variable it is.
-void expect_one_to_one(const Spellings& found, const Defaults& defaults,
-                       const std::string& program) {
-  using Variable = std::pair<std::string, char>;
-  std::map<Variable, Variable> forward, backward;
-  auto correspond = [&](const std::string& in, const std::string& out) {
-    const Variable a = variable(in, defaults), b = variable(out, defaults);
-    const auto [f, new_a] = forward.emplace(a, b);
-    const auto [g, new_b] = backward.emplace(b, a);
-    EXPECT_EQ(f->second, b)
-        << in << " is split: " << f->second.first << " and " << out << "\n"
-        << program;
-    EXPECT_EQ(g->second, a)
-        << in << " and " << g->second.first << " are joined as " << out << "\n"
-        << program;
-    return f->second == b && g->second == a;
-  };
-  for (const auto& [in, out] : found.code)
-    if (!correspond(in, out)) return;
-  for (const std::string& name : found.outside)
-    if (!correspond(name, name)) return;
-}
-
-std::string joined(const std::vector<std::string>& records) {
-  std::string text;
-  for (const std::string& record : records) text += record;
-  return text;
-}
-
 void expect_variables_kept(const std::vector<std::string>& in,
                            std::mt19937& random) {
   ProgramNames names;
   for (const std::string& record : in) names.take(record);
   const RenameMap renames = rename_map(names.plan());
   std::vector<std::string> out;
-  for (const std::string& record : in) {
+  for (const std::string& record : in)
     out.push_back(rename_record(record, renames));
-    EXPECT_LE(out.back().size(), record.size()) << record << out.back();
-  }
-  const Spellings found = spellings_of(in, out);
-  const std::string program = joined(in) + "became\n" + joined(out);
-  if (found.shares_all) {
-    for (std::size_t r = 0; r < in.size(); ++r) {
-      std::string unchanged = in[r];
-      replace_tabs_outside_strings(unchanged);
-      EXPECT_EQ(out[r], unchanged) << program;
-    }
-    return;
-  }
-  // The statements run in any order, any number of times; before the
-  // first, every letter is single.
-  Defaults start;
-  start.fill('!');
-  expect_one_to_one(found, start, program);
-  for (int walk = 0; walk < 8 && !found.declarations.empty(); ++walk) {
-    Defaults defaults = start;
-    for (std::size_t step = 0; step < 2 * found.declarations.size(); ++step) {
-      const Declaration& d =
-          found.declarations[random() % found.declarations.size()];
-      for (int letter = 0; letter < 26; ++letter)
-        if (d.letters & (LetterSet{1} << letter)) defaults[letter] = d.type;
-      expect_one_to_one(found, defaults, program);
-    }
-  }
+  EXPECT_EQ(variables_kept_fault(in, out, random), "");
 }
 
 TEST(RenameProperty, KeepsEveryVariableOneAndApart) {
