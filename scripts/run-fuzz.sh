@@ -12,11 +12,19 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 targets=$(cd "$build/fuzz" && ls -- *_fuzz)
 
 # The seeds of a target: its own small inputs under fuzz/seeds/, or the
-# suite's programs.
+# suite's programs (for kv-renum behind a numbering field of their own).
 seed_target() {
-  local target=$1 corpus=$2
+  local target=$1 corpus=$2 program field=0
   case $target in
     plain_options_fuzz) cp "$source_dir"/fuzz/seeds/options/* "$corpus"/ ;;
+    renum_fuzz)
+      for program in "$source_dir"/tests/programs/*.bas \
+                     "$source_dir"/examples/*.bas; do
+        field=$((field + 1))
+        { printf '%d,%s,%d\n' $((field * 100)) \
+            "$( ((field % 2)) && echo 20)" $((field % 7 + 1))
+          cat "$program"; } >"$corpus/$(basename "$program")"
+      done ;;
     *) cp "$source_dir"/tests/programs/*.bas "$source_dir"/examples/*.bas \
           "$corpus"/ ;;
   esac
