@@ -116,6 +116,15 @@ TEST(FindNames, EndsDataAtTheEndOfItsStatement) {
       {"DATA IT'S:Y=1", {"Y"}},                 // an apostrophe is data too
       {"DATA ALPHA,BETA", {}},
       {"X=1:DATA AB", {"X"}},
+      // DATA is the word only where no name character runs on: DATAX and
+      // DATA.X are names, while a suffix opens the items, as DATA$="A"
+      // does, $="A" being its item.
+      {"DATAX=2:PRINT DATAX", {"DATAX", "DATAX"}},
+      {"DATA.X=1:PRINT DATA.X", {"DATA.X", "DATA.X"}},
+      {"DATA$=\"A\":X=1", {"X"}},
+      // So is ELSE: XELSE is a name.
+      {"XELSE=1:IF A THEN XELSE=2 ELSE PRINT XELSE",
+       {"XELSE", "A", "XELSE", "XELSE"}},
   });
 }
 
