@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/basic_text.h"
 #include "common/files.h"
 #include "common/text.h"
 #include "common/two_pass_input.h"
@@ -65,6 +66,13 @@ std::vector<std::string> records_of(std::string_view bytes) {
   while (input.read_record(record)) records.push_back(record);
   expect(!input.read_failed(), "the input file reads to its end");
   return records;
+}
+
+bool text_program(std::string_view bytes, std::vector<std::string>& records) {
+  records = records_of(bytes);
+  if (records.empty() || !is_tokenized(records.front())) return true;
+  records.clear();
+  return false;
 }
 
 std::vector<std::string> split_records(std::string_view text) {

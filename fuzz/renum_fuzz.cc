@@ -69,8 +69,10 @@ std::string text_but_numbers(std::string_view line) {
   return text;
 }
 
+// The number a line written begins with, behind blanks and tabs.
 std::int64_t leading_number(std::string_view line) {
-  std::size_t at = skip_blanks(line, 0);
+  std::size_t at = 0;
+  while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
   std::int64_t number = -1;
   for (; at < line.size() && is_digit(line[at]) && number < (1LL << 40); ++at)
     number = (number < 0 ? 0 : number * 10) + (line[at] - '0');
@@ -109,10 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (parse_arguments(bytes.substr(0, field_end), arguments) !=
       ArgumentError::kNone)
     return 0;
-  const std::vector<std::string> records =
-      fuzz::records_of(bytes.substr(field_end + 1));
-  // A tokenized program is refused before anything is written.
-  if (!records.empty() && is_tokenized(records.front())) return 0;
+  std::vector<std::string> records;
+  if (!fuzz::text_program(bytes.substr(field_end + 1), records)) return 0;
   Numbering numbering(arguments);
   std::vector<std::string> lines;
   if (!program_lines(records, numbering, lines)) return 0;

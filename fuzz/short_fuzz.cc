@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "common/basic_text.h"
 #include "fuzz/fuzz_support.h"
 #include "short/name_table.h"
 #include "short/rename_pass.h"
@@ -27,10 +26,8 @@ using kv::fuzz::expect;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  const std::vector<std::string> records =
-      fuzz::records_of(fuzz::text_of(data, size));
-  // A tokenized program is refused before anything is written.
-  if (!records.empty() && is_tokenized(records.front())) return 0;
+  std::vector<std::string> records;
+  if (!fuzz::text_program(fuzz::text_of(data, size), records)) return 0;
   ProgramNames names;
   for (const std::string& record : records) names.take(record);
   const std::vector<Renaming> plan = names.plan();

@@ -90,10 +90,8 @@ std::vector<std::string> numbered_records(
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  const std::vector<std::string> records =
-      fuzz::records_of(fuzz::text_of(data, size));
-  // A tokenized program is refused before anything is written.
-  if (!records.empty() && is_tokenized(records.front())) return 0;
+  std::vector<std::string> records;
+  if (!fuzz::text_program(fuzz::text_of(data, size), records)) return 0;
   const std::vector<std::string> written = numbered_records(records);
   const std::vector<std::string> again = numbered_records(written);
   expect(again == written, "a numbered result numbers again to itself",
