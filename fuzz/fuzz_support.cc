@@ -116,8 +116,7 @@ void expect_result_file(const std::vector<std::string>& records) {
   expected += kEndMarker;
   const std::string written = file.contents();
   expect(written.ends_with(kEndMarker),
-         "the result ends with the end marker after the last record",
-         written);
+         "the result ends with the end marker after the last record", written);
   expect(written == expected,
          "the result holds the records with CR LF line ends, then the end "
          "marker",

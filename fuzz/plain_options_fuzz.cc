@@ -33,12 +33,28 @@ bool named_options(const std::string& field, Options& options) {
   for (std::size_t at = 0; at < field.size(); at += 2) {
     if (field[at] != '/') return false;
     switch (field[at + 1]) {
-      case 'L': case 'l': options.lowercase_scan = true; break;
-      case 'C': case 'c': options.remove_comments = true; break;
-      case 'I': case 'i': options.indent_lines = true; break;
-      case 'T': case 't': options.trim_pass = true; break;
-      case 'R': case 'r': options.rework_returns = true; break;
-      default: return false;
+      case 'L':
+      case 'l':
+        options.lowercase_scan = true;
+        break;
+      case 'C':
+      case 'c':
+        options.remove_comments = true;
+        break;
+      case 'I':
+      case 'i':
+        options.indent_lines = true;
+        break;
+      case 'T':
+      case 't':
+        options.trim_pass = true;
+        break;
+      case 'R':
+      case 'r':
+        options.rework_returns = true;
+        break;
+      default:
+        return false;
     }
   }
   return true;

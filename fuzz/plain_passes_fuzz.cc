@@ -163,11 +163,10 @@ void expect_record_kept(const std::string& in,
            in);
   }
   if (out.empty()) return;
-  expect(keeps_statement_text(
-             statement_text(without_leading_carriage_returns(in)),
-             statement_text(out[0]),
-                              options),
-         "a record keeps its statement text", in + "became\n" + out[0]);
+  expect(
+      keeps_statement_text(statement_text(without_leading_carriage_returns(in)),
+                           statement_text(out[0]), options),
+      "a record keeps its statement text", in + "became\n" + out[0]);
 }
 
 void expect_trim_pass(const std::vector<std::string>& written) {
@@ -191,16 +190,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   RecordingIo io(records);
   const PassResult result = run_passes(io, options);
   if (result.error != PassError::kNone) {
-    expect(!io.wrote_anything(), "a refused run writes nothing",
-           io.output());
+    expect(!io.wrote_anything(), "a refused run writes nothing", io.output());
     expect(result.error != PassError::kCantRead &&
                result.error != PassError::kCantWrite &&
                result.error != PassError::kCantReopen,
            "a run in memory meets no file error");
     return 0;
   }
-  expect(io.written().size() == records.size(),
-         "pass 2 reads every record");
+  expect(io.written().size() == records.size(), "pass 2 reads every record");
   expect(io.header().size() == (options.rework_returns ? 2u : 0u),
          "only /R writes records of its own: the jump and the RETURN");
   for (std::size_t r = 0; r < records.size(); ++r)

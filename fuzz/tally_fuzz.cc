@@ -36,8 +36,8 @@ bool is_record_as_read(std::string_view record, const Numbered& numbered) {
       return false;
   }
   if (given_up == 0) return true;
-  const std::size_t length = numbered.number.size() + text.size() -
-                             (text.ends_with('\n') ? 1 : 0);
+  const std::size_t length =
+      numbered.number.size() + text.size() - (text.ends_with('\n') ? 1 : 0);
   return !numbered.number.empty() &&
          (length == kLongestLine || !text.starts_with(' '));
 }
@@ -69,14 +69,13 @@ std::vector<std::string> numbered_records(
     expect(is_record_as_read(record, numbered),
            "a record is written as it was read",
            record + "became\n" + std::string(numbered.text));
-    const std::string line = std::string(numbered.number) +
-                             std::string(numbered.text);
+    const std::string line =
+        std::string(numbered.number) + std::string(numbered.text);
     const std::int64_t number = written_number(line);
     expect(number > previous, "the numbers written rise", line);
     if (!numbered.number.empty()) {
       expect(number == previous + 1 || (previous < 0 && number == 1),
-             "an un-numbered record takes the number before it plus one",
-             line);
+             "an un-numbered record takes the number before it plus one", line);
       expect(number <= kLastLineNumber,
              "a number given never passes the last line", line);
     }
