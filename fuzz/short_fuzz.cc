@@ -16,13 +16,9 @@
 #include "short/report.h"
 #include "short/variable_check.h"
 
-namespace {
-
 using namespace kv;
 using namespace kv::short_names;
 using kv::fuzz::expect;
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
@@ -39,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     const std::string alone = rename_record(record, renames);
     expect(renamer.rename(record) == alone,
            "one renamer renames each record as it does alone", record);
-    expect(is_written(alone) == is_written(rename_record(record, {})),
+    expect(is_written(alone) == is_written(unrenamed(record)),
            "renaming never adds or drops a record", record);
     renamed.push_back(alone);
     if (is_written(alone)) written.push_back(alone);

@@ -61,7 +61,8 @@ for pid in "${pids[@]}"; do
     "$build/fuzz-logs/$target.log")
   took=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' \
     "$build/fuzz-logs/$target.log")
-  files=$(find "$build/fuzz-corpus/$target" -type f | wc -l)
-  echo "$target: $runs executions in $took s, corpus $files inputs"
+  corpus=$(sed -n 's/.*DONE .* corp: \([0-9]*\)\/.*/\1/p' \
+    "$build/fuzz-logs/$target.log")
+  echo "$target: $runs executions in $took s, corpus $corpus inputs"
 done
 exit $failed

@@ -93,13 +93,6 @@ std::string joined(const std::vector<std::string>& records) {
   return text;
 }
 
-// The record as renaming leaves it when no name changes.
-std::string unchanged(const std::string& record) {
-  std::string text(without_leading_carriage_returns(record));
-  replace_tabs_outside_strings(text);
-  return text;
-}
-
 std::string first_fault(const std::vector<std::string>& in,
                         const std::vector<std::string>& out,
                         std::mt19937& random) {
@@ -110,7 +103,7 @@ std::string first_fault(const std::vector<std::string>& in,
   if (std::string f = gather_spellings(in, out, found); !f.empty()) return f;
   if (found.shares_all) {
     for (std::size_t r = 0; r < in.size(); ++r)
-      if (out[r] != unchanged(in[r]))
+      if (out[r] != unrenamed(in[r]))
         return "CHAIN ... ALL shares every name, yet " + out[r] + " changed";
     return {};
   }
@@ -134,6 +127,12 @@ std::string first_fault(const std::vector<std::string>& in,
 }
 
 }  // namespace
+
+std::string unrenamed(std::string_view record) {
+  std::string text(without_leading_carriage_returns(record));
+  replace_tabs_outside_strings(text);
+  return text;
+}
 
 std::string variables_kept_fault(const std::vector<std::string>& in,
                                  const std::vector<std::string>& out,

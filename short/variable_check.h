@@ -7,6 +7,7 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kv::short_names {
@@ -17,5 +18,9 @@ namespace kv::short_names {
 std::string variables_kept_fault(const std::vector<std::string>& in,
                                  const std::vector<std::string>& out,
                                  std::mt19937& random);
+
+// The record as renaming leaves it when no name changes: the carriage
+// returns at its start gone, tabs outside strings made blanks.
+std::string unrenamed(std::string_view record);
 
 }  // namespace kv::short_names
