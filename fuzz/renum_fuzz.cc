@@ -45,9 +45,10 @@ std::vector<std::string> rewritten(const std::vector<std::string>& lines,
 }
 
 // The text of a line with its number and the blanks and tabs around it
-// taken off, and every number written as one #, with the blanks
-// and tabs between its digits too, as the interpreter reads them: what no
-// renumbering may change.
+// taken off, and every number written as one #, with the blanks and tabs
+// between its digits too, as the interpreter reads them, and a minus in
+// front of it: what no renumbering may change.  (A boundary that ERL is
+// compared with may move below the first line, numbered 0: ERL > -1.)
 std::string text_but_numbers(std::string_view line) {
   std::size_t at = 0;
   while (at < line.size() &&
@@ -62,6 +63,8 @@ std::string text_but_numbers(std::string_view line) {
     const std::size_t digits = text.find_last_not_of(" \t") + 1;
     if (digits > 0 && text[digits - 1] == '#') {
       text.resize(digits);
+    } else if (!text.empty() && text.back() == '-') {
+      text.back() = '#';
     } else {
       text += '#';
     }

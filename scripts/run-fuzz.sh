@@ -53,7 +53,7 @@ for pid in "${pids[@]}"; do
   if ! wait "$pid"; then
     failed=1
     echo "$target: FAILED, see $build/fuzz-logs/$target.log"
-    grep -A3 'BROKEN PROMISE\|ERROR: \|runtime error' \
+    grep -a -A3 'BROKEN PROMISE\|ERROR: \|runtime error' \
       "$build/fuzz-logs/$target.log" | head -20
     continue
   fi
