@@ -50,10 +50,13 @@ std::vector<std::string> rewritten(const std::vector<std::string>& lines,
 // front of it: what no renumbering may change.  (A boundary that ERL is
 // compared with may move below the first line, numbered 0: ERL > -1.)
 std::string text_but_numbers(std::string_view line) {
-  std::size_t at = 0;
-  while (at < line.size() &&
-         (line[at] == ' ' || line[at] == '\t' || is_digit(line[at])))
-    ++at;
+  const auto skip = [&](std::size_t at, bool digits) {
+    while (at < line.size() &&
+           (digits ? is_digit(line[at]) : line[at] == ' ' || line[at] == '\t'))
+      ++at;
+    return at;
+  };
+  std::size_t at = skip(skip(skip(0, false), true), false);
   std::string text;
   for (; at < line.size(); ++at) {
     if (!is_digit(line[at])) {

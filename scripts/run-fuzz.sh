@@ -11,8 +11,8 @@ seconds=${2:?usage: run-fuzz.sh BUILD_DIR SECONDS}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 targets=$(cd "$build/fuzz" && ls -- *_fuzz)
 
-# The seeds of a target: its own small inputs under fuzz/seeds/, or the
-# suite's programs (for kv-renum behind a numbering field of their own).
+# The seeds of a target: the suite's programs (for kv-renum behind a
+# numbering field of their own) and the small inputs of fuzz/seeds/.
 seed_target() {
   local target=$1 corpus=$2 program field=0
   case $target in
@@ -24,9 +24,10 @@ seed_target() {
         { printf '%d,%s,%d\n' $((field * 100)) \
             "$( ((field % 2)) && echo 20)" $((field % 7 + 1))
           cat "$program"; } >"$corpus/$(basename "$program")"
-      done ;;
+      done
+      cp "$source_dir"/fuzz/seeds/renum/* "$corpus"/ ;;
     *) cp "$source_dir"/tests/programs/*.bas "$source_dir"/examples/*.bas \
-          "$corpus"/ ;;
+          "$source_dir"/fuzz/seeds/programs/* "$corpus"/ ;;
   esac
 }
 
