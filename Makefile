@@ -64,8 +64,8 @@ check-sanitize:
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE) -j $(JOBS) --output-on-failure
 
-# The fuzz targets need clang++ (libFuzzer); a short run of each is part of
-# make check where it is installed.
+# The fuzz targets need clang++ (libFuzzer); make check runs each briefly
+# where it is installed.
 check-fuzz:
 	@if command -v clang++ >/dev/null 2>&1; then \
 	  $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_CHECK_SECONDS); \
