@@ -63,11 +63,10 @@ std::string text_but_numbers(std::string_view line) {
       text += line[at];
       continue;
     }
+    if (!text.empty() && text.back() == '-') text.pop_back();
     const std::size_t digits = text.find_last_not_of(" \t") + 1;
     if (digits > 0 && text[digits - 1] == '#') {
       text.resize(digits);
-    } else if (!text.empty() && text.back() == '-') {
-      text.back() = '#';
     } else {
       text += '#';
     }
