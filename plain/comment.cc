@@ -7,6 +7,24 @@ namespace {
 // What makes the letters of a form the start of a longer name instead.
 bool continues_a_name(char c) { return is_letter_or_digit(c) || c == '.'; }
 
+// Every comment form is REM, written alone or followed by something, or the
+// apostrophe: the two texts a record must hold to hold a comment.
+constexpr std::string_view kRem = "REM";
+constexpr bool all_forms_begin_with_rem_or_are_apostrophe() {
+  for (std::string_view form : kCommentForms)
+    if (!form.starts_with(kRem) && form != "'") return false;
+  return true;
+}
+
+// Most records hold no comment: two searches (memchr underneath) settle
+// them, where the walk looks at every character.  Measured on a million
+// ordinary lines with /C/T, this takes a sixth of the run.
+bool may_hold_comment(std::string_view text) {
+  static_assert(all_forms_begin_with_rem_or_are_apostrophe());
+  return text.find('\'') != std::string_view::npos ||
+         text.find(kRem) != std::string_view::npos;
+}
+
 constexpr bool all_begin_with_dollar() {
   for (std::string_view form : kMetacommands)
     if (form[0] != '$') return false;
@@ -34,6 +52,8 @@ std::optional<std::string_view> comment_form_at(std::string_view text,
 
 std::optional<Comment> find_comment(std::string_view record, std::size_t from) {
   std::optional<Comment> found;
+  if (from >= record.size() || !may_hold_comment(record.substr(from)))
+    return found;
   walk_statements(
       record, from, [&](std::size_t i, Place place, bool statement_start) {
         if (place != Place::kCode || !may_begin_comment(record[i]))

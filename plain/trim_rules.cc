@@ -22,6 +22,25 @@ constexpr auto kIsSeparator = [] {
   return table;
 }();
 
+// The characters at which the squeeze has a decision to make: blanks, the
+// quote that opens a literal, and the separators (the colon among them,
+// which starts a statement).  Every other character is copied as it
+// stands, so the squeeze copies each run of them at once.
+constexpr auto kSqueezeStops = [] {
+  std::array<bool, 256> table = kIsSeparator;
+  table[static_cast<unsigned char>(' ')] = true;
+  table[static_cast<unsigned char>('"')] = true;
+  return table;
+}();
+
+// The end of the run of characters from `at` on that the squeeze copies as
+// they stand.
+std::size_t copied_run_end(std::string_view record, std::size_t at) {
+  while (at < record.size() && !kSqueezeStops[static_cast<unsigned char>(record[at])])
+    ++at;
+  return at;
+}
+
 // Where the first statement of a record starts: behind its line number and
 // the blanks after it.  Used to find a DATA statement (`10DATA 1` is one).
 std::size_t opening_statement(std::string_view record) {
@@ -83,21 +102,15 @@ int first_statement_start(std::string_view record) {
   return at < record.size() && record[at] != '\n' ? static_cast<int>(at) : -1;
 }
 
-namespace {
-
-// The first "DATA " of the record, in any letter case; -1 when none.
-int first_data(std::string_view record) {
-  for (std::size_t at = 0; at + 4 < record.size(); ++at)
-    if (record[at + 4] == ' ' && word_at(record, at, "DATA"))
-      return static_cast<int>(at);
-  return -1;
-}
-
-}  // namespace
-
 bool starts_with_data_statement(std::string_view record) {
-  const int data = first_data(record);
-  return data >= 0 && data == first_statement_start(record);
+  // Before the first statement stand only blanks, tabs and the digits of
+  // the number, so no "DATA " can come before it: what stands there tells,
+  // without a search of the whole record.
+  const int first = first_statement_start(record);
+  if (first < 0) return false;
+  const auto at = static_cast<std::size_t>(first);
+  return at + 4 < record.size() && record[at + 4] == ' ' &&
+         word_at(record, at, "DATA");
 }
 
 std::string squeeze(std::string_view record) {
@@ -108,24 +121,33 @@ std::string squeeze(std::string_view record) {
 
 void squeeze(std::string_view record, std::string& squeezed) {
   squeezed.clear();
-  bool in_string = false;
   std::size_t statement = opening_statement(record);
   std::size_t at = keep_line_number(record, squeezed);
   while (at < record.size()) {
-    if (at == statement && !in_string) {
+    if (at == statement) {
       const std::size_t end = data_statement_end(record, at);
       squeezed.append(record.substr(at, end - at));
       at = end;
       if (at == record.size()) break;
     }
     const char c = record[at];
-    const char next = at + 1 < record.size() ? record[at + 1] : '\0';
-    if (c == '"') in_string = !in_string;
-    if (in_string) {
-      squeezed += c;
-      ++at;
+    if (c == '"') {
+      // A string literal keeps its blanks: it goes over whole.
+      const std::size_t end = string_end(record, at);
+      squeezed.append(record.substr(at, end - at));
+      at = end;
       continue;
     }
+    if (!kSqueezeStops[static_cast<unsigned char>(c)]) {
+      // Neither a blank nor next to one that matters: copied as it stands.
+      // A run ends before the next colon, so the statement start behind a
+      // colon is always looked at.
+      const std::size_t end = copied_run_end(record, at);
+      squeezed.append(record.substr(at, end - at));
+      at = end;
+      continue;
+    }
+    const char next = at + 1 < record.size() ? record[at + 1] : '\0';
     if (c == ':') statement = skip_blanks(record, at + 1);
     if (c == ' ' && blanks_after_go(record, at)) {
       const std::size_t end = skip_blanks(record, at);
