@@ -1,5 +1,8 @@
 #include "short/name_scan.h"
 
+#include <array>
+#include <cstdint>
+
 #include "common/basic_text.h"
 #include "common/text.h"
 #include "short/reserved_words.h"
@@ -35,18 +38,53 @@ std::size_t skip_while(std::string_view text, std::size_t i,
   return i;
 }
 
-// A letter begins a run of name characters; a type suffix ends it.
-std::size_t end_of_run(std::string_view text, std::size_t i) {
-  while (i < text.size() && is_name_char(text[i])) {
-    if (is_type_suffix(text[i++])) break;
+// What the run of a name asks of each of its characters, in one look-up:
+// every character of a program's code but its numbers passes here.
+enum CharClass : std::uint8_t {
+  kNameChar = 1,   // belongs to a name
+  kSuffix = 2,     // a type suffix: ends the name
+  kLowerCase = 4,  // a to z: the name is not written as it is spelt
+};
+constexpr auto kCharClasses = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    classes[byte] = (is_name_char(c) ? kNameChar : 0) |
+                    (is_type_suffix(c) ? kSuffix : 0) |
+                    (c >= 'a' && c <= 'z' ? kLowerCase : 0);
   }
+  return classes;
+}();
+
+// A letter begins a run of name characters; a type suffix ends it.
+// `lower_case` tells whether the run holds a lower-case letter.
+std::size_t end_of_run(std::string_view text, std::size_t i,
+                       bool& lower_case) {
+  unsigned seen = 0;
+  while (i < text.size()) {
+    const unsigned classes = kCharClasses[static_cast<unsigned char>(text[i])];
+    if ((classes & kNameChar) == 0) break;
+    seen |= classes;
+    ++i;
+    if (classes & kSuffix) break;
+  }
+  lower_case = (seen & kLowerCase) != 0;
   return i;
+}
+
+std::size_t end_of_run(std::string_view text, std::size_t i) {
+  bool lower_case;
+  return end_of_run(text, i, lower_case);
 }
 
 // The name a run stands for: upper case, cut to the significant length,
 // keeping the type suffix even of an over-long run so that the variable
-// keeps its type.  Written into `name`, whose room serves every run.
-std::string_view name_of(std::string_view run, std::string& name) {
+// keeps its type.  Written into `name`, whose room serves every run; a run
+// in capitals of the significant length or less, as most are, is its own
+// name and is not copied.
+std::string_view name_of(std::string_view run, bool lower_case,
+                         std::string& name) {
+  if (run.size() <= kMaxNameLength && !lower_case) return run;
   name.assign(run.substr(0, kMaxNameLength));
   for (char& c : name) c = upper(c);
   if (run.size() > kMaxNameLength && is_type_suffix(run.back()))
@@ -76,9 +114,11 @@ std::size_t macro_variable_length(std::string_view text,
       i = skip_while(text, i, [](char c) { return is_digit(c) || c == ' '; });
     } else {
       if (!is_letter(at(text, i))) return kNone;
-      const std::size_t end = end_of_run(text, i);
+      bool lower_case;
+      const std::size_t end = end_of_run(text, i, lower_case);
       std::string name;
-      names.push_back(std::string(name_of(text.substr(i, end - i), name)));
+      names.push_back(
+          std::string(name_of(text.substr(i, end - i), lower_case, name)));
       i = skip_blanks(text, end);
       if (at(text, i) == '(' || at(text, i) == '[') {
         ++open;
@@ -236,8 +276,10 @@ class Walk {
   }
 
   std::size_t after_word(std::size_t start) {
-    const std::size_t end = end_of_run(start);
-    const std::string_view name = name_of(text_.substr(start, end - start), name_);
+    bool lower_case;
+    const std::size_t end = short_names::end_of_run(text_, start, lower_case);
+    const std::string_view name =
+        name_of(text_.substr(start, end - start), lower_case, name_);
     // Only the whole word REM opens a comment, as the interpreter reads
     // it: REMARK is a name, here as in kv-plain.
     if (same_text(name, "REM")) return kStop;

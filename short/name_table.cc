@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <iterator>
 #include <cstdint>
+#include <iterator>
+#include <stdexcept>
+#include <unordered_map>
 #include <utility>
 
 #include "common/basic_text.h"
@@ -13,14 +15,21 @@
 namespace kv::short_names {
 
 void NameTable::record(std::string_view name) {
-  if (known_.contains(name)) return;
+  if (index_stale_) {
+    // The sort moved the names away from the numbers the index holds.
+    known_.clear();
+    for (std::size_t i = 0; i < names_.size(); ++i) known_.add(names_, i);
+    index_stale_ = false;
+  }
+  if (known_.find(name, names_) != NameIndex::kAbsent) return;
   names_.emplace_back(name);
-  known_.emplace(name);
+  known_.add(names_, names_.size() - 1);
 }
 
 void NameTable::sort() {
   sort_alphabetically(names_);
   sort_by_length(names_);
+  index_stale_ = true;
 }
 
 namespace {
@@ -383,10 +392,34 @@ std::vector<Renaming> ProgramNames::plan() {
   return plan_renaming(table_.names(), types_, shared_);
 }
 
+void RenameMap::add(std::string name, std::string new_name) {
+  names_.push_back(std::move(name));
+  new_names_.push_back(std::move(new_name));
+  index_.add(names_, names_.size() - 1);
+}
+
+void RenameMap::reserve(std::size_t count) {
+  names_.reserve(count);
+  new_names_.reserve(count);
+  index_.reserve(count);
+}
+
+const std::string* RenameMap::find(std::string_view name) const {
+  const std::size_t number = index_.find(name, names_);
+  return number == NameIndex::kAbsent ? nullptr : &new_names_[number];
+}
+
+const std::string& RenameMap::at(std::string_view name) const {
+  const std::string* found = find(name);
+  if (found == nullptr) throw std::out_of_range("a name that keeps its spelling");
+  return *found;
+}
+
 RenameMap rename_map(const std::vector<Renaming>& plan) {
-  RenameMap map(plan.size());
+  RenameMap map;
+  map.reserve(plan.size());
   for (const Renaming& entry : plan)
-    if (entry.renamed) map.emplace(entry.name, entry.new_name);
+    if (entry.renamed) map.add(entry.name, entry.new_name);
   return map;
 }
 

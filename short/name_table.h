@@ -3,31 +3,21 @@
 
 #include <array>
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "short/name_index.h"
 #include "short/name_scan.h"
 
 namespace kv::short_names {
 
-// Hashes names the standard way, also as views: the tables are looked up
-// with the name of each run, without a string made for it.
-struct NameHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view name) const {
-    return std::hash<std::string_view>{}(name);
-  }
-};
-using NameSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
-
 // Every distinct name, in the order first seen until `sort` orders them.
 class NameTable {
  public:
-  // Adds the name unless it is known already.
+  // Adds the name unless it is known already.  Looked up with the name of
+  // each run, without a string made for it.
   void record(std::string_view name);
   // Orders the names shortest first.  The order decides the serial numbers,
   // so it is exactly the order the two exchange sorts below leave.
@@ -38,7 +28,8 @@ class NameTable {
 
  private:
   std::vector<std::string> names_;
-  NameSet known_;
+  NameIndex known_;
+  bool index_stale_ = false;  // the names have been sorted since
 };
 
 // The order of the exchange sort over all pairs i < j, where entries i and
@@ -137,9 +128,24 @@ class ProgramNames : private ScanSink {
   std::string with_blanks_;  // a record whose tabs had to go
 };
 
-// The new name of every renamed name, for the renaming pass.
-using RenameMap =
-    std::unordered_map<std::string, std::string, NameHash, std::equal_to<>>;
+// The new name of every renamed name, for the renaming pass, which looks
+// up the name of each run.
+class RenameMap {
+ public:
+  // Adds a name that is not in the map yet.
+  void add(std::string name, std::string new_name);
+  void reserve(std::size_t count);
+  // The new name of `name`, or nullptr when it keeps its spelling.
+  const std::string* find(std::string_view name) const;
+  // The new name of a renamed name; std::out_of_range for any other.
+  const std::string& at(std::string_view name) const;
+  std::size_t size() const { return names_.size(); }
+
+ private:
+  std::vector<std::string> names_;
+  std::vector<std::string> new_names_;
+  NameIndex index_;
+};
 RenameMap rename_map(const std::vector<Renaming>& plan);
 
 }  // namespace kv::short_names

@@ -24,6 +24,15 @@ TEST(NameTable, KeepsEachNameOnceInTheOrderFirstSeen) {
   EXPECT_EQ(table.names(), (Names{"COUNT", "X", "AB"}));
 }
 
+TEST(NameTable, KnowsItsNamesAgainAfterASort) {
+  NameTable table;
+  for (const char* name : {"COUNT", "X", "AB"}) table.record(name);
+  table.sort();
+  for (const char* name : {"AB", "TOTAL", "COUNT", "X", "TOTAL"})
+    table.record(name);
+  EXPECT_EQ(table.names(), (Names{"X", "AB", "COUNT", "TOTAL"}));
+}
+
 TEST(NameTable, SortsWithinALengthAsTheExchangesLeaveIt) {
   EXPECT_EQ(sorted_table({"AB", "AC", "Z"}), (Names{"Z", "AC", "AB"}));
   EXPECT_EQ(sorted_table({}), Names{});

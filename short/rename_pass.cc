@@ -23,13 +23,13 @@ class Replacing : public ScanSink {
  private:
   void name(std::size_t start, std::size_t end,
             std::string_view name) override {
-    const auto found = renames_.find(name);
-    if (found == renames_.end()) return;
+    const std::string* found = renames_.find(name);
+    if (found == nullptr) return;
     if (copied_ == 0) out_.clear();
     // The whole run goes, also the part of an over-long run that does not
     // count for the name.
     out_.append(record_.substr(copied_, start - copied_));
-    out_ += found->second;
+    out_ += *found;
     copied_ = end;
   }
   void declaration(const Declaration&) override {}

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "common/text.h"
 
@@ -86,10 +87,31 @@ constexpr auto kTable = [] {
   return table;
 }();
 
+// For each first letter A to Z, the lengths of the reserved words that
+// begin with it (bit n for n letters).  Most names of a program are no
+// reserved word, and this one look-up turns nearly all of them away before
+// the hash table's probe, which costs a tenth of a run of kv-short.
+constexpr std::size_t kLongestWord = 31;
+constexpr auto kLengthsByFirstLetter = [] {
+  std::array<std::uint32_t, 26> lengths{};
+  for (const std::string_view word : kWords) {
+    if (word.size() > kLongestWord || word[0] < 'A' || word[0] > 'Z')
+      throw "a reserved word beyond the table";  // a compile-time error
+    lengths[word[0] - 'A'] |= std::uint32_t{1} << word.size();
+  }
+  return lengths;
+}();
+
+bool may_be_reserved(std::string_view word) {
+  const char first = word[0];
+  return first >= 'A' && first <= 'Z' && word.size() <= kLongestWord &&
+         ((kLengthsByFirstLetter[first - 'A'] >> word.size()) & 1) != 0;
+}
+
 }  // namespace
 
 bool is_reserved_word(std::string_view word) {
-  if (word.empty()) return false;
+  if (word.empty() || !may_be_reserved(word)) return false;
   for (std::size_t slot = slot_of(word); !kTable[slot].empty();
        slot = next_slot(slot))
     if (same_text(kTable[slot], word)) return true;
