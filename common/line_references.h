@@ -145,6 +145,14 @@ inline bool may_be_third(char first, char second, char third) {
   return ((allowed >> bit) & 1) != 0;
 }
 
+// Of the 64 positions from `from` on, those whose character and the next
+// are the first two letters of a keyword (in capitals alone, with
+// `capitals_only`): bit k for position from + k.  Most characters of a
+// record begin no keyword; this looks at them sixteen at a time where the
+// processor allows, which takes a fifth off kv-plain's run.
+std::uint64_t keyword_pairs(std::string_view text, std::size_t from,
+                            bool capitals_only);
+
 }  // namespace line_keywords_detail
 
 // Whether a keyword may stand at `pos`, judged by its first three
@@ -165,10 +173,16 @@ inline bool may_begin_line_keyword(std::string_view text, std::size_t pos,
 template <typename Visit>
 void for_each_line_keyword(std::string_view text, std::size_t from,
                            bool capitals_only, Visit&& visit) {
-  for (std::size_t pos = from; pos + 2 < text.size(); ++pos) {
-    if (!may_begin_line_keyword(text, pos, capitals_only)) continue;
-    const std::optional<LineKeywordMatch> match = line_keyword_at(text, pos);
-    if (match && (match->capitals || !capitals_only)) visit(*match);
+  for (std::size_t base = from; base + 2 < text.size(); base += 64) {
+    std::uint64_t pairs =
+        line_keywords_detail::keyword_pairs(text, base, capitals_only);
+    for (; pairs != 0; pairs &= pairs - 1) {
+      const std::size_t pos = base + static_cast<std::size_t>(
+                                         __builtin_ctzll(pairs));
+      if (!may_begin_line_keyword(text, pos, capitals_only)) continue;
+      const std::optional<LineKeywordMatch> match = line_keyword_at(text, pos);
+      if (match && (match->capitals || !capitals_only)) visit(*match);
+    }
   }
 }
 

@@ -115,19 +115,37 @@ TEST(LineKeywords, AreFoundWhereverTheyStand) {
   EXPECT_EQ(from_behind, 2u);
 }
 
+// Records made of pieces of keywords, whole keywords and what stands
+// around them.
+class RecordsOfPieces {
+ public:
+  explicit RecordsOfPieces(unsigned seed) : random_(seed) {}
+  std::string record(int pieces) {
+    std::string text;
+    for (; pieces > 0; --pieces) text += kPieces[pick_(random_)];
+    return text;
+  }
+  int count(int most) {
+    return std::uniform_int_distribution<int>(0, most)(random_);
+  }
+
+ private:
+  static constexpr std::string_view kPieces[] = {
+      "GO", "go", "To", "SUB", " ", "  ", "THEN", "erl", "LList", "X", "1",
+      ":",  "E",  "L",  "ReSuMe", "RU", "N",  "Chain", "dElEtE", "EDIT",
+      "RETURN", "restore", "GOTO", "gosub", "ELSE", "list", "T", "\"A\"",
+      "\xE5", "\t"};
+  std::mt19937 random_;
+  std::uniform_int_distribution<std::size_t> pick_{0, std::size(kPieces) - 1};
+};
+
 // The first three characters decide whether a keyword may stand somewhere:
 // they must never pass over one.
 TEST(LineKeywords, TheFirstCharactersNeverMissAKeyword) {
-  const std::string_view pieces[] = {
-      "GO", "go", "To", "SUB", " ", "  ", "THEN", "erl", "LList", "X", "1",
-      ":",  "E",  "L",  "ReSuMe", "RU", "N",  "Chain", "dElEtE", "EDIT",
-      "RETURN", "restore", "GOTO", "gosub", "ELSE", "list", "T"};
-  std::mt19937 random(13);
-  std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+  RecordsOfPieces records(13);
   std::size_t matches = 0;
   for (int round = 0; round < 5000; ++round) {
-    std::string text;
-    for (int i = 0; i < 6; ++i) text += pieces[pick(random)];
+    const std::string text = records.record(6);
     for (std::size_t pos = 0; pos < text.size(); ++pos) {
       if (!line_keyword_at(text, pos)) continue;
       ++matches;
@@ -135,6 +153,29 @@ TEST(LineKeywords, TheFirstCharactersNeverMissAKeyword) {
     }
   }
   EXPECT_GT(matches, 5000u);
+}
+
+// The walk over a record passes over many characters at once; it must
+// visit exactly the matches that a look at every position finds, in long
+// records and short, from any start, in either letter case.
+TEST(LineKeywords, TheWalkVisitsEveryMatchThatEachPositionHolds) {
+  RecordsOfPieces records(29);
+  for (int round = 0; round < 3000; ++round) {
+    const std::string text = records.record(records.count(60));
+    const std::size_t from = text.empty() ? 0 : round % (text.size() + 1);
+    for (const bool capitals_only : {false, true}) {
+      std::vector<LineKeywordMatch> expected, visited;
+      for (std::size_t pos = from; pos < text.size(); ++pos) {
+        const auto match = line_keyword_at(text, pos);
+        if (match && (match->capitals || !capitals_only))
+          expected.push_back(*match);
+      }
+      for_each_line_keyword(
+          text, from, capitals_only,
+          [&](const LineKeywordMatch& match) { visited.push_back(match); });
+      ASSERT_EQ(visited, expected) << visible(text) << " from " << from;
+    }
+  }
 }
 
 }  // namespace
