@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstring>
@@ -14,7 +15,8 @@ namespace kv {
 
 namespace {
 
-// What the writer gathers before it writes.
+// What the writer gathers before it writes: each write is this size but
+// the last.
 constexpr std::size_t kFlushSize = 65536;
 
 // Position of the first `byte` among the `size` bytes at `at`; `size` when
@@ -227,7 +229,8 @@ void ResultFile::attach(int fd) {
   fd_ = fd;
   failed_ = false;
   error_ = 0;
-  pending_.clear();
+  if (buffer_.empty()) buffer_.resize(kFlushSize);
+  used_ = 0;
 }
 
 void ResultFile::fail(int reason) {
@@ -235,17 +238,27 @@ void ResultFile::fail(int reason) {
   failed_ = true;
 }
 
+void ResultFile::gather(const char* bytes, std::size_t size) {
+  while (size > 0) {
+    if (used_ == buffer_.size()) flush();
+    const std::size_t part = std::min(size, buffer_.size() - used_);
+    std::memcpy(buffer_.data() + used_, bytes, part);
+    used_ += part;
+    bytes += part;
+    size -= part;
+  }
+}
+
 bool ResultFile::write(std::string_view text) {
   if (fd_ < 0) fail(EBADF);
   if (failed_) return false;
   for (;;) {
     const std::size_t before = find_byte(text.data(), text.size(), '\n');
-    pending_.append(text.data(), before);
+    gather(text.data(), before);
     if (before == text.size()) break;
-    pending_ += "\r\n";
+    gather("\r\n", 2);
     text.remove_prefix(before + 1);
   }
-  if (pending_.size() >= kFlushSize) flush();
   return !failed_;
 }
 
@@ -255,33 +268,42 @@ bool ResultFile::write_record(std::string_view record) {
                                std::string_view::npos);
   if (fd_ < 0) fail(EBADF);
   if (failed_) return false;
-  if (record.ends_with('\n')) {
-    pending_.append(record.data(), record.size() - 1);
-    pending_.append("\r\n", 2);
-  } else {
-    pending_.append(record);
+  const bool line_end = record.ends_with('\n');
+  const std::size_t text = record.size() - (line_end ? 1 : 0);
+  if (used_ + text + 2 > buffer_.size()) {
+    gather(record.data(), text);
+    if (line_end) gather("\r\n", 2);
+    return !failed_;
   }
-  if (pending_.size() >= kFlushSize) flush();
+  // Every record of a run comes here: one copy into the room at hand, and
+  // the CR LF put behind it, where two appends cost a call each.
+  char* const at = buffer_.data() + used_;
+  std::memcpy(at, record.data(), text);
+  used_ += text;
+  if (line_end) {
+    at[text] = '\r';
+    at[text + 1] = '\n';
+    used_ += 2;
+  }
   return !failed_;
 }
 
 bool ResultFile::flush() {
   std::size_t done = 0;
-  while (!failed_ && done < pending_.size()) {
-    const ssize_t put =
-        ::write(fd_, pending_.data() + done, pending_.size() - done);
+  while (!failed_ && done < used_) {
+    const ssize_t put = ::write(fd_, buffer_.data() + done, used_ - done);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0)
       fail(put < 0 ? errno : EIO);
     else
       done += static_cast<std::size_t>(put);
   }
-  pending_.clear();
+  used_ = 0;
   return !failed_;
 }
 
 bool ResultFile::finish() {
-  if (fd_ >= 0 && !failed_) pending_ += kEndMarker;
+  if (fd_ >= 0 && !failed_) gather(&kEndMarker, 1);
   return close();
 }
 

@@ -114,11 +114,15 @@ class ResultFile {
  private:
   bool flush();
   void fail(int reason);
+  // Copies bytes into the buffer, writing it out whenever it is full.
+  void gather(const char* bytes, std::size_t size);
 
   int fd_ = -1;
   bool failed_ = false;
   int error_ = 0;
-  std::string pending_;
+  // The bytes not written yet are buffer_[0, used_).
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
 };
 
 // True when both names lead to one existing file (the same name twice, a

@@ -266,6 +266,30 @@ TEST(ResultFile, WritesRecordsWithCrLf) {
   ::unlink(name);
 }
 
+// Records of every length around the size of the write buffer, one longer
+// than it, so that a record and its CR LF fall on each side of a write.
+TEST(ResultFile, WritesRecordsWholeAcrossItsWrites) {
+  std::vector<std::string> records;
+  std::string expected;
+  for (std::size_t i = 0; i < 2000; ++i) {
+    const std::size_t length = i == 700 ? 70000 : i % 301;
+    const std::string text(length, static_cast<char>('A' + i % 26));
+    records.push_back(i % 7 == 0 ? text : text + "\n");
+    expected += i % 7 == 0 ? text : text + "\r\n";
+  }
+  char name[] = "/tmp/kv_result_XXXXXX";
+  ::close(::mkstemp(name));
+  ResultFile out;
+  ASSERT_TRUE(out.create(name));
+  for (const std::string& record : records)
+    ASSERT_TRUE(out.write_record(record));
+  EXPECT_TRUE(out.finish());
+  std::string bytes;
+  ASSERT_TRUE(test::read_bytes(name, bytes));
+  EXPECT_EQ(bytes, expected + "\x1a");
+  ::unlink(name);
+}
+
 TEST(ResultFile, ReportsAFullDisk) {
   ResultFile out;
   ASSERT_TRUE(out.create("/dev/full"));
