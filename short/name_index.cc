@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "common/text.h"
+
 namespace kv::short_names {
 
 namespace {
@@ -18,7 +20,8 @@ std::size_t NameIndex::find(std::string_view name,
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const Slot& at = slots_[slot];
     if (at.number == kFree) return kAbsent;
-    if (at.hash == hash && names[at.number] == name) return at.number;
+    // Names are short: compared in place, where == calls memcmp.
+    if (at.hash == hash && same_text(names[at.number], name)) return at.number;
   }
 }
 

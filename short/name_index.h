@@ -7,7 +7,7 @@
 // names followed a bucket to a node and the node to its string, a miss of
 // the cache each; here one slot holds the hash beside the number, so a
 // look-up touches one slot and, for a name that is there, its string.
-// Measured on 100,000 lines with 100,000 names, kv-short takes a third
+// Measured on 100,000 lines with 100,000 names, kv-short takes a quarter
 // less time.
 #pragma once
 

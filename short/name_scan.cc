@@ -136,6 +136,32 @@ std::size_t macro_variable_length(std::string_view text,
   }
 }
 
+// What a character of the code opens, looked up once for each: most of
+// them open nothing, and a run of those is passed over at once.
+enum class CodeClass : std::uint8_t {
+  kOther,
+  kQuote,
+  kColon,
+  kApostrophe,
+  kAmpersand,
+  kDigit,
+  kLetter,
+};
+constexpr auto kCodeClasses = [] {
+  std::array<CodeClass, 256> classes{};
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    classes[byte] = c == '"'    ? CodeClass::kQuote
+                    : c == ':'  ? CodeClass::kColon
+                    : c == '\'' ? CodeClass::kApostrophe
+                    : c == '&'  ? CodeClass::kAmpersand
+                    : is_digit(c)  ? CodeClass::kDigit
+                    : is_letter(c) ? CodeClass::kLetter
+                                   : CodeClass::kOther;
+  }
+  return classes;
+}();
+
 // Walks one record; each method takes the position of the character that
 // opens what it passes over and returns the position to go on from.
 class Walk {
@@ -143,31 +169,32 @@ class Walk {
   Walk(std::string_view record, ScanSink& sink) : text_(record), sink_(sink) {}
 
   void run() {
-    bool in_string = false;
     std::size_t i = 0;
     while (i < text_.size()) {
-      const char c = text_[i];
-      if (c == '"') {
-        in_string = !in_string;
-        ++i;
-      } else if (in_string) {
-        note_string_character(i);
-        ++i;
-      } else if (c == ':') {
-        in_common_ = false;
-        in_chain_ = false;
-        ++i;
-      } else if (c == '\'') {
-        break;  // the rest of the record is a comment
-      } else if (c == '&') {
-        i = after_radix_constant(i + 1);
-      } else if (is_digit(c)) {
-        i = after_number(i);
-      } else if (is_letter(c)) {
-        i = after_word(i);
-        if (i == kStop) break;
-      } else {
-        ++i;
+      switch (kCodeClasses[static_cast<unsigned char>(text_[i])]) {
+        case CodeClass::kOther:
+          i = after_others(i);
+          break;
+        case CodeClass::kQuote:
+          i = after_string(i + 1);
+          break;
+        case CodeClass::kColon:
+          in_common_ = false;
+          in_chain_ = false;
+          ++i;
+          break;
+        case CodeClass::kApostrophe:
+          return;  // the rest of the record is a comment
+        case CodeClass::kAmpersand:
+          i = after_radix_constant(i + 1);
+          break;
+        case CodeClass::kDigit:
+          i = after_number(i);
+          break;
+        case CodeClass::kLetter:
+          i = after_word(i);
+          if (i == kStop) return;
+          break;
       }
     }
   }
@@ -200,9 +227,27 @@ class Walk {
 
   // Within a string literal or a DATA item, the characters after which
   // DRAW and PLAY read a variable.
+  static bool may_open_macro_variable(char c) {
+    return c == '=' || c == 'X' || c == 'x';
+  }
   void note_string_character(std::size_t i) {
-    const char c = text_[i];
-    if (c == '=' || c == 'X' || c == 'x') note_macro_variable(i + 1);
+    if (may_open_macro_variable(text_[i])) note_macro_variable(i + 1);
+  }
+
+  // The characters of the code that begin nothing the scan looks at:
+  // blanks, operators, brackets.
+  std::size_t after_others(std::size_t i) const {
+    while (i < text_.size() && kCodeClasses[static_cast<unsigned char>(
+                                   text_[i])] == CodeClass::kOther)
+      ++i;
+    return i;
+  }
+
+  // A string literal from `i`, behind its opening quote, to behind its
+  // closing quote or the end of the record.
+  std::size_t after_string(std::size_t i) {
+    for (; i < text_.size() && text_[i] != '"'; ++i) note_string_character(i);
+    return i < text_.size() ? i + 1 : i;
   }
 
   // Digits with a decimal point, an exponent (E or D with a digit, or with

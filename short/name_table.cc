@@ -86,6 +86,9 @@ class ShortestAhead {
     for (std::size_t node = leaves_ - 1; node > 0; --node) refresh(node);
   }
 
+  // A position that is settled for good holds no name for the queries.
+  void settle(std::size_t position) { set(position, kNoName); }
+
   void set(std::size_t position, std::uint64_t length) {
     std::size_t node = leaves_ + position;
     lengths_[node] = length;
@@ -99,7 +102,9 @@ class ShortestAhead {
   // leaf.  The positions past the names hold no name, which is longer than
   // any.
   std::size_t first_shorter(std::size_t from, std::uint64_t length) const {
-    if (from >= leaves_) return npos;
+    // The root holds the shortest of all: when it is not shorter, no
+    // position is, and the walk up from `from` is saved.
+    if (from >= leaves_ || lengths_[1] >= length) return npos;
     std::size_t node = leaves_ + from;
     while (lengths_[node] >= length) {
       // A right child's range ends where its parent's does.
@@ -161,6 +166,10 @@ void sort_by_length(std::vector<std::string>& names) {
       std::swap(places[i], places[j]);
       shortest.set(j, places[j].key);
     }
+    // Only the positions behind i are asked about from now on; with i out
+    // of the tree, the root tells at once whether any of them is shorter,
+    // as for most positions none is.
+    shortest.settle(i);
   }
   put_in_places(names, places);
 }
