@@ -19,9 +19,9 @@ namespace {
 // the last.
 constexpr std::size_t kFlushSize = 65536;
 
-// Position of the first `byte` among the `size` bytes at `at`; `size` when
-// there is none.
-std::size_t find_byte(const char* at, std::size_t size, char byte) {
+// Position of the first `byte` in a whole block, `size` when there is
+// none: a long search, which memchr makes best.
+std::size_t find_in_block(const char* at, std::size_t size, char byte) {
   if (size == 0) return 0;
   const void* found = std::memchr(at, byte, size);
   return found ? static_cast<std::size_t>(static_cast<const char*>(found) - at)
@@ -105,7 +105,7 @@ bool SourceFile::read_block() {
   len_ += static_cast<std::size_t>(got);
   // A ^Z is never consumed: nothing after it is ever read.
   const std::size_t marker =
-      fresh + find_byte(buffer_.data() + fresh, len_ - fresh, kEndMarker);
+      fresh + find_in_block(buffer_.data() + fresh, len_ - fresh, kEndMarker);
   if (marker < len_) {
     len_ = marker;
     data_ended_ = true;
@@ -114,7 +114,7 @@ bool SourceFile::read_block() {
 }
 
 bool SourceFile::at_hand_holds(char byte, std::size_t from) const {
-  return find_byte(buffer_.data() + from, len_ - from, byte) < len_ - from;
+  return find_in_block(buffer_.data() + from, len_ - from, byte) < len_ - from;
 }
 
 // Whether CRs alone end the lines can be known only at the first LF or at

@@ -14,7 +14,7 @@ void replace_tabs(std::string& record) {
 
 void replace_tabs_outside_strings(std::string& record) {
   // Every record passes here, and few hold a tab: one search settles them.
-  if (record.find('\t') == std::string::npos) return;
+  if (!holds_byte(record, '\t')) return;
   bool in_string = false;
   for (char& c : record) {
     if (c == '"')
@@ -26,7 +26,7 @@ void replace_tabs_outside_strings(std::string& record) {
 
 std::string_view tabs_outside_strings_replaced(std::string_view record,
                                                std::string& copy) {
-  if (record.find('\t') == std::string_view::npos) return record;
+  if (!holds_byte(record, '\t')) return record;
   copy.assign(record);
   replace_tabs_outside_strings(copy);
   return copy;

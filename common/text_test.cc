@@ -7,6 +7,25 @@ namespace {
 
 using namespace std::literals;
 
+// The search looks at sixteen bytes at a time and hands a long rest to the
+// library: the first byte wanted must be found wherever it stands, in
+// texts of every length around those steps, and nothing where there is
+// none.
+TEST(FindByte, FindsTheFirstWhereverItStands) {
+  for (std::size_t size = 0; size <= 150; ++size) {
+    std::string text(size + 16, 'x');
+    text.replace(size, 16, 16, '\t');  // beyond the size: never found
+    EXPECT_EQ(find_byte(text.data(), size, '\t'), size) << size;
+    for (std::size_t first = 0; first < size; ++first) {
+      std::string with = text;
+      with[first] = '\t';
+      if (first + 1 < size) with[size - 1] = '\t';
+      EXPECT_EQ(find_byte(with.data(), size, '\t'), first) << size << " " << first;
+      EXPECT_TRUE(holds_byte(std::string_view(with.data(), size), '\t'));
+    }
+  }
+}
+
 TEST(FindText, FollowsThePositionRule) {
   struct Case {
     std::string_view text, pattern;
