@@ -1,5 +1,7 @@
 #include "plain/comment.h"
 
+#include "common/text.h"
+
 namespace kv::plain {
 
 namespace {
@@ -16,13 +18,18 @@ constexpr bool all_forms_begin_with_rem_or_are_apostrophe() {
   return true;
 }
 
-// Most records hold no comment: two searches (memchr underneath) settle
-// them, where the walk looks at every character.  Measured on a million
-// ordinary lines with /C/T, this takes a sixth of the run.
+// Most records hold no comment: a search for the apostrophe and one for
+// REM, at each R, settle them, where the walk looks at every character.
+// Measured on a million ordinary lines with /C/T, this takes a sixth of
+// the run.
 bool may_hold_comment(std::string_view text) {
   static_assert(all_forms_begin_with_rem_or_are_apostrophe());
-  return text.find('\'') != std::string_view::npos ||
-         text.find(kRem) != std::string_view::npos;
+  if (holds_byte(text, '\'')) return true;
+  for (std::size_t r = find_byte(text.data(), text.size(), kRem[0]);
+       r < text.size();
+       r += 1 + find_byte(text.data() + r + 1, text.size() - r - 1, kRem[0]))
+    if (same_text(text.substr(r, kRem.size()), kRem)) return true;
+  return false;
 }
 
 constexpr bool all_begin_with_dollar() {
@@ -77,11 +84,17 @@ bool first_statement_is_comment(std::string_view record,
 }
 
 bool holds_metacommand(std::string_view text) {
-  // Every metacommand begins with a dollar sign, which few records hold.
+  // Every metacommand begins with a dollar sign, which few records hold:
+  // the forms are tried only where one stands.
   static_assert(all_begin_with_dollar());
-  if (text.find('$') == std::string_view::npos) return false;
-  for (std::string_view form : kMetacommands)
-    if (text.find(form) != std::string_view::npos) return true;
+  for (std::size_t dollar = find_byte(text.data(), text.size(), '$');
+       dollar < text.size();
+       dollar += 1 + find_byte(text.data() + dollar + 1,
+                               text.size() - dollar - 1, '$')) {
+    const std::string_view rest = text.substr(dollar);
+    for (std::string_view form : kMetacommands)
+      if (same_text(rest.substr(0, form.size()), form)) return true;
+  }
   return false;
 }
 

@@ -53,6 +53,8 @@ const FindCase kFindCases[] = {
     {"100 PRINT \"A:REM B\"\n", -1, ""},
     // Statement starts after colon, THEN and ELSE.
     {"100 X=1:REM a\n", 8, "REM "},
+    {"100 READ R,RR:RE=1:REM a\n", 19, "REM "},
+    {"100 PRINT R:REM", 12, "REM"},
     {"100 X=1: REM a\n", 9, "REM "},
     {"100 IF A THEN REM a\n", 14, "REM "},
     {"100 IF A THENREM a\n", 13, "REM "},
@@ -141,6 +143,11 @@ TEST(Metacommand, FoundAnywhereExactly) {
   EXPECT_TRUE(holds_metacommand("100 X=1 ' $PAGEIF 5\n"));
   EXPECT_FALSE(holds_metacommand("100 REM $include\n"));
   EXPECT_FALSE(holds_metacommand("100 REM INCLUDE\n"));
+  // Behind other dollar signs, and at the very end.
+  EXPECT_TRUE(holds_metacommand("100 A$=B$ ' $$SKIP\n"));
+  EXPECT_TRUE(holds_metacommand("100 A$=\"$\" ' $TITLE"));
+  EXPECT_FALSE(holds_metacommand("100 A$=B$+C$ ' $TITL\n"));
+  EXPECT_FALSE(holds_metacommand("$"));
 }
 
 TEST(TextStart, LineNumberFieldOnlyInNumberedRecords) {
