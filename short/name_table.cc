@@ -99,7 +99,8 @@ class PositionsByLength {
         lengths_.begin());
   }
 
-  // The first position that holds a name of a group below `group`, or npos.
+  // The first position that holds a name of a group below `group`, and
+  // that name's group; npos for both when there is none.
   std::pair<std::size_t, std::size_t> first_below(std::size_t group) const {
     std::size_t first = npos, its_group = npos;
     for (std::size_t g = 0; g < group; ++g)
