@@ -278,7 +278,8 @@ bool ResultFile::write_record(std::string_view record) {
   // Every record of a run comes here: one copy into the room at hand, and
   // the CR LF put behind it, where two appends cost a call each.
   char* const at = buffer_.data() + used_;
-  if (text > 0) std::memcpy(at, record.data(), text);  // an empty view may be null
+  // An empty record's view may hold no pointer, which memcpy must not get.
+  if (text > 0) std::memcpy(at, record.data(), text);
   used_ += text;
   if (line_end) {
     at[text] = '\r';

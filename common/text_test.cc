@@ -20,7 +20,8 @@ TEST(FindByte, FindsTheFirstWhereverItStands) {
       std::string with = text;
       with[first] = '\t';
       if (first + 1 < size) with[size - 1] = '\t';
-      EXPECT_EQ(find_byte(with.data(), size, '\t'), first) << size << " " << first;
+      EXPECT_EQ(find_byte(with.data(), size, '\t'), first)
+          << size << " " << first;
       EXPECT_TRUE(holds_byte(std::string_view(with.data(), size), '\t'));
     }
   }

@@ -36,7 +36,8 @@ constexpr auto kSqueezeStops = [] {
 // The end of the run of characters from `at` on that the squeeze copies as
 // they stand.
 std::size_t copied_run_end(std::string_view record, std::size_t at) {
-  while (at < record.size() && !kSqueezeStops[static_cast<unsigned char>(record[at])])
+  while (at < record.size() &&
+         !kSqueezeStops[static_cast<unsigned char>(record[at])])
     ++at;
   return at;
 }

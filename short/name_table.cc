@@ -417,7 +417,8 @@ const std::string* RenameMap::find(std::string_view name) const {
 
 const std::string& RenameMap::at(std::string_view name) const {
   const std::string* found = find(name);
-  if (found == nullptr) throw std::out_of_range("a name that keeps its spelling");
+  if (found == nullptr)
+    throw std::out_of_range("a name that keeps its spelling");
   return *found;
 }
 
