@@ -88,7 +88,9 @@ void remove_leading_blanks(std::string& record) {
 // and its trailing blanks belong to its value: they stay.
 void remove_trailing_blanks(std::string& record) {
   const std::size_t last = record.find_last_not_of(' ');
-  if (last == std::string::npos) return;
+  // Most records end in no blank, and have no need of the count of quotes,
+  // a pass over the whole record.
+  if (last == std::string::npos || last + 1 == record.size()) return;
   const auto quotes = std::count(record.begin(), record.end(), '"');
   if (quotes % 2 == 1) return;
   record.erase(last + 1);
