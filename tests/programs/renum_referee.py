@@ -167,6 +167,8 @@ COMPARE = {
     b">=": lambda a, b: a >= b, b"=>": lambda a, b: a >= b,
 }
 OP = rb"(<>|><|<=|=<|>=|=>|<|>|=)"
+# The comparisons that order lines; <> and >< only tell one line from the rest.
+ORDERING = rb"(?:<=|=<|>=|=>|<|>)"
 
 
 def erl_comparison(before, after):
@@ -269,15 +271,16 @@ def compare_reports(said, kv_stderr, c_text, k_text, old_to_new):
     """kv-renum reports what the interpreter reports, except a RESUME 0
     (kv-renum knows that 0 names no line), a number between lines that ERL
     is compared with by < or > (kv-renum moves it), and the numbers of
-    keywords written together with them, which only kv-renum reads."""
+    keywords written together with them and of ERL comparisons written
+    number first, which only kv-renum reads."""
     c_lines = {n: line for n, line in zip(line_numbers(records(c_text)), records(c_text))}
     expected = []
     for target, old in UNDEFINED.findall(said):
         line = c_lines.get(int(old), b"")
         if target == b"0" and re.search(rb"RESUME\s*0(?!\d)", line):
             continue
-        if re.search(rb"ERL\s*[<>=]*[<>][<>=]*\s*" + target + rb"(?!\d)", line) or \
-                re.search(rb"(?<![\d.])" + target + rb"\s*[<>=]*[<>][<>=]*\s*ERL", line):
+        if re.search(rb"ERL\s*" + ORDERING + rb"\s*" + target + rb"(?!\d)", line) or \
+                re.search(rb"(?<![\d.])" + target + rb"\s*" + ORDERING + rb"\s*ERL", line):
             continue
         expected.append((int(target), old_to_new[int(old)]))
     k_lines = {n: line for n, line in zip(line_numbers(records(k_text)), records(k_text))}
@@ -286,7 +289,10 @@ def compare_reports(said, kv_stderr, c_text, k_text, old_to_new):
     for target, line in UNDEFINED.findall(kv_stderr):
         run_in = re.search(rf"(?<![A-Z0-9.])(?:{keywords}){target.decode()}(?!\d)".encode(),
                            k_lines.get(int(line), b""))
-        if not run_in:
+        # The interpreter reads no line number in front of ERL at all.
+        number_first = re.search(rb"(?<![\d.])" + target + rb"\s*" + OP + rb"\s*ERL",
+                                 k_lines.get(int(line), b""))
+        if not run_in and not number_first:
             reported.append((int(target), int(line)))
     if sorted(expected) != sorted(reported):
         raise Failure(f"references to missing lines: the interpreter reports "
