@@ -192,13 +192,6 @@ bool SourceFile::read_record(std::string_view& record) {
   return true;
 }
 
-bool SourceFile::read_record(std::string& record) {
-  std::string_view taken;
-  const bool read = read_record(taken);
-  record.assign(taken);
-  return read;
-}
-
 // What was written so far stays on disk when a run ends early.
 ResultFile::~ResultFile() { close(); }
 
@@ -253,7 +246,7 @@ bool ResultFile::write(std::string_view text) {
   if (fd_ < 0) fail(EBADF);
   if (failed_) return false;
   for (;;) {
-    const std::size_t before = find_byte(text.data(), text.size(), '\n');
+    const std::size_t before = find_byte(text, '\n');
     gather(text.data(), before);
     if (before == text.size()) break;
     gather("\r\n", 2);

@@ -39,8 +39,6 @@ class SourceFile {
   // The next record, in the reader's own buffer: valid until the next read
   // or close.  False once the data has ended.
   bool read_record(std::string_view& record);
-  // The same, copied into `record`.
-  bool read_record(std::string& record);
   // Whether the data ended at a read error rather than at its end: a pass
   // that rewrites a file of its own must not take a short read for the end.
   bool read_failed() const { return read_failed_; }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -21,8 +22,8 @@ using Records = std::vector<std::string>;
 // Every record the reader makes before its data ends.
 Records read_all(SourceFile& source) {
   Records records;
-  std::string record;
-  while (source.read_record(record)) records.push_back(record);
+  std::string_view record;
+  while (source.read_record(record)) records.emplace_back(record);
   // Once ended, the file stays ended.
   EXPECT_FALSE(source.read_record(record));
   return records;
@@ -190,7 +191,7 @@ TEST(SourceFile, ALongLineIsOneRecord) {
 TEST(SourceFile, TellsAReadErrorFromTheEnd) {
   SourceFile source;
   ASSERT_TRUE(source.open("/dev/null"));
-  std::string record;
+  std::string_view record;
   EXPECT_FALSE(source.read_record(record));
   EXPECT_FALSE(source.read_failed());
   // A descriptor open only for writing fails every read.
@@ -207,19 +208,30 @@ TEST(SourceFile, RefusesMissingFilesAndDirectories) {
   EXPECT_FALSE(source.open("/tmp"));
 }
 
-TEST(ResultFile, WritesCrLfAndTheEndMarker) {
+// The bytes of a result file after `writes`, which the file then finishes.
+std::string bytes_written(const std::function<void(ResultFile&)>& writes) {
   char name[] = "/tmp/kv_result_XXXXXX";
   ::close(::mkstemp(name));
-  ResultFile out;
-  ASSERT_TRUE(out.create(name));
-  EXPECT_TRUE(out.write("10 A\n"));
-  EXPECT_TRUE(out.write("B\r"));
-  EXPECT_TRUE(out.write("C"));
-  EXPECT_TRUE(out.finish());
   std::string bytes;
-  ASSERT_TRUE(test::read_bytes(name, bytes));
-  EXPECT_EQ(bytes, "10 A\r\nB\rC\x1a");
+  ResultFile out;
+  if (out.create(name)) {
+    writes(out);
+    EXPECT_TRUE(out.finish());
+    EXPECT_TRUE(test::read_bytes(name, bytes));
+  } else {
+    ADD_FAILURE() << "cannot create " << name;
+  }
   ::unlink(name);
+  return bytes;
+}
+
+TEST(ResultFile, WritesCrLfAndTheEndMarker) {
+  EXPECT_EQ(bytes_written([](ResultFile& out) {
+              EXPECT_TRUE(out.write("10 A\n"));
+              EXPECT_TRUE(out.write("B\r"));
+              EXPECT_TRUE(out.write("C"));
+            }),
+            "10 A\r\nB\rC\x1a");
 }
 
 TEST(ResultFile, TurnsEveryLineFeedIntoCrLf) {
@@ -239,31 +251,22 @@ TEST(ResultFile, TurnsEveryLineFeedIntoCrLf) {
        std::string(70000, 'Y') + "\r\nZ\r\n\x1a"},
   };
   for (const Case& c : cases) {
-    char name[] = "/tmp/kv_result_XXXXXX";
-    ::close(::mkstemp(name));
-    ResultFile out;
-    ASSERT_TRUE(out.create(name));
-    for (const std::string& text : c.writes) EXPECT_TRUE(out.write(text));
-    EXPECT_TRUE(out.finish());
-    std::string bytes;
-    ASSERT_TRUE(test::read_bytes(name, bytes));
-    EXPECT_EQ(bytes, c.bytes) << c.what;
-    ::unlink(name);
+    EXPECT_EQ(bytes_written([&](ResultFile& out) {
+                for (const std::string& text : c.writes)
+                  EXPECT_TRUE(out.write(text));
+              }),
+              c.bytes)
+        << c.what;
   }
 }
 
 TEST(ResultFile, WritesRecordsWithCrLf) {
-  char name[] = "/tmp/kv_result_XXXXXX";
-  ::close(::mkstemp(name));
-  ResultFile out;
-  ASSERT_TRUE(out.create(name));
-  for (std::string_view record : {"10 A\n", "", "20 ", "B\r\n", "\n", "C"})
-    EXPECT_TRUE(out.write_record(record));
-  EXPECT_TRUE(out.finish());
-  std::string bytes;
-  ASSERT_TRUE(test::read_bytes(name, bytes));
-  EXPECT_EQ(bytes, "10 A\r\n20 B\r\r\n\r\nC\x1a");
-  ::unlink(name);
+  EXPECT_EQ(bytes_written([](ResultFile& out) {
+              for (std::string_view record :
+                   {"10 A\n", "", "20 ", "B\r\n", "\n", "C"})
+                EXPECT_TRUE(out.write_record(record));
+            }),
+            "10 A\r\n20 B\r\r\n\r\nC\x1a");
 }
 
 // Records of every length around the size of the write buffer, one longer
@@ -277,17 +280,11 @@ TEST(ResultFile, WritesRecordsWholeAcrossItsWrites) {
     records.push_back(i % 7 == 0 ? text : text + "\n");
     expected += i % 7 == 0 ? text : text + "\r\n";
   }
-  char name[] = "/tmp/kv_result_XXXXXX";
-  ::close(::mkstemp(name));
-  ResultFile out;
-  ASSERT_TRUE(out.create(name));
-  for (const std::string& record : records)
-    ASSERT_TRUE(out.write_record(record));
-  EXPECT_TRUE(out.finish());
-  std::string bytes;
-  ASSERT_TRUE(test::read_bytes(name, bytes));
-  EXPECT_EQ(bytes, expected + "\x1a");
-  ::unlink(name);
+  EXPECT_EQ(bytes_written([&](ResultFile& out) {
+              for (const std::string& record : records)
+                ASSERT_TRUE(out.write_record(record));
+            }),
+            expected + "\x1a");
 }
 
 TEST(ResultFile, ReportsAFullDisk) {

@@ -57,9 +57,16 @@ inline std::size_t find_byte(const char* at, std::size_t size, char byte) {
                : size;
 }
 
+// Position of the first `byte` of `text` at or after `from` (at most its
+// size); the size of `text` when there is none.
+inline std::size_t find_byte(std::string_view text, char byte,
+                             std::size_t from = 0) {
+  return from + find_byte(text.data() + from, text.size() - from, byte);
+}
+
 // Whether the text holds `byte`.
 inline bool holds_byte(std::string_view text, char byte) {
-  return find_byte(text.data(), text.size(), byte) < text.size();
+  return find_byte(text, byte) < text.size();
 }
 
 // Replaces every tab of the record by one blank; the length stays.

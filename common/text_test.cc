@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace kv {
 namespace {
 
@@ -25,6 +27,17 @@ TEST(FindByte, FindsTheFirstWhereverItStands) {
       EXPECT_TRUE(holds_byte(std::string_view(with.data(), size), '\t'));
     }
   }
+}
+
+TEST(FindByte, InATextFromAPosition) {
+  const std::string_view text = "R1 R2 R3";
+  std::vector<std::size_t> found;
+  for (std::size_t r = find_byte(text, 'R'); r < text.size();
+       r = find_byte(text, 'R', r + 1))
+    found.push_back(r);
+  EXPECT_EQ(found, (std::vector<std::size_t>{0, 3, 6}));
+  EXPECT_EQ(find_byte(text, 'R', text.size()), text.size());
+  EXPECT_EQ(find_byte("", 'R'), 0u);
 }
 
 TEST(FindText, FollowsThePositionRule) {

@@ -25,9 +25,8 @@ constexpr bool all_forms_begin_with_rem_or_are_apostrophe() {
 bool may_hold_comment(std::string_view text) {
   static_assert(all_forms_begin_with_rem_or_are_apostrophe());
   if (holds_byte(text, '\'')) return true;
-  for (std::size_t r = find_byte(text.data(), text.size(), kRem[0]);
-       r < text.size();
-       r += 1 + find_byte(text.data() + r + 1, text.size() - r - 1, kRem[0]))
+  for (std::size_t r = find_byte(text, kRem[0]); r < text.size();
+       r = find_byte(text, kRem[0], r + 1))
     if (same_text(text.substr(r, kRem.size()), kRem)) return true;
   return false;
 }
@@ -87,10 +86,8 @@ bool holds_metacommand(std::string_view text) {
   // Every metacommand begins with a dollar sign, which few records hold:
   // the forms are tried only where one stands.
   static_assert(all_begin_with_dollar());
-  for (std::size_t dollar = find_byte(text.data(), text.size(), '$');
-       dollar < text.size();
-       dollar += 1 + find_byte(text.data() + dollar + 1,
-                               text.size() - dollar - 1, '$')) {
+  for (std::size_t dollar = find_byte(text, '$'); dollar < text.size();
+       dollar = find_byte(text, '$', dollar + 1)) {
     const std::string_view rest = text.substr(dollar);
     for (std::string_view form : kMetacommands)
       if (same_text(rest.substr(0, form.size()), form)) return true;

@@ -30,8 +30,8 @@ TrimPass::TrimPass(Run& run, WholeFile& output, const FileName& name,
 // always written as CR LF and read back as a line end, and a lone CR stays,
 // except one right before the end of the text, which the reader drops.
 void TrimPass::write(std::string_view text) {
-  for (std::size_t end = find_byte(text.data(), text.size(), '\n');
-       end < text.size(); end = find_byte(text.data(), text.size(), '\n')) {
+  for (std::size_t end = find_byte(text, '\n'); end < text.size();
+       end = find_byte(text, '\n')) {
     if (partial_.empty()) {
       loop_.take(text.substr(0, end + 1));
     } else {
