@@ -5,7 +5,8 @@ Usage: scripts/benchmark.py [BUILD_DIR] [--runs N] [--scale F] [--only TEXT]
                             [--no-terminal]
 
 `make bench` builds a release configuration and runs this on it.  Each run
-of a row times `cat FILE > OUT` of the row's program, the tool with its
+of a row times `cat FILE > OUT` of the row's program (as a shell runs it,
+the open and close of OUT included), the tool with its
 output in a pipe (no screen), and the tool on an 80x25 pseudo-terminal
 (the status screen drawn, its output read as fast as it comes); the table
 shows the median of the runs in seconds and as a multiple of cat's time.
@@ -113,8 +114,24 @@ def time_in_pipe(args, cwd, stdout=subprocess.PIPE):
 
 
 def time_cat(path, cwd):
-    with open(os.path.join(cwd, "CAT.OUT"), "wb") as out:
-        return time_in_pipe(["cat", path], cwd, stdout=out)
+    """Times `cat FILE > OUT` as a shell runs it: OUT opened with truncation
+    before cat starts and closed after it ends, both inside the timing.  On
+    ext4 the close of a file that was truncated starts the write-out of its
+    new blocks, as the tools' rename over an existing result does; timing cat
+    alone would leave that cost out of cat's time but not of the tools'."""
+    start = time.perf_counter()
+    out = os.open(os.path.join(cwd, "CAT.OUT"),
+                  os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o666)
+    try:
+        result = subprocess.run(["cat", path], cwd=cwd,
+                                stdin=subprocess.DEVNULL, stdout=out,
+                                stderr=subprocess.PIPE)
+    finally:
+        os.close(out)
+    elapsed = time.perf_counter() - start
+    if result.returncode != 0:
+        raise Refused(result.returncode)
+    return elapsed
 
 
 def time_on_terminal(args, cwd):
