@@ -7,6 +7,23 @@ include(GNUInstallDirs)
 set(kv_completion_script ${PROJECT_SOURCE_DIR}/completions/kv-basic-tools)
 set(kv_completion_dir ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
+# kv_optimise_at_link(TARGET...): the targets compiled for link-time
+# optimisation and the programs among them linked with it, when the build
+# has it (kv_lto).
+function(kv_optimise_at_link)
+  if(NOT kv_lto)
+    return()
+  endif()
+  foreach(target ${ARGN})
+    set_property(TARGET ${target} APPEND PROPERTY COMPILE_OPTIONS
+                 -flto=auto -ffat-lto-objects)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      set_property(TARGET ${target} APPEND PROPERTY LINK_OPTIONS -flto=auto)
+    endif()
+  endforeach()
+endfunction()
+
 # kv_add_program(NAME): the directory NAME/ builds the target kv-NAME; its
 # page man/kv-NAME.1 is made from man/kv-NAME.1.in with the project's
 # version.
@@ -15,6 +32,7 @@ function(kv_add_program name)
   set(page ${PROJECT_BINARY_DIR}/man/${program}.1)
   configure_file(${PROJECT_SOURCE_DIR}/man/${program}.1.in ${page} @ONLY)
   add_subdirectory(${name})
+  kv_optimise_at_link(${program} kv_${name})
   install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${kv_completion_script} DESTINATION ${kv_completion_dir}
