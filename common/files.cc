@@ -19,6 +19,12 @@ namespace {
 // the last.
 constexpr std::size_t kFlushSize = 65536;
 
+// How much of a regular file is written before its write-out to the disk
+// is started, while the run goes on.  Otherwise all of it waits until the
+// rename over an existing result, which has ext4 write it out then: with
+// a 42 MB result that wait was a tenth of kv-plain's run.
+constexpr off_t kWriteOutStep = off_t{1} << 20;
+
 // Position of the first `byte` in a whole block, `size` when there is
 // none: a long search, which memchr makes best.
 std::size_t find_in_block(const char* at, std::size_t size, char byte) {
@@ -222,6 +228,9 @@ void ResultFile::attach(int fd) {
   fd_ = fd;
   failed_ = false;
   error_ = 0;
+  struct stat st;
+  regular_file_ = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  written_ = write_out_started_ = 0;
   if (buffer_.empty()) buffer_.resize(kFlushSize);
   used_ = 0;
 }
@@ -293,7 +302,19 @@ bool ResultFile::flush() {
       done += static_cast<std::size_t>(put);
   }
   used_ = 0;
+  written_ += static_cast<off_t>(done);
+  if (regular_file_ && written_ - write_out_started_ >= kWriteOutStep)
+    start_write_out();
   return !failed_;
+}
+
+// Only a head start: the bytes are written either way, so a file system
+// that cannot do this is simply not asked again.
+void ResultFile::start_write_out() {
+  if (::sync_file_range(fd_, write_out_started_, written_ - write_out_started_,
+                        SYNC_FILE_RANGE_WRITE) != 0)
+    regular_file_ = false;
+  write_out_started_ = written_;
 }
 
 bool ResultFile::finish() {

@@ -1,6 +1,8 @@
 // Source and result files in DOS text mode.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -111,6 +113,7 @@ class ResultFile {
 
  private:
   bool flush();
+  void start_write_out();
   void fail(int reason);
   // Copies bytes into the buffer, writing it out whenever it is full.
   void gather(const char* bytes, std::size_t size);
@@ -121,6 +124,11 @@ class ResultFile {
   // The bytes not written yet are buffer_[0, used_).
   std::vector<char> buffer_;
   std::size_t used_ = 0;
+  // For a regular file: the bytes written, and those whose write-out to the
+  // disk has been started.
+  bool regular_file_ = false;
+  off_t written_ = 0;
+  off_t write_out_started_ = 0;
 };
 
 // True when both names lead to one existing file (the same name twice, a

@@ -287,6 +287,22 @@ TEST(ResultFile, WritesRecordsWholeAcrossItsWrites) {
             expected + "\x1a");
 }
 
+// A result of some megabytes has its write-out started every megabyte while
+// it is written; that must leave every byte where it was written.
+TEST(ResultFile, ALargeResultHoldsEveryByte) {
+  std::string expected;
+  const auto record = [](std::size_t i) {
+    return std::to_string(i) +
+           std::string(i % 97, static_cast<char>('A' + i % 26));
+  };
+  for (std::size_t i = 0; i < 60000; ++i) expected += record(i) + "\r\n";
+  EXPECT_EQ(bytes_written([&](ResultFile& out) {
+              for (std::size_t i = 0; i < 60000; ++i)
+                ASSERT_TRUE(out.write_record(record(i) + "\n"));
+            }),
+            expected + "\x1a");
+}
+
 TEST(ResultFile, ReportsAFullDisk) {
   ResultFile out;
   ASSERT_TRUE(out.create("/dev/full"));
