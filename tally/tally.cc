@@ -52,13 +52,13 @@ Numbered Renumberer::give_number(std::string_view record) {
   if (previous_ >= kLastLineNumber)
     return {Outcome::kPastLastLine, record, {}, {}};
   previous_ = previous_ ? *previous_ + 1 : 1;
-  char digits[12];
-  const auto written =
-      std::to_chars(std::begin(digits), std::end(digits), *previous_);
-  number_.assign(digits, static_cast<std::size_t>(written.ptr - digits));
-  const std::size_t given_up = blanks_given_up(record, number_.size());
-  if (record[0] != ' ') number_ += ' ';
-  return {Outcome::kWritten, record, number_, record.substr(given_up)};
+  const auto written = std::to_chars(std::begin(number_),
+                                     std::end(number_) - 1, *previous_);
+  std::size_t length = static_cast<std::size_t>(written.ptr - number_);
+  const std::size_t given_up = blanks_given_up(record, length);
+  if (record[0] != ' ') number_[length++] = ' ';
+  return {Outcome::kWritten, record, std::string_view(number_, length),
+          record.substr(given_up)};
 }
 
 Outcome Renumberer::number(std::string& record, std::string& out) {

@@ -48,7 +48,7 @@ class Renumberer {
 
   std::optional<std::int32_t> previous_;  // none before the first line
   std::string copy_;    // a record whose tabs had to go
-  std::string number_;  // the number given, and its blank
+  char number_[12];     // the number given, and its blank
 };
 
 }  // namespace kv::tally
