@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,9 @@ class SourceFile {
   // when they hold no line end yet.
   bool take_line(std::string_view& record);
   bool take_lf_line(std::string_view& record);
+  // Position of the first LF at or after `from` among the bytes at hand,
+  // `len_` when there is none.
+  std::size_t next_line_feed(std::size_t from);
   bool take_cr_line(std::string_view& record);
   // The last record, the bytes at hand when the data has ended.
   bool take_rest(std::string_view& record);
@@ -78,6 +82,11 @@ class SourceFile {
   int error_ = 0;
   bool line_end_chosen_ = false;
   char line_end_ = '\n';
+  // The LFs among the 64 bytes at hand from buffer_[lf_mask_from_] on, one
+  // bit each (bit i for byte lf_mask_from_ + i); lf_mask_from_ is `len_`
+  // when no such mask is kept.
+  std::uint64_t lf_mask_ = 0;
+  std::size_t lf_mask_from_ = 0;
 };
 
 // Writes a result file: each line feed becomes CR LF, and `finish` writes

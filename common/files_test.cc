@@ -115,6 +115,23 @@ TEST(SourceFile, ReadsLineEndsThatStraddleBlocks) {
           << c.what << ", blocks of " << block;
 }
 
+// Many lines of every length up to twice 64 bytes, so that line ends fall
+// everywhere within and between the 64-byte spans the reader marks its
+// line feeds in, and between its blocks.
+TEST(SourceFile, ReadsManyShortLinesAcrossSpansAndBlocks) {
+  std::string bytes;
+  Records expected;
+  for (std::size_t i = 0; i < 700; ++i) {
+    const std::string text(i % 131, static_cast<char>('A' + i % 26));
+    bytes += text + (i % 3 == 0 ? "\r\n" : "\n");
+    expected.push_back(text + "\n");
+  }
+  bytes += "LAST\r\x1a\nNEVER READ\n";
+  expected.push_back("LAST");
+  for (std::size_t block : {1, 7, 63, 64, 65, 100, 4096, 65536})
+    EXPECT_EQ(records_of(bytes, block), expected) << "blocks of " << block;
+}
+
 TEST(SourceFile, ReadsAPipeThatDeliversFewBytesAtATime) {
   for (const ReadCase& c : boundary_cases())
     EXPECT_EQ(records_through_pipe(c.bytes), c.records) << c.what;
