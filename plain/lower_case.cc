@@ -14,15 +14,35 @@ namespace {
 // Whether a keyword that the scan does not see stands at `pos` as a word of
 // its own, in any of its spellings (GO TO too), with a lower-case letter.
 bool lower_case_keyword_at(std::string_view text, std::size_t pos) {
-  if (!may_begin_line_keyword(text, pos) || !begins_word_at(text, pos))
-    return false;
+  if (!may_begin_line_keyword(text, pos)) return false;
   const auto match = line_keyword_at(text, pos);
-  if (!match || match->capitals || match->keyword->lines == LinesOf::kListing)
-    return false;
-  return match->end == text.size() || !is_letter(text[match->end]);
+  return match && is_lower_case_keyword(text, *match);
 }
 
 }  // namespace
+
+bool is_lower_case_keyword(std::string_view record,
+                           const LineKeywordMatch& match) {
+  if (match.capitals || match.keyword->lines == LinesOf::kListing ||
+      !begins_word_at(record, match.begin))
+    return false;
+  return match.end == record.size() || !is_letter(record[match.end]);
+}
+
+bool has_lower_case_keyword_in_code(std::string_view record) {
+  // The code ends where the comment begins.
+  bool found = false;
+  walk_statements(record, text_start(record),
+                  [&](std::size_t i, Place place, bool statement_start) {
+                    if (place != Place::kCode) return false;
+                    if (may_begin_comment(record[i]) &&
+                        comment_form_at(record, i, statement_start))
+                      return true;
+                    found = lower_case_keyword_at(record, i);
+                    return found;
+                  });
+  return found;
+}
 
 bool has_lower_case_keyword(std::string_view record) {
   // Most programs are written in capitals: a record without a lower-case
@@ -39,21 +59,9 @@ bool has_lower_case_keyword(std::string_view record) {
   // walk that tells code from strings, DATA items and comments.
   bool anywhere = false;
   for_each_line_keyword(record, 0, false, [&](const LineKeywordMatch& match) {
-    anywhere |= lower_case_keyword_at(record, match.begin);
+    anywhere |= is_lower_case_keyword(record, match);
   });
-  if (!anywhere) return false;
-  // The code ends where the comment begins.
-  bool found = false;
-  walk_statements(record, text_start(record),
-                  [&](std::size_t i, Place place, bool statement_start) {
-                    if (place != Place::kCode) return false;
-                    if (may_begin_comment(record[i]) &&
-                        comment_form_at(record, i, statement_start))
-                      return true;
-                    found = lower_case_keyword_at(record, i);
-                    return found;
-                  });
-  return found;
+  return anywhere && has_lower_case_keyword_in_code(record);
 }
 
 }  // namespace kv::plain

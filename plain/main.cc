@@ -12,7 +12,6 @@
 #include "common/two_pass_input.h"
 #include "common/whole_file.h"
 #include "plain/command_line.h"
-#include "plain/lower_case.h"
 #include "plain/passes.h"
 #include "plain/trim_pass.h"
 
@@ -134,26 +133,13 @@ class FileIo : public PassIo {
  public:
   FileIo(Run& run, TwoPassInput& input, WholeFile& output,
          const Options& options)
-      : run_(run),
-        input_(input),
-        output_(output),
-        trim_(options.trim_pass),
-        watch_case_(!options.lowercase_scan) {}
+      : run_(run), input_(input), output_(output), trim_(options.trim_pass) {}
 
   bool read_record(std::string_view& record) override {
-    if (!input_.read_record(record)) return false;
-    if (watch_case_ && lower_case_record_.empty() &&
-        has_lower_case_keyword(record))
-      lower_case_record_.assign(record);
-    return true;
+    return input_.read_record(record);
   }
-  // The first record of pass 1 whose lower-case keywords went unseen.
-  const std::string& lower_case_record() const { return lower_case_record_; }
   bool read_failed() const override { return input_.read_failed(); }
-  bool reopen_input() override {
-    watch_case_ = false;
-    return input_.start_second_pass();
-  }
+  bool reopen_input() override { return input_.start_second_pass(); }
   bool write(std::string_view record) override {
     if (!written_any_ && input_.had_byte_order_mark())
       output_.write(kByteOrderMark);
@@ -188,8 +174,6 @@ class FileIo : public PassIo {
   TwoPassInput& input_;
   WholeFile& output_;
   const bool trim_;
-  bool watch_case_;
-  std::string lower_case_record_;
   std::optional<TrimPass> trim_pass_;
   bool written_any_ = false;
 };
@@ -224,11 +208,12 @@ int plain_main(Run& run) {
 
   run.draw_screen([&] { run.screen().show_options(option_labels(options)); });
   FileIo io(run, input, output, options);
-  report_pass_error(run, io, run_passes(io, options));
+  const PassResult result = run_passes(io, options);
+  report_pass_error(run, io, result);
   input.close();
   io.finish_output();
-  if (!io.lower_case_record().empty())
-    run.warn(run.message(kLowerCaseKeywords, io.lower_case_record()));
+  if (!result.lower_case_record.empty())
+    run.warn(run.message(kLowerCaseKeywords, result.lower_case_record));
   return run.finish();
 }
 

@@ -4,15 +4,24 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <utility>
 
 #include "common/basic_text.h"
 #include "common/text.h"
 #include "plain/comment.h"
+#include "plain/lower_case.h"
 #include "plain/rewrite.h"
 
 namespace kv::plain {
 
 namespace {
+
+PassResult failure(PassError error, std::string_view record = {}) {
+  PassResult result;
+  result.error = error;
+  result.record = record;
+  return result;
+}
 
 // A line number may have up to five digits.
 constexpr std::size_t kLongestField = 5;
@@ -77,6 +86,35 @@ std::optional<std::string_view> scanned_text(std::string_view record,
   return record;
 }
 
+// Pass 1's scan of a record as read (`read`) and as both passes take it
+// (`record`), whose line-number field ends at `text`.  Without /L it also
+// keeps the first record that holds a keyword in lower case.
+void scan_record(std::string_view read, std::string_view record,
+                 std::size_t text, const Options& options, ScanState& state,
+                 std::string& upper, std::string& lower_case_record) {
+  std::size_t from = 0;
+  const auto scanned = scanned_text(record, text, options, upper, from);
+  if (options.lowercase_scan || !lower_case_record.empty()) {
+    if (scanned) scan_keywords(*scanned, from, state);
+    return;
+  }
+  // A record that the scan reads whole, as it was read, needs but one walk
+  // for both kinds of keywords: most records are such, and the run takes
+  // a tenth less time than with a walk of each.
+  const bool read_whole = scanned && from == 0 &&
+                          record.data() == read.data() &&
+                          record.size() == read.size();
+  bool lower_case = false;
+  if (read_whole) {
+    lower_case = scan_keywords_seeing_lower_case(record, state) &&
+                 has_lower_case_keyword_in_code(record);
+  } else {
+    if (scanned) scan_keywords(*scanned, from, state);
+    lower_case = has_lower_case_keyword(read);
+  }
+  if (lower_case) lower_case_record.assign(read);
+}
+
 }  // namespace
 
 PassResult pass_one(PassIo& io, const Options& options, ScanState& state,
@@ -89,10 +127,10 @@ PassResult pass_one(PassIo& io, const Options& options, ScanState& state,
   bool processed_any = false;
   RisingNumbers order;
   std::string_view read;
-  std::string copy, upper;
+  std::string copy, upper, lower_case_record;
   while (io.read_record(read)) {
     if (!processed_any && is_tokenized(read))
-      return {PassError::kBinarySource, {}};
+      return failure(PassError::kBinarySource);
     const std::string_view record = as_read(read, copy);
     if (is_left_out(record)) continue;
     const LineNumberField field = line_number_field(record);
@@ -102,30 +140,32 @@ PassResult pass_one(PassIo& io, const Options& options, ScanState& state,
     const std::string_view digits = record.substr(field.begin, field.size());
     if (!field.empty()) {
       if (digits.size() > kLongestField)
-        return {PassError::kInvalidLineNumber, std::string(record)};
+        return failure(PassError::kInvalidLineNumber, record);
       io.show_field(1, digits);
       state.current_line = to_number(digits);
       if (!order.take(state.current_line))
-        return {PassError::kOutOfOrder, std::string(record)};
+        return failure(PassError::kOutOfOrder, record);
     }
 
     if (!processed_any) {
       processed_any = true;
       first_line = digits;
       if (options.rework_returns) {
-        if (state.current_line < 3) return {PassError::kStartingLineNumber, {}};
+        if (state.current_line < 3)
+          return failure(PassError::kStartingLineNumber);
         note_reference(state);
       }
     }
 
-    std::size_t from = 0;
-    const auto scanned = scanned_text(record, field.end, options, upper, from);
-    if (scanned) scan_keywords(*scanned, from, state);
+    scan_record(read, record, field.end, options, state, upper,
+                lower_case_record);
   }
   // A read error would pass for the end of the input and cut the output
   // short under a report of success.
-  if (io.read_failed()) return {PassError::kCantRead, {}};
-  return {};
+  if (io.read_failed()) return failure(PassError::kCantRead);
+  PassResult result;
+  result.lower_case_record = std::move(lower_case_record);
+  return result;
 }
 
 namespace {
@@ -177,7 +217,7 @@ PassResult pass_two(PassIo& io, const Options& options,
                     const std::string& first_line) {
   if (options.rework_returns) {
     if (!io.write("  GOTO " + first_line + "\n") || !io.write("2 RETURN\n"))
-      return {PassError::kCantWrite, {}};
+      return failure(PassError::kCantWrite);
   }
   // The thresholds of the ERL comparisons not yet reached, lowest first.
   std::set<std::int32_t> thresholds = references.thresholds();
@@ -194,7 +234,7 @@ PassResult pass_two(PassIo& io, const Options& options,
         // Written alone, it deletes a line when the program loads, as it
         // did before; /C drops it.
         if (options.remove_comments) continue;
-        if (!io.write(record)) return {PassError::kCantWrite, {}};
+        if (!io.write(record)) return failure(PassError::kCantWrite);
         continue;
       }
       const std::string_view digits = record.substr(field.begin, field.size());
@@ -205,20 +245,22 @@ PassResult pass_two(PassIo& io, const Options& options,
       referenced = references.contains(line) || past;
     }
     if (!write_record(io, options, record, field, referenced, rewritten))
-      return {PassError::kCantWrite, {}};
+      return failure(PassError::kCantWrite);
   }
-  if (io.read_failed()) return {PassError::kCantRead, {}};
+  if (io.read_failed()) return failure(PassError::kCantRead);
   return {};
 }
 
 PassResult run_passes(PassIo& io, const Options& options) {
   ScanState state;
   std::string first_line;
-  PassResult result = pass_one(io, options, state, first_line);
-  if (result.error != PassError::kNone) return result;
+  PassResult first = pass_one(io, options, state, first_line);
+  if (first.error != PassError::kNone) return first;
   io.end_pass_one();
-  if (!io.reopen_input()) return {PassError::kCantReopen, {}};
-  return pass_two(io, options, state.references, first_line);
+  if (!io.reopen_input()) return failure(PassError::kCantReopen);
+  PassResult second = pass_two(io, options, state.references, first_line);
+  second.lower_case_record = std::move(first.lower_case_record);
+  return second;
 }
 
 }  // namespace kv::plain

@@ -46,6 +46,9 @@ enum class PassError {
 struct PassResult {
   PassError error = PassError::kNone;
   std::string record;  // the record in error: kInvalidLineNumber, kOutOfOrder
+  // Without /L: the first record of pass 1 that holds a reference keyword
+  // in lower case (has_lower_case_keyword), which the scan did not see.
+  std::string lower_case_record;
 };
 
 // Pass 1 over the records of `io`, filling `state`; `first_line` receives

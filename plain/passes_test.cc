@@ -158,6 +158,47 @@ TEST(NumberRemoval, LowercaseScanKeepsNumbersAndCase) {
   EXPECT_EQ(plain_text(program, lower), " gosub 30\n end\n30 return\n");
 }
 
+// Without /L, pass 1 keeps the first record, as it was read, that holds a
+// keyword in lower case in its code: in records the scan reads whole and
+// in those it reads in part or not at all (tabs, carriage returns in
+// front, DATA or a comment first).
+TEST(RunPasses, KeepsTheFirstRecordWithAKeywordInLowerCase) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> program;
+    std::string found;
+  };
+  const Case cases[] = {
+      {"none", {"10 GOTO 20\n", "20 print x\n"}, ""},
+      {"the first of two",
+       {"10 END\n", "20 goto 10\n", "30 GOSUB 10\n", "40 Gosub 10\n"},
+       "20 goto 10\n"},
+      {"un-numbered", {"10 END\n", "  then 10\n"}, "  then 10\n"},
+      {"GO TO apart", {"10 ON X go to 10\n"}, "10 ON X go to 10\n"},
+      {"a tab", {"10 X=1\n", "20\tgoto\t10\n"}, "20\tgoto\t10\n"},
+      {"a tab in a string",
+       {"10 PRINT \"\t\":goto 10\n"},
+       "10 PRINT \"\t\":goto 10\n"},
+      {"carriage returns in front", {"\r\r10 gosub 10\n"}, "\r\r10 gosub 10\n"},
+      {"behind DATA", {"10 DATA goto 1:run 10\n"}, "10 DATA goto 1:run 10\n"},
+      {"in DATA items", {"10 DATA goto 10\n"}, ""},
+      {"in a string", {"10 PRINT \"goto 10\"\n"}, ""},
+      {"in a comment", {"10 X=1 ' goto 10\n", "20 REM gosub 10\n"}, ""},
+      {"in a longer name", {"10 gotox=1:xgoto=2\n"}, ""},
+      {"a listing command", {"10 list 10\n"}, ""},
+      {"a number alone", {"10 GOTO 20\n", "20\n"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryIo io(c.program);
+    EXPECT_EQ(run_passes(io, {}).lower_case_record, c.found);
+    MemoryIo seen(c.program);
+    Options lower;
+    lower.lowercase_scan = true;
+    EXPECT_EQ(run_passes(seen, lower).lower_case_record, "");
+  }
+}
+
 TEST(RunPasses, ShowsEachFieldOnItsPassRow) {
   MemoryIo io({"10 GOTO 20\n", "  X=1\n", "20 END\n"});
   ASSERT_EQ(run_passes(io, {}).error, PassError::kNone);

@@ -7,6 +7,7 @@
 #include "common/basic_text.h"
 #include "common/line_references.h"
 #include "common/text.h"
+#include "plain/lower_case.h"
 
 namespace kv::plain {
 
@@ -195,13 +196,34 @@ void read_numbers(const LineKeywordMatch& match, std::string_view record,
 
 }  // namespace
 
+namespace {
+
+// What LIST, LLIST and EDIT show or edit is no line the program needs.
+void read_numbers_of_program_lines(const LineKeywordMatch& match,
+                                   std::string_view record, ScanState& state) {
+  if (match.keyword->lines != LinesOf::kListing)
+    read_numbers(match, record, state);
+}
+
+}  // namespace
+
 void scan_keywords(std::string_view record, std::size_t from,
                    ScanState& state) {
   for_each_line_keyword(record, from, true, [&](const LineKeywordMatch& match) {
-    // What LIST, LLIST and EDIT show or edit is no line the program needs.
-    if (match.keyword->lines != LinesOf::kListing)
-      read_numbers(match, record, state);
+    read_numbers_of_program_lines(match, record, state);
   });
+}
+
+bool scan_keywords_seeing_lower_case(std::string_view record,
+                                     ScanState& state) {
+  bool lower_case = false;
+  for_each_line_keyword(record, 0, false, [&](const LineKeywordMatch& match) {
+    if (match.capitals)
+      read_numbers_of_program_lines(match, record, state);
+    else
+      lower_case |= is_lower_case_keyword(record, match);
+  });
+  return lower_case;
 }
 
 }  // namespace kv::plain
