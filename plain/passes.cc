@@ -58,6 +58,11 @@ std::string_view as_read(std::string_view record, std::string& copy) {
                                        copy);
 }
 
+// The same for a record of an input that holds no tab at all.
+std::string_view as_read_without_tabs(std::string_view record) {
+  return without_leading_carriage_returns(record);
+}
+
 // The text that pass 1 scans for references, from `from` on; none when
 // the record's first statement is a comment, which is no reference by the
 // rule that comment removal follows too.  `upper` receives the record in
@@ -132,6 +137,7 @@ PassResult pass_one(PassIo& io, const Options& options, ScanState& state,
     if (!processed_any && is_tokenized(read))
       return failure(PassError::kBinarySource);
     const std::string_view record = as_read(read, copy);
+    state.tabs_seen |= record.data() == copy.data();
     if (is_left_out(record)) continue;
     const LineNumberField field = line_number_field(record);
     // A number alone deletes a line; it has no text to scan.
@@ -214,7 +220,7 @@ bool first_line_past(std::set<std::int32_t>& thresholds, std::int32_t line) {
 
 PassResult pass_two(PassIo& io, const Options& options,
                     const ReferencedLines& references,
-                    const std::string& first_line) {
+                    const std::string& first_line, bool input_holds_tabs) {
   if (options.rework_returns) {
     if (!io.write("  GOTO " + first_line + "\n") || !io.write("2 RETURN\n"))
       return failure(PassError::kCantWrite);
@@ -224,7 +230,8 @@ PassResult pass_two(PassIo& io, const Options& options,
   std::string_view read;
   std::string copy, rewritten;
   while (io.read_record(read)) {
-    const std::string_view record = as_read(read, copy);
+    const std::string_view record =
+        input_holds_tabs ? as_read(read, copy) : as_read_without_tabs(read);
     if (is_left_out(record)) continue;
 
     bool referenced = true;
@@ -258,7 +265,8 @@ PassResult run_passes(PassIo& io, const Options& options) {
   if (first.error != PassError::kNone) return first;
   io.end_pass_one();
   if (!io.reopen_input()) return failure(PassError::kCantReopen);
-  PassResult second = pass_two(io, options, state.references, first_line);
+  PassResult second =
+      pass_two(io, options, state.references, first_line, state.tabs_seen);
   second.lower_case_record = std::move(first.lower_case_record);
   return second;
 }

@@ -49,12 +49,14 @@ class ReferencedLines {
   std::set<std::int32_t> thresholds_;
 };
 
-// What pass 1 carries from record to record: the table it fills and the
+// What pass 1 carries from record to record: the table it fills, the
 // current line number, which each numbered record and each number read
-// after a keyword sets.
+// after a keyword sets, and what pass 2 may leave undone.
 struct ScanState {
   ReferencedLines references;
   std::int32_t current_line = 0;
+  // Whether a record read so far held a tab, in a string literal or not.
+  bool tabs_seen = false;
 };
 
 // Enters the current line number into the table.
