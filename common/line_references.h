@@ -179,7 +179,13 @@ void for_each_line_keyword(std::string_view text, std::size_t from,
     for (; pairs != 0; pairs &= pairs - 1) {
       const std::size_t pos = base + static_cast<std::size_t>(
                                          __builtin_ctzll(pairs));
-      if (!may_begin_line_keyword(text, pos, capitals_only)) continue;
+      // keyword_pairs has found exactly the pairs: only the third
+      // character is left to look at (a second look at the pair cost
+      // kv-plain a sixteenth of its run).
+      if (pos + 2 >= text.size() ||
+          !line_keywords_detail::may_be_third(text[pos], text[pos + 1],
+                                              text[pos + 2]))
+        continue;
       const std::optional<LineKeywordMatch> match = line_keyword_at(text, pos);
       if (match && (match->capitals || !capitals_only)) visit(*match);
     }
