@@ -15,11 +15,16 @@ namespace {
 
 // Converts the run of digits at `pos` (there is at least one), makes it the
 // current line number and enters it; returns the position behind the run.
+// The digits are converted as they are passed, as to_number converts them
+// (wrapping modulo 2^32): most records hold a reference or two, and a
+// second walk over the digits cost kv-plain a fortieth of its run.
 std::size_t take_number(std::string_view record, std::size_t pos,
                         ScanState& state) {
+  std::uint32_t value = 0;
   std::size_t end = pos;
-  while (end < record.size() && is_digit(record[end])) ++end;
-  state.current_line = to_number(record.substr(pos, end - pos));
+  for (; end < record.size() && is_digit(record[end]); ++end)
+    value = value * 10u + static_cast<std::uint32_t>(record[end] - '0');
+  state.current_line = static_cast<std::int32_t>(value);
   note_reference(state);
   return end;
 }

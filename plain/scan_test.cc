@@ -82,6 +82,8 @@ const ScanCase kScanCases[] = {
     // One slot per number, 99999 an ordinary number.
     {"10 GOTO 100: GOSUB 100: IF A THEN 100\n", {100}},
     {"10 GOTO 99999\n", {99999}},
+    // Numbers past every line number: kept as they wrap modulo 2^32.
+    {"10 GOTO 123456, 4294967306: RUN 4294967295\n", {123456, 10, -1}},
     // A number at the very end of the last record.
     {"10 GOTO 100", {100}},
     // A numbered record without a blank contributes only what it refers to.
