@@ -103,15 +103,15 @@ void scan_record(std::string_view read, std::string_view record,
     if (scanned) scan_keywords(*scanned, from, state);
     return;
   }
-  // A record that the scan reads whole, as it was read, needs but one walk
-  // for both kinds of keywords: most records are such, and the run takes
-  // a tenth less time than with a walk of each.
-  const bool read_whole = scanned && from == 0 &&
-                          record.data() == read.data() &&
-                          record.size() == read.size();
   bool lower_case = false;
-  if (read_whole) {
-    lower_case = scan_keywords_seeing_lower_case(record, state) &&
+  if (record.data() == read.data() && record.size() == read.size()) {
+    // A record taken as it was read needs but one walk for both kinds of
+    // keywords: the scan reads all of its code, and a record it does not
+    // read (a comment first, or DATA to its end) holds no code.  Most
+    // records are such, and the run takes a seventh less time than with a
+    // walk of each.
+    lower_case = scanned &&
+                 scan_keywords_seeing_lower_case(*scanned, from, state) &&
                  has_lower_case_keyword_in_code(record);
   } else {
     if (scanned) scan_keywords(*scanned, from, state);

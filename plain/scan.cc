@@ -219,15 +219,16 @@ void scan_keywords(std::string_view record, std::size_t from,
   });
 }
 
-bool scan_keywords_seeing_lower_case(std::string_view record,
+bool scan_keywords_seeing_lower_case(std::string_view record, std::size_t from,
                                      ScanState& state) {
   bool lower_case = false;
-  for_each_line_keyword(record, 0, false, [&](const LineKeywordMatch& match) {
-    if (match.capitals)
-      read_numbers_of_program_lines(match, record, state);
-    else
-      lower_case |= is_lower_case_keyword(record, match);
-  });
+  for_each_line_keyword(record, from, false,
+                        [&](const LineKeywordMatch& match) {
+                          if (match.capitals)
+                            read_numbers_of_program_lines(match, record, state);
+                          else
+                            lower_case |= is_lower_case_keyword(record, match);
+                        });
   return lower_case;
 }
 

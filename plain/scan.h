@@ -104,11 +104,12 @@ void read_erl_comparisons(std::string_view record, std::size_t erl,
 // reference, but its comparison gives a threshold like every other.
 void scan_keywords(std::string_view record, std::size_t from, ScanState& state);
 
-// The same from the record's start, in one walk that also finds the
-// keywords in lower case that the scan passes over: true when the record
-// holds one as a word of its own anywhere (is_lower_case_keyword).  A run
-// without /L watches for them in every record, and one walk over the
-// record finds both kinds for little more than the scan alone.
-bool scan_keywords_seeing_lower_case(std::string_view record, ScanState& state);
+// The same, in one walk that also finds the keywords in lower case that
+// the scan passes over: true when the record holds one as a word of its
+// own at or after `from` (is_lower_case_keyword).  A run without /L
+// watches for them in every record, and one walk over the record finds
+// both kinds for little more than the scan alone.
+bool scan_keywords_seeing_lower_case(std::string_view record, std::size_t from,
+                                     ScanState& state);
 
 }  // namespace kv::plain
