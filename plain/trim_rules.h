@@ -33,10 +33,18 @@ bool starts_with_data_statement(std::string_view record);
 std::string squeeze(std::string_view record);
 // The same into `squeezed`, which it replaces.
 void squeeze(std::string_view record, std::string& squeezed);
+// The same into the start of `room`, which it makes as large as the record
+// when it is smaller; the result is valid while `room` is unchanged.
+std::string_view squeezed_into(std::string_view record, std::string& room);
 
-// Trims the record in place: leading blanks, trailing blanks (the line end
-// is not a blank, so the blanks in front of it are left to the squeeze),
-// then the squeeze unless the first statement is DATA.
+// The trimmed record: without its leading blanks and trailing blanks (the
+// line end is not a blank, so the blanks in front of it are left to the
+// squeeze), then squeezed unless the first statement is DATA.  The result
+// is a part of `record` when no squeeze was needed, or else the squeezed
+// text in `room`; it is valid while both are.
+std::string_view trimmed(std::string_view record, std::string& room);
+
+// Trims the record in place.
 void trim_record(std::string& record);
 // The same, with `squeezed` to work in.
 void trim_record(std::string& record, std::string& squeezed);
@@ -63,15 +71,15 @@ class TrimLoop {
   int records_counted() const { return counter_; }
 
  private:
-  void handle(std::string& record);
-  void follow_held(std::string& follower);
+  void handle(std::string_view record);
+  void follow_held(std::string_view follower);
 
   Sink write_;
   CounterShown show_counter_;
-  // The record in hand, trimmed in place, and the squeeze's room, kept
-  // from record to record.
-  std::string record_;
+  // The squeeze's room, and a copy of a record handled after the held one,
+  // kept from record to record.
   std::string squeezed_;
+  std::string record_;
   std::string held_;
   bool holding_ = false;
   int counter_ = 0;

@@ -86,6 +86,22 @@ TEST(TrimRecord, LongRecordIsTrimmedWhole) {
   EXPECT_EQ(record, "10 PRINT " + body + "," + body + " \n");
 }
 
+// The squeeze looks at many characters at once; what it does at a blank, a
+// quote or a colon must not depend on where in the record that stands.
+TEST(TrimRecord, EveryPositionOfABlankQuoteOrColon) {
+  for (std::size_t before = 0; before <= 40; ++before) {
+    for (std::size_t between = 1; between <= 20; ++between) {
+      SCOPED_TRACE("before " + std::to_string(before) + ", between " +
+                   std::to_string(between));
+      const std::string a(before, 'A'), b(between, 'B');
+      std::string record = "X" + a + "  =  " + b + "  \"P  Q\"  :  Z" + b +
+                           " Y\n";
+      trim_record(record);
+      EXPECT_EQ(record, "X" + a + "=" + b + " \"P  Q\":Z" + b + " Y\n");
+    }
+  }
+}
+
 TEST(TrimRecord, BytesAfterNulAreKept) {
   std::string record("10 X  =1\0  Y\n", 13);
   trim_record(record);
