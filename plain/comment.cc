@@ -1,5 +1,7 @@
 #include "plain/comment.h"
 
+#include <array>
+
 #include "common/text.h"
 
 namespace kv::plain {
@@ -56,21 +58,89 @@ std::optional<std::string_view> comment_form_at(std::string_view text,
   return std::nullopt;
 }
 
+namespace {
+
+// The characters of code, behind a statement's first one, that the search
+// for a comment must look at: the apostrophe, which starts one; the quote,
+// which opens a string literal; the colon, which starts a statement; and
+// the first letters of THEN and ELSE, behind which one starts.  A REM form
+// begins a comment only as a statement's first character.
+constexpr auto kCommentSearchStops = [] {
+  std::array<bool, 256> table{};
+  for (const char c : std::string_view("'\":TEte"))
+    table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
+std::size_t next_comment_search_stop(std::string_view record, std::size_t at) {
+  while (at < record.size() &&
+         !kCommentSearchStops[static_cast<unsigned char>(record[at])])
+    ++at;
+  return at;
+}
+
+// Where the rest of a statement ends: at an apostrophe, which starts the
+// record's comment, or at the start of the next statement.
+struct StatementEnd {
+  std::size_t at = 0;  // the apostrophe, or the next statement's start
+  bool comment = false;
+};
+
+// The end of the statement whose rest starts at `at`.
+StatementEnd end_of_statement(std::string_view record, std::size_t at) {
+  for (at = next_comment_search_stop(record, at); at < record.size();
+       at = next_comment_search_stop(record, at)) {
+    const char c = record[at];
+    if (c == '\'') return {at, true};
+    if (c == ':') return {at + 1, false};
+    if (c == '"') {
+      at = string_end(record, at);
+    } else if (begins_then_or_else(record, at)) {
+      return {at + 4, false};
+    } else {
+      ++at;
+    }
+  }
+  return {record.size(), false};
+}
+
+}  // namespace
+
+// The search reads the record as walk_statements does, but goes from one
+// character that matters to the next instead of calling on every one: on
+// a million ordinary lines with /C/T the search took half the time.
 std::optional<Comment> find_comment(std::string_view record, std::size_t from) {
-  std::optional<Comment> found;
+  static_assert(kCommentForms.back() == "'");
   if (from >= record.size() || !may_hold_comment(record.substr(from)))
-    return found;
-  walk_statements(
-      record, from, [&](std::size_t i, Place place, bool statement_start) {
-        if (place != Place::kCode || !may_begin_comment(record[i]))
-          return false;
-        if (const auto form = comment_form_at(record, i, statement_start)) {
-          found = Comment{i, *form};
-          return true;
-        }
-        return false;
-      });
-  return found;
+    return std::nullopt;
+  std::size_t at = from;
+  while (at < record.size()) {
+    // A statement starts at `at`: its first character that is not a blank
+    // decides what follows.
+    at = skip_blanks(record, at);
+    if (at == record.size()) break;
+    if (const auto form = comment_form_at(record, at, true))
+      return Comment{at, *form};
+    if (record[at] == ':') {
+      ++at;
+      continue;
+    }
+    if (is_data_statement(record, at)) {
+      // Its items are data up to the colon that ends them.
+      at = data_items_end(record, at + 4);
+      if (at < record.size()) ++at;
+      continue;
+    }
+    if (begins_then_or_else(record, at)) {
+      at += 4;
+      continue;
+    }
+    const StatementEnd end = end_of_statement(
+        record, record[at] == '"' ? string_end(record, at) : at + 1);
+    if (end.comment) return Comment{end.at, kCommentForms.back()};
+    at = end.at;
+  }
+  return std::nullopt;
 }
 
 std::optional<Comment> find_comment(std::string_view record) {

@@ -81,6 +81,17 @@ const FindCase kFindCases[] = {
     {" 10 REM x\n", 4, "REM "},
     {"10' x\n", 2, "'"},
     {"100\n", -1, ""},
+    // A statement that begins with a string literal, colons, THEN or
+    // ELSE; DATA items and literals left open to the end of the record.
+    {"100 \"A'B\" ' c\n", 10, "'"},
+    {"100 X=\"A\":REM b\n", 10, "REM "},
+    {"100 ::  REM a\n", 8, "REM "},
+    {"100 ELSE REM a\n", 9, "REM "},
+    {"100 IF A THEN'x\n", 13, "'"},
+    {"100 DATA 1:  ' x\n", 13, "'"},
+    {"100 DATA \"a:'b\n", -1, ""},
+    {"100 PRINT \"X", -1, ""},
+    {"100 THEN", -1, ""},
 };
 
 TEST(FindComment, TableOfRecords) {
