@@ -30,8 +30,14 @@ TrimPass::TrimPass(Run& run, WholeFile& output, const FileName& name,
 // always written as CR LF and read back as a line end, and a lone CR stays,
 // except one right before the end of the text, which the reader drops.
 void TrimPass::write(std::string_view text) {
-  for (std::size_t end = find_byte(text, '\n'); end < text.size();
-       end = find_byte(text, '\n')) {
+  std::size_t end = find_byte(text, '\n');
+  // Pass 2 writes a record at a time, its line end last: such a record is
+  // taken as it is, with one search for its line end.
+  if (partial_.empty() && end + 1 == text.size()) {
+    loop_.take(text);
+    return;
+  }
+  for (; end < text.size(); end = find_byte(text, '\n')) {
     if (partial_.empty()) {
       loop_.take(text.substr(0, end + 1));
     } else {

@@ -69,10 +69,26 @@ std::size_t copied_run_end(std::string_view record, std::size_t at) {
   return at;
 }
 
-// Where the first statement of a record starts: behind its line number and
-// the blanks after it.  Used to find a DATA statement (`10DATA 1` is one).
-std::size_t opening_statement(std::string_view record) {
-  return skip_blanks(record, text_start(record));
+// Where a record's text starts (behind its line number, if any) and where
+// its first statement starts: behind that number and the blanks after it.
+// Used to keep the number and to find a DATA statement (`10DATA 1` is
+// one); the trim of a record looks for them once.
+struct RecordStart {
+  std::size_t text = 0;
+  std::size_t statement = 0;
+};
+RecordStart record_start(std::string_view record) {
+  const std::size_t text = text_start(record);
+  return {text, skip_blanks(record, text)};
+}
+
+// Whether the first statement, at `statement`, is a DATA statement
+// followed by a blank.  Before it stand only blanks, tabs and the digits
+// of the number, so no "DATA " can come before it: what stands there
+// tells, without a search of the whole record.
+bool opens_with_data(std::string_view record, std::size_t statement) {
+  return statement + 4 < record.size() && record[statement + 4] == ' ' &&
+         word_at(record, statement, "DATA");
 }
 
 // End of the DATA statement that starts at `at`: its first colon outside
@@ -146,8 +162,8 @@ std::size_t copy_run(std::string_view record, std::size_t at,
 // the squeeze goes on.  The blank stays even before a separator (as in
 // `100 :REM`): the number stands apart from its text, as the interpreter
 // lists it.  A number run into its text (`20CLS`) is left so.
-std::size_t keep_line_number(std::string_view record, SqueezedText& squeezed) {
-  const std::size_t end = text_start(record);
+std::size_t keep_line_number(std::string_view record, std::size_t end,
+                             SqueezedText& squeezed) {
   if (end == 0 || end == record.size() || record[end] != ' ') return 0;
   squeezed.copy(record.substr(0, end + 1));
   return skip_blanks(record, end);
@@ -202,40 +218,12 @@ std::string_view without_trailing_blanks(std::string_view record) {
   return record.substr(0, last + 1);
 }
 
-}  // namespace
-
-bool is_separator(char c) { return kIsSeparator[static_cast<unsigned char>(c)]; }
-
-int first_statement_start(std::string_view record) {
-  const std::size_t at = skip_blanks(record, text_start(record));
-  return at < record.size() && record[at] != '\n' ? static_cast<int>(at) : -1;
-}
-
-bool starts_with_data_statement(std::string_view record) {
-  // Before the first statement stand only blanks, tabs and the digits of
-  // the number, so no "DATA " can come before it: what stands there tells,
-  // without a search of the whole record.
-  const int first = first_statement_start(record);
-  if (first < 0) return false;
-  const auto at = static_cast<std::size_t>(first);
-  return at + 4 < record.size() && record[at + 4] == ' ' &&
-         word_at(record, at, "DATA");
-}
-
-std::string squeeze(std::string_view record) {
-  std::string squeezed;
-  squeeze(record, squeezed);
-  return squeezed;
-}
-
-void squeeze(std::string_view record, std::string& squeezed) {
-  squeezed.resize(squeezed_into(record, squeezed).size());
-}
-
-std::string_view squeezed_into(std::string_view record, std::string& room) {
+// The squeeze of a record whose starts are known.
+std::string_view squeeze_from(std::string_view record, RecordStart start,
+                              std::string& room) {
   SqueezedText out(room, record.size());
-  std::size_t statement = opening_statement(record);
-  std::size_t at = keep_line_number(record, out);
+  std::size_t statement = start.statement;
+  std::size_t at = keep_line_number(record, start.text, out);
   while (at < record.size()) {
     if (at == statement) {
       const std::size_t end = data_statement_end(record, at);
@@ -265,10 +253,38 @@ std::string_view squeezed_into(std::string_view record, std::string& room) {
   return out.text();
 }
 
+}  // namespace
+
+bool is_separator(char c) { return kIsSeparator[static_cast<unsigned char>(c)]; }
+
+int first_statement_start(std::string_view record) {
+  const std::size_t at = skip_blanks(record, text_start(record));
+  return at < record.size() && record[at] != '\n' ? static_cast<int>(at) : -1;
+}
+
+bool starts_with_data_statement(std::string_view record) {
+  return opens_with_data(record, record_start(record).statement);
+}
+
+std::string squeeze(std::string_view record) {
+  std::string squeezed;
+  squeeze(record, squeezed);
+  return squeezed;
+}
+
+void squeeze(std::string_view record, std::string& squeezed) {
+  squeezed.resize(squeezed_into(record, squeezed).size());
+}
+
+std::string_view squeezed_into(std::string_view record, std::string& room) {
+  return squeeze_from(record, record_start(record), room);
+}
+
 std::string_view trimmed(std::string_view record, std::string& room) {
   record = without_trailing_blanks(without_leading_blanks(record));
-  if (starts_with_data_statement(record)) return record;
-  return squeezed_into(record, room);
+  const RecordStart start = record_start(record);
+  if (opens_with_data(record, start.statement)) return record;
+  return squeeze_from(record, start, room);
 }
 
 void trim_record(std::string& record) {
@@ -302,16 +318,16 @@ bool is_empty_follower(std::string_view trimmed) {
 }  // namespace
 
 bool is_comment_line(std::string_view record) {
-  if (!has_line_number(record)) return false;
+  const LineNumberField field = line_number_field(record);
+  if (field.empty()) return false;
   // Most first statements begin with no character that begins a comment
   // form, in either letter case: they are settled without a capital copy.
-  const std::size_t first = skip_blanks(record, text_start(record));
+  const std::size_t first = skip_blanks(record, field.end);
   if (first == record.size() || !may_begin_comment(upper(record[first])))
     return false;
   const std::string upper = upper_cased(record);
   if (holds_metacommand(upper)) return false;
-  return first_statement_is_comment(upper,
-                                    skip_blanks(upper, text_start(upper)));
+  return first_statement_is_comment(upper, first);
 }
 
 TrimLoop::TrimLoop(Sink write, CounterShown show_counter)
