@@ -33,6 +33,14 @@ bool may_hold_comment(std::string_view text) {
   return false;
 }
 
+// The letters that stand behind the dollar sign of a metacommand.
+constexpr auto kMetacommandLetters = [] {
+  std::array<bool, 256> table{};
+  for (std::string_view form : kMetacommands)
+    table[static_cast<unsigned char>(form[1])] = true;
+  return table;
+}();
+
 constexpr bool all_begin_with_dollar() {
   for (std::string_view form : kMetacommands)
     if (form[0] != '$') return false;
@@ -154,11 +162,15 @@ bool first_statement_is_comment(std::string_view record,
 
 bool holds_metacommand(std::string_view text) {
   // Every metacommand begins with a dollar sign, which few records hold:
-  // the forms are tried only where one stands.
+  // the forms are tried only where one stands, and only where the letter
+  // behind it begins one (a dollar sign mostly ends a string name, as in
+  // A$=B$, where none of the ten forms needs to be tried).
   static_assert(all_begin_with_dollar());
   for (std::size_t dollar = find_byte(text, '$'); dollar < text.size();
        dollar = find_byte(text, '$', dollar + 1)) {
     const std::string_view rest = text.substr(dollar);
+    if (rest.size() < 2 || !kMetacommandLetters[static_cast<unsigned char>(rest[1])])
+      continue;
     for (std::string_view form : kMetacommands)
       if (same_text(rest.substr(0, form.size()), form)) return true;
   }
