@@ -190,10 +190,13 @@ bool blanks_after_go(std::string_view record, std::size_t at) {
 std::size_t squeeze_blanks(std::string_view record, std::size_t at,
                            SqueezedText& squeezed) {
   const std::size_t end = skip_blanks(record, at);
+  // Between GO and TO or SUB stands no separator: that test comes last.
+  if ((at > 0 && is_separator(record[at - 1])) ||
+      (end < record.size() && is_separator(record[end])))
+    return end;
   if (blanks_after_go(record, at))
     squeezed.copy(record.substr(at, end - at));
-  else if ((at == 0 || !is_separator(record[at - 1])) &&
-           (end == record.size() || !is_separator(record[end])))
+  else
     squeezed.put(' ');
   return end;
 }
