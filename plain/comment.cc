@@ -53,10 +53,12 @@ std::optional<std::string_view> comment_form_at(std::string_view text,
                                                 std::size_t pos,
                                                 bool statement_start) {
   if (pos >= text.size() || !may_begin_comment(text[pos])) return std::nullopt;
+  // same_text, where starts_with and == call memcmp: every statement
+  // start of every record is tried here.
   const std::string_view rest = text.substr(pos);
   for (std::string_view form : kCommentForms) {
-    if (!rest.starts_with(form)) continue;
-    if (form == "'") return form;
+    if (!same_text(rest.substr(0, form.size()), form)) continue;
+    if (same_text(form, "'")) return form;
     if (!statement_start) return std::nullopt;
     if (is_letter(form.back()) && rest.size() > form.size() &&
         continues_a_name(rest[form.size()]))
