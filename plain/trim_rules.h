@@ -33,8 +33,9 @@ bool starts_with_data_statement(std::string_view record);
 std::string squeeze(std::string_view record);
 // The same into `squeezed`, which it replaces.
 void squeeze(std::string_view record, std::string& squeezed);
-// The same into the start of `room`, which it makes as large as the record
-// when it is smaller; the result is valid while `room` is unchanged.
+// The same into the start of `room`, which it enlarges when it has less
+// room than the record and some bytes to work in; the result is valid
+// while `room` is unchanged.
 std::string_view squeezed_into(std::string_view record, std::string& room);
 
 // The trimmed record: without its leading blanks and trailing blanks (the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kv::plain {
@@ -98,6 +99,36 @@ TEST(TrimRecord, EveryPositionOfABlankQuoteOrColon) {
                            " Y\n";
       trim_record(record);
       EXPECT_EQ(record, "X" + a + "=" + b + " \"P  Q\":Z" + b + " Y\n");
+    }
+  }
+}
+
+// The same for each rule of the squeeze, at every place in a record.
+TEST(TrimRecord, EveryRuleAtEveryPosition) {
+  const std::pair<std::string, std::string> kPieces[] = {
+      {"A  =  B", "A=B"},
+      {"X ,   Y", "X,Y"},
+      {"A  (  B  )  C", "A(B)C"},
+      {"P   Q", "P Q"},
+      {"X:  Y", "X:Y"},
+      {"\"A  B\"", "\"A  B\""},
+      {"GO  TO 10", "GO  TO 10"},
+      {"go   sub", "go   sub"},
+      {"TWO  X", "TWO X"},
+      {"ERGO  TO", "ERGO TO"},
+      {"A                    B", "A B"},
+      {"A =                    B", "A=B"},
+  };
+  for (const auto& [piece, squeezed] : kPieces) {
+    for (std::size_t before = 0; before <= 40; ++before) {
+      for (std::size_t after = 0; after <= 20; ++after) {
+        SCOPED_TRACE(piece + ", before " + std::to_string(before) +
+                     ", after " + std::to_string(after));
+        const std::string a(before, 'A'), b(after, 'B');
+        std::string record = a + "Z " + piece + " Z" + b + "\n";
+        trim_record(record);
+        EXPECT_EQ(record, a + "Z " + squeezed + " Z" + b + "\n");
+      }
     }
   }
 }
