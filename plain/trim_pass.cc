@@ -14,6 +14,14 @@ int digits(std::uint64_t value) {
   return count;
 }
 
+// The counter of records on the status screen.  A console without a screen
+// never gets one back, and shows no counter: the call for each record,
+// which cost a hundredth of the run, is left out.
+TrimLoop::CounterShown counter_shown(Run& run) {
+  if (!run.console().screen()) return nullptr;
+  return [&run](int count) { run.screen().show_trim_counter(count); };
+}
+
 }  // namespace
 
 TrimPass::TrimPass(Run& run, WholeFile& output, const FileName& name,
@@ -22,7 +30,7 @@ TrimPass::TrimPass(Run& run, WholeFile& output, const FileName& name,
       output_(output),
       name_(name),
       loop_([this](std::string_view record) { write_result(record); },
-            [this](int count) { run_.screen().show_trim_counter(count); }) {
+            counter_shown(run)) {
   run_.screen().draw_trim_pass(digits(most_records));
 }
 
