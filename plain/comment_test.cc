@@ -108,6 +108,27 @@ TEST(FindComment, TableOfRecords) {
   }
 }
 
+// Whether a record may hold a comment is told from many characters at
+// once; a comment must be found wherever in the record it stands.
+TEST(FindComment, AtEveryPosition) {
+  for (std::size_t before = 0; before <= 40; ++before) {
+    for (std::size_t after = 0; after <= 20; ++after) {
+      SCOPED_TRACE("before " + std::to_string(before) + ", after " +
+                   std::to_string(after));
+      const std::string a(before, 'A'), b(after, 'B');
+      const auto apostrophe = find_comment(a + "'" + b + "\n");
+      ASSERT_TRUE(apostrophe.has_value());
+      EXPECT_EQ(apostrophe->position, before);
+      const auto rem = find_comment(a + ":REM " + b + "\n");
+      ASSERT_TRUE(rem.has_value());
+      EXPECT_EQ(rem->position, before + 1);
+      EXPECT_EQ(rem->form, "REM ");
+      EXPECT_FALSE(find_comment(a + ":RE" + b + "\n").has_value());
+      EXPECT_FALSE(find_comment(a + "R" + b + "\n").has_value());
+    }
+  }
+}
+
 TEST(CommentFormAt, RemFormsNeedAStatementStart) {
   EXPECT_FALSE(comment_form_at("X REM", 2, false).has_value());
   EXPECT_EQ(comment_form_at("X REM", 2, true), "REM");
