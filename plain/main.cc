@@ -145,7 +145,7 @@ class FileIo : public PassIo {
       output_.write(kByteOrderMark);
     written_any_ = true;
     if (!trim_pass_) return output_.write_record(record);
-    trim_pass_->write(record);
+    trim_pass_->write_record(record);
     return true;
   }
   void show_field(int pass, std::string_view field) override {

@@ -1,5 +1,6 @@
 #include "plain/trim_pass.h"
 
+#include <cassert>
 #include <utility>
 
 #include "common/text.h"
@@ -38,14 +39,8 @@ TrimPass::TrimPass(Run& run, WholeFile& output, const FileName& name,
 // always written as CR LF and read back as a line end, and a lone CR stays,
 // except one right before the end of the text, which the reader drops.
 void TrimPass::write(std::string_view text) {
-  std::size_t end = find_byte(text, '\n');
-  // Pass 2 writes a record at a time, its line end last: such a record is
-  // taken as it is, with one search for its line end.
-  if (partial_.empty() && end + 1 == text.size()) {
-    loop_.take(text);
-    return;
-  }
-  for (; end < text.size(); end = find_byte(text, '\n')) {
+  for (std::size_t end = find_byte(text, '\n'); end < text.size();
+       end = find_byte(text, '\n')) {
     if (partial_.empty()) {
       loop_.take(text.substr(0, end + 1));
     } else {
@@ -56,6 +51,18 @@ void TrimPass::write(std::string_view text) {
     text.remove_prefix(end + 1);
   }
   partial_.append(text);
+}
+
+// A whole record, its line end last, is taken as it is, without a search
+// for line ends: one for each record cost a fiftieth of the run.
+void TrimPass::write_record(std::string_view record) {
+  // Only its last byte may be a line feed.
+  assert(record.empty() || record.substr(0, record.size() - 1).find('\n') ==
+                               std::string_view::npos);
+  if (partial_.empty() && record.ends_with('\n'))
+    loop_.take(record);
+  else
+    write(record);
 }
 
 void TrimPass::finish() {

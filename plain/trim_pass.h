@@ -23,6 +23,9 @@ class TrimPass {
 
   // Text as pass 2 writes it to the output.
   void write(std::string_view text);
+  // One record as pass 2 writes it: its line feed, if it has one, is its
+  // last byte.
+  void write_record(std::string_view record);
   // The end of pass 2: the last record is trimmed and written.
   void finish();
 

@@ -73,15 +73,27 @@ const ProgramText kProgram = {
 
 // Runs the pass on the text that pass 2 writes to the output `path` (shown
 // as `name`), and gives its exit code: 0 when it returns.
+// With `by_records`, the text goes in record by record, as pass 2 writes
+// it, each with its line feed last.
 int run_pass(Console& console, const std::string& path, const std::string& name,
-             std::string_view pass_two) {
+             std::string_view pass_two, bool by_records = false) {
   try {
     kv::Run run(console, kProgram, {"IN.BAS", path});
     const FileName name_shown{path, name};
     WholeFile output(kProgram.temporary_name);
     run.create_output(output, name_shown);
     TrimPass pass(run, output, name_shown, 100);
-    pass.write(pass_two);
+    if (by_records) {
+      for (std::size_t end = pass_two.find('\n'); !pass_two.empty();
+           end = pass_two.find('\n')) {
+        const std::size_t size =
+            end == std::string_view::npos ? pass_two.size() : end + 1;
+        pass.write_record(pass_two.substr(0, size));
+        pass_two.remove_prefix(size);
+      }
+    } else {
+      pass.write(pass_two);
+    }
     pass.finish();
     if (!output.commit()) run.fail_to_write(name_shown, output.error());
   } catch (const ExitRequest& request) {
@@ -116,16 +128,19 @@ const TextCase kTextCases[] = {
 };
 
 TEST(TrimPass, WritesTheTrimmedTextInPlaceOfTheOutput) {
-  for (const TextCase& c : kTextCases) {
-    SCOPED_TRACE(c.what);
-    Scratch s;
-    write_bytes(s.at("OUT.BAS"), "");
-    Screen screen(false);
-    EXPECT_EQ(run_pass(screen.console, s.at("OUT.BAS"), "OUT.BAS", c.pass_two),
-              0);
-    EXPECT_EQ(file_bytes(s.at("OUT.BAS")), c.after);
-    EXPECT_TRUE(s.temporary_files().empty());
-    EXPECT_EQ(screen.err, "");
+  for (const bool by_records : {false, true}) {
+    for (const TextCase& c : kTextCases) {
+      SCOPED_TRACE(std::string(c.what) + (by_records ? ", by records" : ""));
+      Scratch s;
+      write_bytes(s.at("OUT.BAS"), "");
+      Screen screen(false);
+      EXPECT_EQ(run_pass(screen.console, s.at("OUT.BAS"), "OUT.BAS",
+                         c.pass_two, by_records),
+                0);
+      EXPECT_EQ(file_bytes(s.at("OUT.BAS")), c.after);
+      EXPECT_TRUE(s.temporary_files().empty());
+      EXPECT_EQ(screen.err, "");
+    }
   }
 }
 
