@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/basic_text.h"
@@ -142,9 +143,12 @@ int short_main(Run& run) {
 
   draw_screen(run, with_report ? &run.file(2) : nullptr);
   ProgramNames found = scan_names(run, input);
-  const std::vector<Renaming> plan = found.plan();
+  // The report's list of names is made only for a report.
+  const std::vector<Renaming> plan =
+      with_report ? found.plan() : std::vector<Renaming>{};
+  const RenameMap renames = std::move(found).renames();
   if (!input.start_second_pass()) run.fail_to_open(run.file(0));
-  rename_names(run, input, output, rename_map(plan));
+  rename_names(run, input, output, renames);
   input.close();
   if (!output.finish()) run.fail_to_write(run.file(1), output.error());
   if (with_report) write_report(run, report, plan);

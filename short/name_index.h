@@ -18,28 +18,42 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text.h"
+
 namespace kv::short_names {
 
 // A hash of a name, inline: names are short, and it mixes eight bytes at a
-// time where the standard library's hash is a call of its own.
+// time where the standard library's hash is a call of its own.  The bytes
+// are read in loads of eight or four that may overlap (the last eight of a
+// longer name, the first and last four of a name of four to seven), where
+// a loop over the bytes of the rest was a fifth of each look-up.
 inline std::uint32_t name_hash(std::string_view name) {
   const auto mix = [](std::uint64_t value) {
     value *= 0xBF58476D1CE4E5B9u;
     return value ^ (value >> 31);
   };
-  std::uint64_t hash = 0x9E3779B97F4A7C15u ^ name.size();
-  std::size_t at = 0;
-  for (; at + 8 <= name.size(); at += 8) {
+  const auto load8 = [&name](std::size_t at) {
     std::uint64_t word;
     std::memcpy(&word, name.data() + at, 8);
-    hash = mix(hash ^ word);
-  }
-  if (at < name.size()) {
-    // Byte by byte: a copy of a length not known in advance is a call.
-    std::uint64_t tail = 0;
-    for (; at < name.size(); ++at)
-      tail = tail << 8 | static_cast<unsigned char>(name[at]);
-    hash = mix(hash ^ tail);
+    return word;
+  };
+  const auto load4 = [&name](std::size_t at) {
+    std::uint32_t word;
+    std::memcpy(&word, name.data() + at, 4);
+    return std::uint64_t{word};
+  };
+  const std::size_t size = name.size();
+  std::uint64_t hash = 0x9E3779B97F4A7C15u ^ size;
+  if (size >= 8) {
+    for (std::size_t at = 0; at + 8 < size; at += 8) hash = mix(hash ^ load8(at));
+    hash = mix(hash ^ load8(size - 8));
+  } else if (size >= 4) {
+    hash = mix(hash ^ (load4(0) << 32 | load4(size - 4)));
+  } else if (size > 0) {
+    const auto byte = [&name](std::size_t at) {
+      return std::uint64_t{static_cast<unsigned char>(name[at])};
+    };
+    hash = mix(hash ^ (byte(0) << 16 | byte(size / 2) << 8 | byte(size - 1)));
   }
   hash = mix(hash);
   return static_cast<std::uint32_t>(hash ^ (hash >> 32));
@@ -50,11 +64,22 @@ class NameIndex {
   static constexpr std::size_t kAbsent = static_cast<std::size_t>(-1);
 
   // The number of `name` in `names`, the list the index was filled from,
-  // or kAbsent.
-  std::size_t find(std::string_view name,
-                   const std::vector<std::string>& names) const;
+  // or kAbsent.  `names` is any list whose entries compare with a
+  // string_view; `hash` is name_hash(name), for a caller that has it.
+  template <class Names>
+  std::size_t find(std::string_view name, const Names& names) const {
+    return find(name, name_hash(name), names);
+  }
+  template <class Names>
+  std::size_t find(std::string_view name, std::uint32_t hash,
+                   const Names& names) const;
   // Enters names[number], which the index does not hold yet.
-  void add(const std::vector<std::string>& names, std::size_t number);
+  template <class Names>
+  void add(const Names& names, std::size_t number) {
+    add(name_hash(names[number]), number);
+  }
+  // Enters number `number` under name_hash of its name.
+  void add(std::uint32_t hash, std::size_t number);
   void clear();
   void reserve(std::size_t count);
 
@@ -73,5 +98,18 @@ class NameIndex {
   std::vector<Slot> slots_;
   std::size_t count_ = 0;
 };
+
+template <class Names>
+std::size_t NameIndex::find(std::string_view name, std::uint32_t hash,
+                            const Names& names) const {
+  if (slots_.empty()) return kAbsent;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const Slot& at = slots_[slot];
+    if (at.number == kFree) return kAbsent;
+    // Names are short: compared in place, where == calls memcmp.
+    if (at.hash == hash && same_text(names[at.number], name)) return at.number;
+  }
+}
 
 }  // namespace kv::short_names

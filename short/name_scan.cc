@@ -325,30 +325,53 @@ class Walk {
     const std::size_t end = short_names::end_of_run(text_, start, lower_case);
     const std::string_view name =
         name_of(text_.substr(start, end - start), lower_case, name_);
-    // Only the whole word REM opens a comment, as the interpreter reads
-    // it: REMARK is a name, here as in kv-plain.
-    if (same_text(name, "REM")) return kStop;
-    if (same_text(name, "COMMON")) {
-      in_common_ = true;
-      return end;
+    switch (word_kind(name)) {
+      // Only the whole word REM opens a comment, as the interpreter reads
+      // it: REMARK is a name, here as in kv-plain.
+      case WordKind::kRem:
+        return kStop;
+      case WordKind::kCommon:
+        in_common_ = true;
+        return end;
+      case WordKind::kChain:
+        in_chain_ = true;
+        return end;
+      case WordKind::kAll:
+        if (in_chain_) sink_.shares_all();
+        return end;
+      case WordKind::kData:
+        return after_data(end);
+      case WordKind::kDef:
+        return after_defined_word(end);
+      case WordKind::kDefInt:
+        return after_letter_ranges(end, '%');
+      case WordKind::kDefSng:
+        return after_letter_ranges(end, '!');
+      case WordKind::kDefDbl:
+        return after_letter_ranges(end, '#');
+      case WordKind::kDefStr:
+        return after_letter_ranges(end, '$');
+      case WordKind::kReserved:
+        return end;
+      case WordKind::kGo:
+        if (const std::size_t keyword_end = go_keyword_end(text_, end);
+            keyword_end != kNone)
+          return keyword_end;
+        break;  // GO alone is a name
+      case WordKind::kName:
+        break;
     }
-    if (same_text(name, "CHAIN")) in_chain_ = true;
-    if (same_text(name, "ALL") && in_chain_) sink_.shares_all();
-    if (same_text(name, "GO")) {
-      const std::size_t keyword_end = go_keyword_end(text_, end);
-      if (keyword_end != kNone) return keyword_end;
-    }
-    if (same_text(name, "DATA")) return after_data(end);
-    if (same_text(name, "DEFINT")) return after_letter_ranges(end, '%');
-    if (same_text(name, "DEFSNG")) return after_letter_ranges(end, '!');
-    if (same_text(name, "DEFDBL")) return after_letter_ranges(end, '#');
-    if (same_text(name, "DEFSTR")) return after_letter_ranges(end, '$');
+    return after_name(start, end, name);
+  }
+
+  // A word that is no reserved word.  FN names are user functions and USR
+  // names machine-code calls.  A reserved word with a type suffix is the
+  // word itself to the interpreter: FIELD#2 is FIELD #2.
+  std::size_t after_name(std::size_t start, std::size_t end,
+                         std::string_view name) {
     if (begins_with(name, "DEF")) return after_defined_word(end);
-    // FN names are user functions and USR names machine-code calls.  A
-    // reserved word with a type suffix is the word itself to the
-    // interpreter: FIELD#2 is FIELD #2.
-    if (is_reserved_word(name) || is_reserved_with_suffix(name) ||
-        begins_with(name, "FN") || begins_with(name, "USR"))
+    if (is_reserved_with_suffix(name) || begins_with(name, "FN") ||
+        begins_with(name, "USR"))
       return end;
     if (in_common_) sink_.shared(name);
     sink_.name(start, end, name);

@@ -7,7 +7,6 @@
 #include <iterator>
 #include <stdexcept>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 
 #include "common/basic_text.h"
@@ -23,53 +22,47 @@ void NameTable::record(std::string_view name) {
     for (std::size_t i = 0; i < names_.size(); ++i) known_.add(names_, i);
     index_stale_ = false;
   }
-  if (known_.find(name, names_) != NameIndex::kAbsent) return;
+  const std::uint32_t hash = name_hash(name);
+  if (known_.find(name, hash, names_) != NameIndex::kAbsent) return;
   names_.emplace_back(name);
-  known_.add(names_, names_.size() - 1);
-}
-
-void NameTable::sort() {
-  sort_alphabetically(names_);
-  sort_by_length(names_);
-  index_stale_ = true;
+  known_.add(hash, names_.size() - 1);
 }
 
 namespace {
 
-// The first eight bytes of a name as a number that orders as the bytes do;
-// a shorter name is padded with zeros, which no name holds, so a prefix
-// comes first.  Equal keys leave the comparison to the whole names.
-std::uint64_t order_key(const std::string& name) {
+// Eight bytes of a name from `from` as a number that orders as the bytes
+// do; a shorter name is padded with zeros, which no name holds, so a
+// prefix comes first.
+std::uint64_t order_key(const std::string& name, std::size_t from) {
   std::uint64_t key = 0;
-  for (std::size_t i = 0; i < 8; ++i) {
+  for (std::size_t i = from; i < from + 8; ++i) {
     key <<= 8;
     if (i < name.size()) key |= static_cast<unsigned char>(name[i]);
   }
   return key;
 }
 
-// A name's place in the table while a sort exchanges places: what the
-// comparison needs, and which name it is.
+// A name's place in the alphabetical sort: its first sixteen bytes, which
+// settle nearly every comparison without a look at the names (numbered
+// names share long prefixes), and which name it is.
+struct AlphabeticalPlace {
+  std::uint64_t head;
+  std::uint64_t next;
+  std::size_t name;
+};
+
+// A name's place while the exchanges by length are replayed: its length,
+// and which name it is.
 struct Place {
   std::uint64_t key;
   std::size_t name;
 };
 
-std::vector<Place> places_of(const std::vector<std::string>& names,
-                             std::uint64_t (*key)(const std::string&)) {
-  std::vector<Place> places;
-  places.reserve(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i)
-    places.push_back({key(names[i]), i});
-  return places;
-}
-
-void put_in_places(std::vector<std::string>& names,
-                   const std::vector<Place>& places) {
+// The names in the order of positions into the list.
+void put_in_order(std::vector<std::string>& names, const NameOrder& order) {
   std::vector<std::string> sorted;
   sorted.reserve(names.size());
-  for (const Place& place : places)
-    sorted.push_back(std::move(names[place.name]));
+  for (const std::size_t name : order) sorted.push_back(std::move(names[name]));
   names = std::move(sorted);
 }
 
@@ -156,14 +149,21 @@ class PositionsByLength {
 
 // Exchanging whenever entry i compares greater leaves at each i the least of
 // the entries from i on: plain sorted order, which any sort gives.
-void sort_alphabetically(std::vector<std::string>& names) {
-  std::vector<Place> places = places_of(names, order_key);
-  std::sort(
-      places.begin(), places.end(), [&names](const Place& a, const Place& b) {
-        return a.key < b.key ||
-               (a.key == b.key && names[a.name].compare(names[b.name]) < 0);
-      });
-  put_in_places(names, places);
+NameOrder alphabetical_order(const std::vector<std::string>& names) {
+  std::vector<AlphabeticalPlace> places;
+  places.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i)
+    places.push_back({order_key(names[i], 0), order_key(names[i], 8), i});
+  std::sort(places.begin(), places.end(),
+            [&names](const AlphabeticalPlace& a, const AlphabeticalPlace& b) {
+              if (a.head != b.head) return a.head < b.head;
+              if (a.next != b.next) return a.next < b.next;
+              return names[a.name].compare(names[b.name]) < 0;
+            });
+  NameOrder order;
+  order.reserve(names.size());
+  for (const AlphabeticalPlace& place : places) order.push_back(place.name);
+  return order;
 }
 
 // Within one length the exchanges leave an order no stable sort gives, so
@@ -173,10 +173,11 @@ void sort_alphabetically(std::vector<std::string>& names) {
 // exchange per length, and the heads of the shorter lengths' groups find
 // each one.  Measured on 100,000 names, this takes a tenth of the time of
 // a search in a tree of the shortest lengths over ranges of positions.
-void sort_by_length(std::vector<std::string>& names) {
-  std::vector<Place> places = places_of(
-      names,
-      [](const std::string& name) -> std::uint64_t { return name.size(); });
+void order_by_length(const std::vector<std::string>& names, NameOrder& order) {
+  std::vector<Place> places;
+  places.reserve(order.size());
+  for (const std::size_t name : order)
+    places.push_back({names[name].size(), name});
   PositionsByLength ahead(places);
   for (std::size_t i = 0; i + 1 < places.size(); ++i) {
     std::size_t group = ahead.group_of(places[i].key);
@@ -190,7 +191,39 @@ void sort_by_length(std::vector<std::string>& names) {
       group = shorter;
     }
   }
-  put_in_places(names, places);
+  for (std::size_t i = 0; i < places.size(); ++i) order[i] = places[i].name;
+}
+
+NameOrder table_order(const std::vector<std::string>& names) {
+  NameOrder order = alphabetical_order(names);
+  order_by_length(names, order);
+  return order;
+}
+
+void NameTable::sort() {
+  put_in_order(names_, table_order(names_));
+  index_stale_ = true;
+}
+
+NameOrder NameTable::sorted_order() const { return table_order(names_); }
+
+std::pair<std::vector<std::string>, NameIndex> NameTable::release() && {
+  if (index_stale_) {
+    known_.clear();
+    for (std::size_t i = 0; i < names_.size(); ++i) known_.add(names_, i);
+  }
+  return {std::move(names_), std::move(known_)};
+}
+
+void sort_alphabetically(std::vector<std::string>& names) {
+  put_in_order(names, alphabetical_order(names));
+}
+
+void sort_by_length(std::vector<std::string>& names) {
+  NameOrder order(names.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  order_by_length(names, order);
+  put_in_order(names, order);
 }
 
 bool is_renamable(std::string_view name) {
@@ -286,33 +319,48 @@ std::string_view key_of(std::string_view name, const DefaultTypes& types) {
 
 class Planner {
  public:
-  Planner(const std::vector<std::string>& sorted, const DefaultTypes& types,
+  static constexpr std::size_t kNone = NameIndex::kAbsent;
+
+  Planner(const std::vector<std::string_view>& sorted,
+          const DefaultTypes& types,
           const std::unordered_set<std::string>& kept)
       : sorted_(sorted), types_(types), kept_(kept) {}
 
-  std::vector<Renaming> plan() {
+  // The serial number of each name of the table, kNoSerial for a name
+  // that keeps its spelling.
+  std::vector<std::size_t> serials() {
     find_variables();
     mark_those_that_must_keep();
     number_the_others();
-    return renamings();
+    std::vector<std::size_t> serials;
+    serials.reserve(sorted_.size());
+    for (const std::size_t variable : variable_of_)
+      serials.push_back(variables_[variable].serial);
+    return serials;
   }
 
  private:
   // Groups the spellings; a spelling with a suffix joins the name without
-  // one only when the table holds that name.
+  // one only when the table holds that name.  The variable of a name
+  // without a suffix is kept at that name's position in the table.
   void find_variables() {
-    std::unordered_set<std::string_view> bare(sorted_.size());
-    for (const std::string& name : sorted_)
-      if (!has_suffix(name)) bare.insert(name);
-    std::unordered_map<std::string_view, std::size_t> by_key(sorted_.size());
+    NameIndex positions;
+    positions.reserve(sorted_.size());
+    for (std::size_t i = 0; i < sorted_.size(); ++i) positions.add(sorted_, i);
+    std::vector<std::size_t> variable_at(sorted_.size(), kNone);
     variable_of_.reserve(sorted_.size());
     variables_.reserve(sorted_.size());
-    for (const std::string& name : sorted_) {
+    for (const std::string_view name : sorted_) {
       const std::string_view key = key_of(name, types_);
-      const bool grouped = key.size() < name.size() && bare.contains(key);
+      std::size_t bare = kNone;  // the position of the name without suffix
+      if (!has_suffix(name))
+        bare = positions.find(name, sorted_);
+      else if (key.size() < name.size())
+        bare = positions.find(key, sorted_);
       std::size_t index = variables_.size();
-      if (!has_suffix(name) || grouped) {
-        index = by_key.emplace(base_of(name), index).first->second;
+      if (bare != kNone) {
+        if (variable_at[bare] == kNone) variable_at[bare] = index;
+        index = variable_at[bare];
       }
       if (index == variables_.size()) variables_.push_back({base_of(name)});
       Variable& variable = variables_[index];
@@ -325,16 +373,20 @@ class Planner {
   // The variables that keep their spelling whatever the serial numbers,
   // and the numbers that their spellings are written as.
   void mark_those_that_must_keep() {
-    std::unordered_set<std::string_view> kept_keys;
+    std::vector<std::string_view> kept_keys;
+    kept_keys.reserve(kept_.size());
+    NameIndex kept_index;
     for (const std::string& name : kept_) {
-      kept_keys.insert(key_of(name, types_));
+      kept_keys.push_back(key_of(name, types_));
+      kept_index.add(kept_keys, kept_keys.size() - 1);
       keep_serial_of(name);
     }
     for (std::size_t i = 0; i < sorted_.size(); ++i) {
       Variable& variable = variables_[variable_of_[i]];
-      const std::string& name = sorted_[i];
-      variable.must_keep |= !is_renamable(name) ||
-                            kept_keys.contains(key_of(name, types_));
+      const std::string_view name = sorted_[i];
+      variable.must_keep |=
+          !is_renamable(name) ||
+          kept_index.find(key_of(name, types_), kept_keys) != kNone;
     }
     for (Variable& variable : variables_) {
       if (variable.has_bare) {
@@ -365,19 +417,7 @@ class Planner {
       if (!variable.must_keep) variable.serial = serials[next++];
   }
 
-  std::vector<Renaming> renamings() const {
-    std::vector<Renaming> plan;
-    plan.reserve(sorted_.size());
-    for (std::size_t i = 0; i < sorted_.size(); ++i) {
-      const Variable& variable = variables_[variable_of_[i]];
-      Renaming entry{sorted_[i], variable.serial != kNoSerial, {}};
-      if (entry.renamed) entry.new_name = new_name(variable.serial, sorted_[i]);
-      plan.push_back(std::move(entry));
-    }
-    return plan;
-  }
-
-  const std::vector<std::string>& sorted_;
+  const std::vector<std::string_view>& sorted_;
   const DefaultTypes& types_;
   const std::unordered_set<std::string>& kept_;
   std::vector<Variable> variables_;      // in the order first seen
@@ -385,12 +425,26 @@ class Planner {
   std::unordered_set<std::size_t> taken_;  // serials that no variable gets
 };
 
+// What becomes of each name of the sorted table, from its serial number.
+std::vector<Renaming> renamings(const std::vector<std::string_view>& sorted,
+                                const std::vector<std::size_t>& serials) {
+  std::vector<Renaming> plan;
+  plan.reserve(sorted.size());
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    Renaming entry{std::string(sorted[i]), serials[i] != kNoSerial, {}};
+    if (entry.renamed) entry.new_name = new_name(serials[i], sorted[i]);
+    plan.push_back(std::move(entry));
+  }
+  return plan;
+}
+
 }  // namespace
 
 std::vector<Renaming> plan_renaming(
     const std::vector<std::string>& sorted, const DefaultTypes& types,
     const std::unordered_set<std::string>& kept) {
-  return Planner(sorted, types, kept).plan();
+  const std::vector<std::string_view> views(sorted.begin(), sorted.end());
+  return renamings(views, Planner(views, types, kept).serials());
 }
 
 void ProgramNames::take(std::string_view record) {
@@ -414,16 +468,46 @@ void ProgramNames::shared(std::string_view name) { shared_.emplace(name); }
 
 void ProgramNames::shares_all() { shares_all_ = true; }
 
-std::vector<Renaming> ProgramNames::plan() {
-  table_.sort();
+void ProgramNames::settle() {
+  if (settled_) return;
+  settled_ = true;
   if (shares_all_) shared_.insert(table_.names().begin(), table_.names().end());
-  return plan_renaming(table_.names(), types_, shared_);
+  // The names stay where the table holds them, sorted only as views.
+  order_ = table_.sorted_order();
+  sorted_.reserve(table_.size());
+  for (const std::size_t name : order_) sorted_.push_back(table_.names()[name]);
+  serials_ = Planner(sorted_, types_, shared_).serials();
+}
+
+std::vector<Renaming> ProgramNames::plan() {
+  settle();
+  return renamings(sorted_, serials_);
+}
+
+RenameMap ProgramNames::renames() && {
+  settle();
+  std::vector<std::string> new_names(table_.size());
+  for (std::size_t i = 0; i < order_.size(); ++i)
+    if (serials_[i] != kNoSerial)
+      new_names[order_[i]] = new_name(serials_[i], sorted_[i]);
+  sorted_.clear();  // views of the names the map takes over
+  auto [names, index] = std::move(table_).release();
+  return RenameMap(std::move(names), std::move(index), std::move(new_names));
+}
+
+RenameMap::RenameMap(std::vector<std::string> names, NameIndex index,
+                     std::vector<std::string> new_names)
+    : names_(std::move(names)),
+      new_names_(std::move(new_names)),
+      index_(std::move(index)) {
+  for (const std::string& new_name : new_names_) renamed_ += !new_name.empty();
 }
 
 void RenameMap::add(std::string name, std::string new_name) {
   names_.push_back(std::move(name));
   new_names_.push_back(std::move(new_name));
   index_.add(names_, names_.size() - 1);
+  ++renamed_;
 }
 
 void RenameMap::reserve(std::size_t count) {
@@ -434,7 +518,9 @@ void RenameMap::reserve(std::size_t count) {
 
 const std::string* RenameMap::find(std::string_view name) const {
   const std::size_t number = index_.find(name, names_);
-  return number == NameIndex::kAbsent ? nullptr : &new_names_[number];
+  if (number == NameIndex::kAbsent || new_names_[number].empty())
+    return nullptr;
+  return &new_names_[number];
 }
 
 const std::string& RenameMap::at(std::string_view name) const {

@@ -6,12 +6,16 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "short/name_index.h"
 #include "short/name_scan.h"
 
 namespace kv::short_names {
+
+// Positions in a list of names, in the order of a sort.
+using NameOrder = std::vector<std::size_t>;
 
 // Every distinct name, in the order first seen until `sort` orders them.
 class NameTable {
@@ -22,6 +26,12 @@ class NameTable {
   // Orders the names shortest first.  The order decides the serial numbers,
   // so it is exactly the order the two exchange sorts below leave.
   void sort();
+  // The positions of the names in the order `sort` leaves them, the names
+  // left where they are.
+  NameOrder sorted_order() const;
+  // Hands over its names, in the order `record` or `sort` left them, and
+  // the index that finds them, for a look-up that outlasts the table.
+  std::pair<std::vector<std::string>, NameIndex> release() &&;
 
   const std::vector<std::string>& names() const { return names_; }
   std::size_t size() const { return names_.size(); }
@@ -41,6 +51,9 @@ void sort_alphabetically(std::vector<std::string>& names);
 // and Z come out Z, AC, AB).  Takes O(n log n) steps for each distinct
 // length, not the loops' O(n^2).
 void sort_by_length(std::vector<std::string>& names);
+// The positions of `names` in the order the two sorts, one after the
+// other, leave them.
+NameOrder table_order(const std::vector<std::string>& names);
 
 // One-letter names, alone or with a type suffix (A, I%, X$), keep their
 // spelling; every other name may be renamed.
@@ -106,6 +119,8 @@ std::vector<Renaming> plan_renaming(
     const std::vector<std::string>& sorted, const DefaultTypes& types = {},
     const std::unordered_set<std::string>& kept = {});
 
+class RenameMap;
+
 // What pass 1 learns of a whole program, record by record: its names, the
 // types its DEFtype statements give, and the names that keep their spelling.
 class ProgramNames : private ScanSink {
@@ -114,8 +129,15 @@ class ProgramNames : private ScanSink {
   void take(std::string_view record);
   // Sorts the names and plans what becomes of each.
   std::vector<Renaming> plan();
+  // The new names of that plan, for the renaming pass.  The map takes over
+  // the table's names and index, without a copy: nothing is asked of the
+  // table afterwards.
+  RenameMap renames() &&;
 
  private:
+  // Plans, once.
+  void settle();
+
   void name(std::size_t start, std::size_t end, std::string_view name) override;
   void declaration(const Declaration& declaration) override;
   void shared(std::string_view name) override;
@@ -126,12 +148,23 @@ class ProgramNames : private ScanSink {
   std::unordered_set<std::string> shared_;
   bool shares_all_ = false;  // a CHAIN ... ALL statement
   std::string with_blanks_;  // a record whose tabs had to go
+  // The plan: the table's positions in sorted order, their names, and the
+  // serial number of each (kNoSerial where it keeps its spelling).
+  bool settled_ = false;
+  NameOrder order_;
+  std::vector<std::string_view> sorted_;
+  std::vector<std::size_t> serials_;
 };
 
 // The new name of every renamed name, for the renaming pass, which looks
 // up the name of each run.
 class RenameMap {
  public:
+  RenameMap() = default;
+  // The map of `names`, found by `index`, which holds them all: the new name
+  // of names[i] is new_names[i], empty where it keeps its spelling.
+  RenameMap(std::vector<std::string> names, NameIndex index,
+            std::vector<std::string> new_names);
   // Adds a name that is not in the map yet.
   void add(std::string name, std::string new_name);
   void reserve(std::size_t count);
@@ -139,12 +172,14 @@ class RenameMap {
   const std::string* find(std::string_view name) const;
   // The new name of a renamed name; std::out_of_range for any other.
   const std::string& at(std::string_view name) const;
-  std::size_t size() const { return names_.size(); }
+  // How many names take a new name.
+  std::size_t size() const { return renamed_; }
 
  private:
   std::vector<std::string> names_;
   std::vector<std::string> new_names_;
   NameIndex index_;
+  std::size_t renamed_ = 0;
 };
 RenameMap rename_map(const std::vector<Renaming>& plan);
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "common/text.h"
 
@@ -59,6 +60,23 @@ constexpr std::array kWords = std::to_array<std::string_view>({
 });
 // clang-format on
 
+// GO is no reserved word, but the scan looks for it among them.
+constexpr std::string_view kGo = "GO";
+
+constexpr WordKind kind_of_listed(std::string_view word) {
+  constexpr std::pair<std::string_view, WordKind> kSpecial[] = {
+      {"REM", WordKind::kRem},       {"COMMON", WordKind::kCommon},
+      {"CHAIN", WordKind::kChain},   {"ALL", WordKind::kAll},
+      {"DATA", WordKind::kData},     {"DEF", WordKind::kDef},
+      {"DEFINT", WordKind::kDefInt}, {"DEFSNG", WordKind::kDefSng},
+      {"DEFDBL", WordKind::kDefDbl}, {"DEFSTR", WordKind::kDefStr},
+      {kGo, WordKind::kGo},
+  };
+  for (const auto& [special, kind] : kSpecial)
+    if (word == special) return kind;
+  return WordKind::kReserved;
+}
+
 // Every name run of a program is looked up, and most are no reserved word:
 // an open hash table, made at compile time, settles nearly every lookup
 // with one probe, where the list would take two hundred comparisons.
@@ -77,24 +95,34 @@ constexpr std::size_t next_slot(std::size_t slot) {
   return (slot + 1) & (kSlots - 1);
 }
 
+struct Entry {
+  std::string_view word;
+  WordKind kind = WordKind::kName;
+};
+
 constexpr auto kTable = [] {
-  std::array<std::string_view, kSlots> table{};
-  for (const std::string_view word : kWords) {
+  std::array<Entry, kSlots> table{};
+  const auto enter = [&table](std::string_view word) {
     std::size_t slot = slot_of(word);
-    while (!table[slot].empty() && table[slot] != word) slot = next_slot(slot);
-    table[slot] = word;
-  }
+    while (!table[slot].word.empty() && table[slot].word != word)
+      slot = next_slot(slot);
+    table[slot] = {word, kind_of_listed(word)};
+  };
+  for (const std::string_view word : kWords) enter(word);
+  enter(kGo);
   return table;
 }();
 
-// For each first letter A to Z, the lengths of the reserved words that
+// For each first letter A to Z, the lengths of the words of the table that
 // begin with it (bit n for n letters).  Most names of a program are no
 // reserved word, and this one look-up turns nearly all of them away before
 // the hash table's probe, which costs a tenth of a run of kv-short.
 constexpr std::size_t kLongestWord = 31;
 constexpr auto kLengthsByFirstLetter = [] {
   std::array<std::uint32_t, 26> lengths{};
-  for (const std::string_view word : kWords) {
+  for (const Entry& entry : kTable) {
+    const std::string_view word = entry.word;
+    if (word.empty()) continue;
     if (word.size() > kLongestWord || word[0] < 'A' || word[0] > 'Z')
       throw "a reserved word beyond the table";  // a compile-time error
     lengths[word[0] - 'A'] |= std::uint32_t{1} << word.size();
@@ -102,7 +130,7 @@ constexpr auto kLengthsByFirstLetter = [] {
   return lengths;
 }();
 
-bool may_be_reserved(std::string_view word) {
+bool may_be_listed(std::string_view word) {
   const char first = word[0];
   return first >= 'A' && first <= 'Z' && word.size() <= kLongestWord &&
          ((kLengthsByFirstLetter[first - 'A'] >> word.size()) & 1) != 0;
@@ -110,12 +138,17 @@ bool may_be_reserved(std::string_view word) {
 
 }  // namespace
 
-bool is_reserved_word(std::string_view word) {
-  if (word.empty() || !may_be_reserved(word)) return false;
-  for (std::size_t slot = slot_of(word); !kTable[slot].empty();
+WordKind word_kind(std::string_view word) {
+  if (word.empty() || !may_be_listed(word)) return WordKind::kName;
+  for (std::size_t slot = slot_of(word); !kTable[slot].word.empty();
        slot = next_slot(slot))
-    if (same_text(kTable[slot], word)) return true;
-  return false;
+    if (same_text(kTable[slot].word, word)) return kTable[slot].kind;
+  return WordKind::kName;
+}
+
+bool is_reserved_word(std::string_view word) {
+  const WordKind kind = word_kind(word);
+  return kind != WordKind::kName && kind != WordKind::kGo;
 }
 
 std::span<const std::string_view> reserved_words() { return kWords; }
