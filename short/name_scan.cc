@@ -325,7 +325,13 @@ class Walk {
     const std::size_t end = short_names::end_of_run(text_, start, lower_case);
     const std::string_view name =
         name_of(text_.substr(start, end - start), lower_case, name_);
-    switch (word_kind(name)) {
+    // Most words are names or reserved words that open nothing: told
+    // apart before the switch over the few, whose jump the processor
+    // foresees less well.
+    const WordKind kind = word_kind(name);
+    if (kind == WordKind::kName) return after_name(start, end, name);
+    if (kind == WordKind::kReserved) return end;
+    switch (kind) {
       // Only the whole word REM opens a comment, as the interpreter reads
       // it: REMARK is a name, here as in kv-plain.
       case WordKind::kRem:
