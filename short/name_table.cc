@@ -15,13 +15,21 @@
 
 namespace kv::short_names {
 
+void NameTable::refresh_index() {
+  if (!index_stale_) return;
+  // The sort moved the names away from the numbers the index holds.
+  known_.clear();
+  for (std::size_t i = 0; i < names_.size(); ++i) known_.add(names_, i);
+  index_stale_ = false;
+}
+
+std::size_t NameTable::find(std::string_view name) {
+  refresh_index();
+  return known_.find(name, names_);
+}
+
 void NameTable::record(std::string_view name) {
-  if (index_stale_) {
-    // The sort moved the names away from the numbers the index holds.
-    known_.clear();
-    for (std::size_t i = 0; i < names_.size(); ++i) known_.add(names_, i);
-    index_stale_ = false;
-  }
+  refresh_index();
   const std::uint32_t hash = name_hash(name);
   if (known_.find(name, hash, names_) != NameIndex::kAbsent) return;
   names_.emplace_back(name);
@@ -208,10 +216,7 @@ void NameTable::sort() {
 NameOrder NameTable::sorted_order() const { return table_order(names_); }
 
 std::pair<std::vector<std::string>, NameIndex> NameTable::release() && {
-  if (index_stale_) {
-    known_.clear();
-    for (std::size_t i = 0; i < names_.size(); ++i) known_.add(names_, i);
-  }
+  refresh_index();
   return {std::move(names_), std::move(known_)};
 }
 
@@ -321,10 +326,16 @@ class Planner {
  public:
   static constexpr std::size_t kNone = NameIndex::kAbsent;
 
+  // The position in `sorted` of a name, kNone where it holds none.
+  using PositionOf = std::function<std::size_t(std::string_view)>;
+
   Planner(const std::vector<std::string_view>& sorted,
-          const DefaultTypes& types,
+          PositionOf position_of, const DefaultTypes& types,
           const std::unordered_set<std::string>& kept)
-      : sorted_(sorted), types_(types), kept_(kept) {}
+      : sorted_(sorted),
+        position_of_(std::move(position_of)),
+        types_(types),
+        kept_(kept) {}
 
   // The serial number of each name of the table, kNoSerial for a name
   // that keeps its spelling.
@@ -344,9 +355,6 @@ class Planner {
   // one only when the table holds that name.  The variable of a name
   // without a suffix is kept at that name's position in the table.
   void find_variables() {
-    NameIndex positions;
-    positions.reserve(sorted_.size());
-    for (std::size_t i = 0; i < sorted_.size(); ++i) positions.add(sorted_, i);
     std::vector<std::size_t> variable_at(sorted_.size(), kNone);
     variable_of_.reserve(sorted_.size());
     variables_.reserve(sorted_.size());
@@ -354,9 +362,9 @@ class Planner {
       const std::string_view key = key_of(name, types_);
       std::size_t bare = kNone;  // the position of the name without suffix
       if (!has_suffix(name))
-        bare = positions.find(name, sorted_);
+        bare = position_of_(name);
       else if (key.size() < name.size())
-        bare = positions.find(key, sorted_);
+        bare = position_of_(key);
       std::size_t index = variables_.size();
       if (bare != kNone) {
         if (variable_at[bare] == kNone) variable_at[bare] = index;
@@ -418,6 +426,7 @@ class Planner {
   }
 
   const std::vector<std::string_view>& sorted_;
+  const PositionOf position_of_;
   const DefaultTypes& types_;
   const std::unordered_set<std::string>& kept_;
   std::vector<Variable> variables_;      // in the order first seen
@@ -444,7 +453,14 @@ std::vector<Renaming> plan_renaming(
     const std::vector<std::string>& sorted, const DefaultTypes& types,
     const std::unordered_set<std::string>& kept) {
   const std::vector<std::string_view> views(sorted.begin(), sorted.end());
-  return renamings(views, Planner(views, types, kept).serials());
+  NameIndex positions;
+  positions.reserve(views.size());
+  for (std::size_t i = 0; i < views.size(); ++i) positions.add(views, i);
+  const auto position_of = [&](std::string_view name) {
+    return positions.find(name, views);
+  };
+  return renamings(views,
+                   Planner(views, position_of, types, kept).serials());
 }
 
 void ProgramNames::take(std::string_view record) {
@@ -475,8 +491,18 @@ void ProgramNames::settle() {
   // The names stay where the table holds them, sorted only as views.
   order_ = table_.sorted_order();
   sorted_.reserve(table_.size());
-  for (const std::size_t name : order_) sorted_.push_back(table_.names()[name]);
-  serials_ = Planner(sorted_, types_, shared_).serials();
+  std::vector<std::size_t> position(table_.size());
+  for (const std::size_t name : order_) {
+    position[name] = sorted_.size();
+    sorted_.push_back(table_.names()[name]);
+  }
+  // The table's own index finds a name's place, where an index of the
+  // sorted names would have to be made.
+  const auto position_of = [&](std::string_view name) {
+    const std::size_t found = table_.find(name);
+    return found == NameIndex::kAbsent ? found : position[found];
+  };
+  serials_ = Planner(sorted_, position_of, types_, shared_).serials();
 }
 
 std::vector<Renaming> ProgramNames::plan() {

@@ -23,6 +23,8 @@ class NameTable {
   // Adds the name unless it is known already.  Looked up with the name of
   // each run, without a string made for it.
   void record(std::string_view name);
+  // The position of the name in names(), or NameIndex::kAbsent.
+  std::size_t find(std::string_view name);
   // Orders the names shortest first.  The order decides the serial numbers,
   // so it is exactly the order the two exchange sorts below leave.
   void sort();
@@ -37,6 +39,9 @@ class NameTable {
   std::size_t size() const { return names_.size(); }
 
  private:
+  // Fills the index again after a sort.
+  void refresh_index();
+
   std::vector<std::string> names_;
   NameIndex known_;
   bool index_stale_ = false;  // the names have been sorted since
