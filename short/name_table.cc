@@ -88,10 +88,13 @@ class PositionsByLength {
 
   explicit PositionsByLength(const std::vector<Place>& places)
       : size_(places.size()) {
-    for (const Place& place : places) lengths_.push_back(place.key);
-    std::sort(lengths_.begin(), lengths_.end());
-    lengths_.erase(std::unique(lengths_.begin(), lengths_.end()),
-                   lengths_.end());
+    // The distinct lengths, counted out rather than sorted: there are few.
+    std::uint64_t longest = 0;
+    for (const Place& place : places) longest = std::max(longest, place.key);
+    std::vector<bool> present(places.empty() ? 0 : longest + 1);
+    for (const Place& place : places) present[place.key] = true;
+    for (std::size_t length = 0; length < present.size(); ++length)
+      if (present[length]) lengths_.push_back(length);
     bits_.assign(lengths_.size(), std::vector<std::uint64_t>(size_ / 64 + 1));
     marks_.assign(lengths_.size(), 0);
     for (std::size_t i = 0; i < size_; ++i) enter(group_of(places[i].key), i);
@@ -308,8 +311,8 @@ std::string_view base_of(std::string_view name) {
 // The spellings of the table that share one fate (see plan_renaming).
 struct Variable {
   std::string_view base;
+  std::uint32_t spellings = 0;
   bool has_bare = false;        // the spelling without a suffix is one
-  std::size_t spellings = 0;
   bool must_keep = false;       // whatever the serial numbers
   std::size_t serial = kNoSerial;
 };
