@@ -332,10 +332,13 @@ class Planner {
   // The position in `sorted` of a name, kNone where it holds none.
   using PositionOf = std::function<std::size_t(std::string_view)>;
 
-  Planner(const std::vector<std::string_view>& sorted,
+  // `distinct` tells that `sorted` holds each name once, as a table does:
+  // then a name's position is where it stands, with no look-up.
+  Planner(const std::vector<std::string_view>& sorted, bool distinct,
           PositionOf position_of, const DefaultTypes& types,
           const std::unordered_set<std::string>& kept)
       : sorted_(sorted),
+        distinct_(distinct),
         position_of_(std::move(position_of)),
         types_(types),
         kept_(kept) {}
@@ -361,11 +364,12 @@ class Planner {
     std::vector<std::size_t> variable_at(sorted_.size(), kNone);
     variable_of_.reserve(sorted_.size());
     variables_.reserve(sorted_.size());
-    for (const std::string_view name : sorted_) {
+    for (std::size_t i = 0; i < sorted_.size(); ++i) {
+      const std::string_view name = sorted_[i];
       const std::string_view key = key_of(name, types_);
       std::size_t bare = kNone;  // the position of the name without suffix
       if (!has_suffix(name))
-        bare = position_of_(name);
+        bare = distinct_ ? i : position_of_(name);
       else if (key.size() < name.size())
         bare = position_of_(key);
       std::size_t index = variables_.size();
@@ -429,6 +433,7 @@ class Planner {
   }
 
   const std::vector<std::string_view>& sorted_;
+  const bool distinct_;
   const PositionOf position_of_;
   const DefaultTypes& types_;
   const std::unordered_set<std::string>& kept_;
@@ -463,7 +468,7 @@ std::vector<Renaming> plan_renaming(
     return positions.find(name, views);
   };
   return renamings(views,
-                   Planner(views, position_of, types, kept).serials());
+                   Planner(views, false, position_of, types, kept).serials());
 }
 
 void ProgramNames::take(std::string_view record) {
@@ -505,7 +510,7 @@ void ProgramNames::settle() {
     const std::size_t found = table_.find(name);
     return found == NameIndex::kAbsent ? found : position[found];
   };
-  serials_ = Planner(sorted_, position_of, types_, shared_).serials();
+  serials_ = Planner(sorted_, true, position_of, types_, shared_).serials();
 }
 
 std::vector<Renaming> ProgramNames::plan() {
