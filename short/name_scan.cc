@@ -82,14 +82,20 @@ std::size_t end_of_run(std::string_view text, std::size_t i) {
 // keeps its type.  Written into `name`, whose room serves every run; a run
 // in capitals of the significant length or less, as most are, is its own
 // name and is not copied.
-std::string_view name_of(std::string_view run, bool lower_case,
-                         std::string& name) {
-  if (run.size() <= kMaxNameLength && !lower_case) return run;
+std::string_view spelt_name_of(std::string_view run, std::string& name) {
   name.assign(run.substr(0, kMaxNameLength));
   for (char& c : name) c = upper(c);
   if (run.size() > kMaxNameLength && is_type_suffix(run.back()))
     name += run.back();
   return name;
+}
+
+// Inline, the common case costs a test, where the call took three in a
+// hundred of a run.
+inline std::string_view name_of(std::string_view run, bool lower_case,
+                                std::string& name) {
+  if (run.size() <= kMaxNameLength && !lower_case) return run;
+  return spelt_name_of(run, name);
 }
 
 constexpr std::size_t kNone = std::string_view::npos;

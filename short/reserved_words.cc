@@ -113,33 +113,23 @@ constexpr auto kTable = [] {
   return table;
 }();
 
-// For each first letter A to Z, the lengths of the words of the table that
-// begin with it (bit n for n letters).  Most names of a program are no
-// reserved word, and this one look-up turns nearly all of them away before
-// the hash table's probe, which costs a tenth of a run of kv-short.
-constexpr std::size_t kLongestWord = 31;
 constexpr auto kLengthsByFirstLetter = [] {
   std::array<std::uint32_t, 26> lengths{};
   for (const Entry& entry : kTable) {
     const std::string_view word = entry.word;
     if (word.empty()) continue;
-    if (word.size() > kLongestWord || word[0] < 'A' || word[0] > 'Z')
+    if (word.size() > kLongestListedWord || word[0] < 'A' || word[0] > 'Z')
       throw "a reserved word beyond the table";  // a compile-time error
     lengths[word[0] - 'A'] |= std::uint32_t{1} << word.size();
   }
   return lengths;
 }();
 
-bool may_be_listed(std::string_view word) {
-  const char first = word[0];
-  return first >= 'A' && first <= 'Z' && word.size() <= kLongestWord &&
-         ((kLengthsByFirstLetter[first - 'A'] >> word.size()) & 1) != 0;
-}
-
 }  // namespace
 
-WordKind word_kind(std::string_view word) {
-  if (word.empty() || !may_be_listed(word)) return WordKind::kName;
+const std::array<std::uint32_t, 26> kListedLengths = kLengthsByFirstLetter;
+
+WordKind listed_word_kind(std::string_view word) {
   for (std::size_t slot = slot_of(word); !kTable[slot].word.empty();
        slot = next_slot(slot))
     if (same_text(kTable[slot].word, word)) return kTable[slot].kind;
