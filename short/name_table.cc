@@ -1,10 +1,7 @@
 #include "short/name_table.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
-#include <functional>
-#include <iterator>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
@@ -88,22 +85,23 @@ class PositionsByLength {
 
   explicit PositionsByLength(const std::vector<Place>& places)
       : size_(places.size()) {
-    // The distinct lengths, counted out rather than sorted: there are few.
+    // The groups of the distinct lengths, counted out rather than sorted:
+    // there are few.
     std::uint64_t longest = 0;
     for (const Place& place : places) longest = std::max(longest, place.key);
-    std::vector<bool> present(places.empty() ? 0 : longest + 1);
-    for (const Place& place : places) present[place.key] = true;
-    for (std::size_t length = 0; length < present.size(); ++length)
-      if (present[length]) lengths_.push_back(length);
-    bits_.assign(lengths_.size(), std::vector<std::uint64_t>(size_ / 64 + 1));
-    marks_.assign(lengths_.size(), 0);
+    group_by_length_.assign(places.empty() ? 0 : longest + 1, npos);
+    for (const Place& place : places) group_by_length_[place.key] = 0;
+    std::size_t groups = 0;
+    for (std::size_t& group : group_by_length_)
+      if (group != npos) group = groups++;
+    bits_.assign(groups, std::vector<std::uint64_t>(size_ / 64 + 1));
+    marks_.assign(groups, 0);
     for (std::size_t i = 0; i < size_; ++i) enter(group_of(places[i].key), i);
   }
 
+  // The group of a length that a name of the table has.
   std::size_t group_of(std::uint64_t length) const {
-    return static_cast<std::size_t>(
-        std::lower_bound(lengths_.begin(), lengths_.end(), length) -
-        lengths_.begin());
+    return group_by_length_[length];
   }
 
   // The first position that holds a name of a group below `group`, and
@@ -151,7 +149,9 @@ class PositionsByLength {
   }
 
   std::size_t size_;
-  std::vector<std::uint64_t> lengths_;  // the distinct lengths, rising
+  // For each length up to the longest, its group (the groups in the order
+  // of their lengths), npos for a length that no name has.
+  std::vector<std::size_t> group_by_length_;
   std::vector<std::vector<std::uint64_t>> bits_;
   std::vector<std::size_t> marks_;
 };
@@ -292,14 +292,18 @@ bool DefaultTypes::has_mixed_types(char letter) const {
 }
 
 std::string new_name(std::size_t serial, std::string_view name) {
-  char digits[2 * sizeof serial];
-  const auto written =
-      std::to_chars(std::begin(digits), std::end(digits), serial, 16);
-  std::string text = "X";
-  text.append(digits, static_cast<std::size_t>(written.ptr - digits));
-  upper_case(text);
-  if (!name.empty() && is_type_suffix(name.back())) text += name.back();
-  return text;
+  // Written from the back into a buffer of the most characters: one
+  // string made, where formatting and upper-casing took a twentieth of
+  // the plan of 100,000 names.
+  char text[1 + 2 * sizeof serial + 1];
+  std::size_t start = sizeof text;
+  if (!name.empty() && is_type_suffix(name.back())) text[--start] = name.back();
+  do {
+    text[--start] = "0123456789ABCDEF"[serial % 16];
+    serial /= 16;
+  } while (serial != 0);
+  text[--start] = 'X';
+  return std::string(text + start, sizeof text - start);
 }
 
 namespace {
@@ -325,12 +329,12 @@ std::string_view key_of(std::string_view name, const DefaultTypes& types) {
                                                          : name;
 }
 
+// PositionOf: the position in `sorted` of a name, kNone where it holds
+// none (a call, inline, for each name of the table).
+template <class PositionOf>
 class Planner {
  public:
   static constexpr std::size_t kNone = NameIndex::kAbsent;
-
-  // The position in `sorted` of a name, kNone where it holds none.
-  using PositionOf = std::function<std::size_t(std::string_view)>;
 
   // `distinct` tells that `sorted` holds each name once, as a table does:
   // then a name's position is where it stands, with no look-up.
@@ -339,7 +343,7 @@ class Planner {
           const std::unordered_set<std::string>& kept)
       : sorted_(sorted),
         distinct_(distinct),
-        position_of_(std::move(position_of)),
+        position_of_(position_of),
         types_(types),
         kept_(kept) {}
 
