@@ -27,7 +27,7 @@ namespace kv::short_names {
 // are read in loads of eight or four that may overlap (the last eight of a
 // longer name, the first and last four of a name of four to seven), where
 // a loop over the bytes of the rest was a fifth of each look-up.
-// Always inline: the optimiser had made it a call, a twenty-fifth of a run
+// Always inline: the optimiser had made it a call, which took 4% of a run
 // of a million lines.
 [[gnu::always_inline]] inline std::uint32_t name_hash(
     std::string_view name) {

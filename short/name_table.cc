@@ -109,7 +109,7 @@ class PositionsByLength {
   // that name's group; npos for both when there is none.  The heads of the
   // groups are kept side by side, so that this loop, run for every
   // position, reads one line of the cache rather than a word of each
-  // group's bits: the sort by length takes a third less time.
+  // group's bits.
   std::pair<std::size_t, std::size_t> first_below(std::size_t group) const {
     std::size_t first = npos, its_group = npos;
     for (std::size_t g = 0; g < group; ++g)
@@ -293,8 +293,7 @@ bool DefaultTypes::has_mixed_types(char letter) const {
 
 std::string new_name(std::size_t serial, std::string_view name) {
   // Written from the back into a buffer of the most characters: one
-  // string made, where formatting and upper-casing took a twentieth of
-  // the plan of 100,000 names.
+  // string made, with no formatting and no second pass to upper-case.
   char text[1 + 2 * sizeof serial + 1];
   std::size_t start = sizeof text;
   if (!name.empty() && is_type_suffix(name.back())) text[--start] = name.back();
