@@ -26,7 +26,7 @@ namespace kv::short_names {
 // time where the standard library's hash is a call of its own.  The bytes
 // are read in loads of eight or four that may overlap (the last eight of a
 // longer name, the first and last four of a name of four to seven), where
-// a loop over the bytes of the rest was a fifth of each look-up.
+// a loop took the bytes of the rest one by one.
 // Always inline: the optimiser had made it a call, which took 4% of a run
 // of a million lines.
 [[gnu::always_inline]] inline std::uint32_t name_hash(
@@ -48,7 +48,8 @@ namespace kv::short_names {
   const std::size_t size = name.size();
   std::uint64_t hash = 0x9E3779B97F4A7C15u ^ size;
   if (size >= 8) {
-    for (std::size_t at = 0; at + 8 < size; at += 8) hash = mix(hash ^ load8(at));
+    for (std::size_t at = 0; at + 8 < size; at += 8)
+      hash = mix(hash ^ load8(at));
     hash = mix(hash ^ load8(size - 8));
   } else if (size >= 4) {
     hash = mix(hash ^ (load4(0) << 32 | load4(size - 4)));

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <utility>
+
 #include "common/text.h"
 #include "short/literal_sorts.h"
 
@@ -31,6 +34,46 @@ TEST(NameTable, KnowsItsNamesAgainAfterASort) {
   for (const char* name : {"AB", "TOTAL", "COUNT", "X", "TOTAL"})
     table.record(name);
   EXPECT_EQ(table.names(), (Names{"X", "AB", "COUNT", "TOTAL"}));
+}
+
+TEST(NameTable, TellsTheSortedOrderWithoutMovingItsNames) {
+  const Names seen = {"TOTAL", "AB", "Z", "AC", "COUNT$", "I", "AB%", "AA"};
+  NameTable table;
+  for (const std::string& name : seen) table.record(name);
+  const NameOrder order = table.sorted_order();
+  EXPECT_EQ(table.names(), seen);
+  Names in_order;
+  for (const std::size_t position : order)
+    in_order.push_back(table.names()[position]);
+  EXPECT_EQ(in_order, sorted_table(seen));
+}
+
+TEST(NameTable, FindsANameWhereItStandsBeforeAndAfterASort) {
+  NameTable table;
+  for (const char* name : {"COUNT", "X", "AB"}) table.record(name);
+  const std::pair<const char*, std::size_t> before[] = {
+      {"COUNT", 0}, {"X", 1}, {"AB", 2},
+      {"TOTAL", NameIndex::kAbsent}, {"", NameIndex::kAbsent}};
+  for (const auto& [name, position] : before)
+    EXPECT_EQ(table.find(name), position) << name;
+  table.sort();
+  const std::pair<const char*, std::size_t> after[] = {
+      {"X", 0}, {"AB", 1}, {"COUNT", 2}, {"COUN", NameIndex::kAbsent}};
+  for (const auto& [name, position] : after)
+    EXPECT_EQ(table.find(name), position) << name;
+}
+
+// The index handed over finds every name where the handed names hold it,
+// also after a sort has moved them.
+TEST(NameTable, HandsOverItsNamesWithAnIndexThatFindsThem) {
+  NameTable table;
+  for (int i = 0; i < 300; ++i) table.record(format("N%d", 299 - i));
+  table.sort();
+  auto [names, index] = std::move(table).release();
+  ASSERT_EQ(names.size(), 300u);
+  for (std::size_t i = 0; i < names.size(); ++i)
+    EXPECT_EQ(index.find(names[i], names), i) << names[i];
+  EXPECT_EQ(index.find("N300", names), NameIndex::kAbsent);
 }
 
 TEST(NameTable, SortsWithinALengthAsTheExchangesLeaveIt) {
@@ -139,6 +182,19 @@ TEST(PlanRenaming, GoesOnPastAThousandNames) {
   EXPECT_EQ(map.at("V0999"), "X3E7");
   EXPECT_EQ(map.at("V1000"), "X3E8");
   EXPECT_EQ(map.at("V1199"), "X4AF");
+}
+
+TEST(RenameMap, LetsANameWithoutANewNameKeepItsSpelling) {
+  const Names names = {"TOTAL", "I", "COUNT"};
+  NameIndex index;
+  for (std::size_t i = 0; i < names.size(); ++i) index.add(names, i);
+  const RenameMap map(names, std::move(index), {"X0", "", "X1"});
+  EXPECT_EQ(map.size(), 2u);
+  EXPECT_EQ(map.at("TOTAL"), "X0");
+  EXPECT_EQ(map.at("COUNT"), "X1");
+  EXPECT_EQ(map.find("I"), nullptr);
+  EXPECT_EQ(map.find("ELSEWHERE"), nullptr);
+  EXPECT_THROW(map.at("I"), std::out_of_range);
 }
 
 constexpr LetterSet kIToN = LetterSet{0b111111} << ('I' - 'A');

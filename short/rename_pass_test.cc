@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "short/name_scan.h"
 
 namespace kv::short_names {
@@ -154,6 +156,41 @@ TEST(RenameRecord, RenamesAcrossALongLine) {
   in += "CD=2\n";
   out += "X1=2\n";
   EXPECT_EQ(renamed_program({in}), std::vector<std::string>{out});
+}
+
+// The map that the renaming pass takes from the table gives each name of
+// the plan its new name, with or without the plan made first.
+TEST(ProgramNames, MapsTheNamesAsItsPlanDoes) {
+  const std::vector<std::string> program = {
+      "10 DEFINT I-N:INDEX=1:INDEX%=2:COUNT=3:XPOS=4\n",
+      "20 COMMON SHARED1:total=total+count:RATE!=RATE:ab=1\n",
+      "30 DRAW \"X\"+VARPTR$(MOVE$):PRINT MOVE$;A$;NM$;NM;I\n",
+      "40 " + std::string(45, 'L') + "=1:X0=2:DRAW \"=STEP;\"\n",
+  };
+  ProgramNames planned, mapped;
+  for (const std::string& record : program) {
+    planned.take(record);
+    mapped.take(record);
+  }
+  const std::vector<Renaming> plan = planned.plan();
+  const RenameMap after_plan = std::move(planned).renames();
+  const RenameMap without_plan = std::move(mapped).renames();
+  std::size_t renamed = 0;
+  for (const Renaming& entry : plan) {
+    for (const RenameMap* map : {&after_plan, &without_plan}) {
+      const std::string* found = map->find(entry.name);
+      ASSERT_EQ(found != nullptr, entry.renamed) << entry.name;
+      if (found != nullptr) {
+        EXPECT_EQ(*found, entry.new_name) << entry.name;
+      }
+    }
+    renamed += entry.renamed;
+  }
+  EXPECT_GT(renamed, 0u);
+  EXPECT_LT(renamed, plan.size());
+  EXPECT_EQ(after_plan.size(), renamed);
+  EXPECT_EQ(without_plan.size(), renamed);
+  EXPECT_EQ(without_plan.find("NOWHERE"), nullptr);
 }
 
 TEST(IsWritten, DropsOnlyRecordsWithoutText) {

@@ -53,5 +53,35 @@ TEST(ReservedWords, NamesThatOnlyBeginWithAWordAreNot) {
     EXPECT_EQ(is_reserved_word(c.word), c.reserved) << c.word;
 }
 
+TEST(WordKind, TellsTheWordsThatOpenSomethingFromNamesAndOtherWords) {
+  struct Case {
+    std::string_view word;
+    WordKind kind;
+  };
+  const Case cases[] = {
+      {"REM", WordKind::kRem},       {"COMMON", WordKind::kCommon},
+      {"CHAIN", WordKind::kChain},   {"ALL", WordKind::kAll},
+      {"DATA", WordKind::kData},     {"DEF", WordKind::kDef},
+      {"DEFINT", WordKind::kDefInt}, {"DEFSNG", WordKind::kDefSng},
+      {"DEFDBL", WordKind::kDefDbl}, {"DEFSTR", WordKind::kDefStr},
+      {"GO", WordKind::kGo},         {"GOTO", WordKind::kReserved},
+      {"GOSUB", WordKind::kReserved}, {"PRINT#", WordKind::kReserved},
+      {"RANDOMIZE", WordKind::kReserved}, {"BF", WordKind::kReserved},
+      {"REMARK", WordKind::kName},   {"DEFFNA", WordKind::kName},
+      {"GO$", WordKind::kName},      {"DATA$", WordKind::kName},
+      {"rem", WordKind::kName},      {"GOT", WordKind::kName},
+      {"X0", WordKind::kName},       {"A", WordKind::kName},
+      {"", WordKind::kName},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(word_kind(c.word), c.kind) << "'" << c.word << "'";
+  EXPECT_FALSE(is_reserved_word("GO"));
+}
+
+TEST(WordKind, KnowsEveryListedWord) {
+  for (std::string_view word : reserved_words())
+    EXPECT_NE(word_kind(word), WordKind::kName) << word;
+}
+
 }  // namespace
 }  // namespace kv::short_names
