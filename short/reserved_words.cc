@@ -113,21 +113,23 @@ constexpr auto kTable = [] {
   return table;
 }();
 
-constexpr auto kLengthsByFirstLetter = [] {
-  std::array<std::uint32_t, 26> lengths{};
+constexpr SecondCharacters kSecondsByFirstLetterAndLength = [] {
+  SecondCharacters seconds{};
   for (const Entry& entry : kTable) {
     const std::string_view word = entry.word;
     if (word.empty()) continue;
-    if (word.size() > kLongestListedWord || word[0] < 'A' || word[0] > 'Z')
+    const char second = word[word.size() > 1 ? 1 : 0];
+    if (word.size() > kLongestListedWord || word[0] < 'A' || word[0] > 'Z' ||
+        second < 32 || second >= 96)
       throw "a reserved word beyond the table";  // a compile-time error
-    lengths[word[0] - 'A'] |= std::uint32_t{1} << word.size();
+    seconds[word[0] - 'A'][word.size()] |= std::uint64_t{1} << (second - 32);
   }
-  return lengths;
+  return seconds;
 }();
 
 }  // namespace
 
-const std::array<std::uint32_t, 26> kListedLengths = kLengthsByFirstLetter;
+const SecondCharacters kListedSeconds = kSecondsByFirstLetterAndLength;
 
 WordKind listed_word_kind(std::string_view word) {
   for (std::size_t slot = slot_of(word); !kTable[slot].word.empty();

@@ -72,6 +72,12 @@ TEST(WordKind, TellsTheWordsThatOpenSomethingFromNamesAndOtherWords) {
       {"rem", WordKind::kName},      {"GOT", WordKind::kName},
       {"X0", WordKind::kName},       {"A", WordKind::kName},
       {"", WordKind::kName},
+      // Words a first letter, length and second character apart.
+      {"READ", WordKind::kReserved}, {"RATE", WordKind::kName},
+      {"REAL", WordKind::kName},     {"SIN", WordKind::kReserved},
+      {"SUM", WordKind::kName},      {"AS", WordKind::kReserved},
+      {"A$", WordKind::kName},       {"ON", WordKind::kReserved},
+      {"O", WordKind::kName},        {"R\xC9M", WordKind::kName},
   };
   for (const Case& c : cases)
     EXPECT_EQ(word_kind(c.word), c.kind) << "'" << c.word << "'";
