@@ -113,23 +113,30 @@ constexpr auto kTable = [] {
   return table;
 }();
 
-constexpr SecondCharacters kSecondsByFirstLetterAndLength = [] {
-  SecondCharacters seconds{};
+// The characters at `at` of the table's words, by first letter and length.
+constexpr CharacterSets characters_by_first_letter_and_length(
+    std::size_t (*at)(std::string_view)) {
+  CharacterSets characters{};
   for (const Entry& entry : kTable) {
     const std::string_view word = entry.word;
     if (word.empty()) continue;
-    const char second = word[word.size() > 1 ? 1 : 0];
+    const char c = word[at(word)];
     if (word.size() > kLongestListedWord || word[0] < 'A' || word[0] > 'Z' ||
-        second < 32 || second >= 96)
+        c < 32 || c >= 96)
       throw "a reserved word beyond the table";  // a compile-time error
-    seconds[word[0] - 'A'][word.size()] |= std::uint64_t{1} << (second - 32);
+    characters[word[0] - 'A'][word.size()] |= std::uint64_t{1} << (c - 32);
   }
-  return seconds;
-}();
+  return characters;
+}
 
 }  // namespace
 
-const SecondCharacters kListedSeconds = kSecondsByFirstLetterAndLength;
+constexpr CharacterSets kListedSeconds =
+    characters_by_first_letter_and_length(
+        [](std::string_view word) -> std::size_t { return word.size() > 1; });
+constexpr CharacterSets kListedLasts =
+    characters_by_first_letter_and_length(
+        [](std::string_view word) { return word.size() - 1; });
 
 WordKind listed_word_kind(std::string_view word) {
   for (std::size_t slot = slot_of(word); !kTable[slot].word.empty();

@@ -34,28 +34,33 @@ enum class WordKind : std::uint8_t {
 
 inline constexpr std::size_t kLongestListedWord = 12;
 
-// For each first letter A to Z and each length, the second characters of
+// For each first letter A to Z and each length, a set of characters of
 // the words of that letter and length that word_kind knows: bit c - 32 for
-// character c, which is from 32 to 95 in any word of the vocabulary (the
-// one letter of a word of one letter counts as its second).
-using SecondCharacters =
+// character c, which is from 32 to 95 in any word of the vocabulary.
+using CharacterSets =
     std::array<std::array<std::uint64_t, kLongestListedWord + 1>, 26>;
-extern const SecondCharacters kListedSeconds;
+// Their second characters (the one letter of a word of one letter counts
+// as its second) and their last ones.
+extern const CharacterSets kListedSeconds;
+extern const CharacterSets kListedLasts;
 
-// Whether the word's first letter, length and second character may be
-// those of a word that word_kind knows.  Most names of a program are not,
-// and this one look-up, inline, turns nearly all of them away before the
+// Whether the word's first letter, length, second and last character may
+// be those of a word that word_kind knows.  Most names of a program are
+// not, and these look-ups, inline, turn nearly all of them away before the
 // hash table's probe.  The first letter and the length alone let most
-// names of ordinary lines through (RATE, SUM, CHOICE); with the second
-// character kv-short takes 8% less time on a million such lines.
+// names of ordinary lines through (RATE, SUM, INDEX, CHOICE); with the
+// second and the last character kv-short takes a tenth less time on a
+// million such lines.
 inline bool may_be_listed(std::string_view word) {
   const std::size_t size = word.size();
   if (size == 0 || size > kLongestListedWord) return false;
   const unsigned first = static_cast<unsigned char>(word[0]) - 'A';
   const unsigned second =
       static_cast<unsigned char>(word[size > 1 ? 1 : 0]) - 32u;
-  return first < 26 && second < 64 &&
-         ((kListedSeconds[first][size] >> second) & 1) != 0;
+  const unsigned last = static_cast<unsigned char>(word[size - 1]) - 32u;
+  return first < 26 && second < 64 && last < 64 &&
+         ((kListedSeconds[first][size] >> second) & 1) != 0 &&
+         ((kListedLasts[first][size] >> last) & 1) != 0;
 }
 
 // The kind of a word that may_be_listed.

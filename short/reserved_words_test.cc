@@ -72,12 +72,14 @@ TEST(WordKind, TellsTheWordsThatOpenSomethingFromNamesAndOtherWords) {
       {"rem", WordKind::kName},      {"GOT", WordKind::kName},
       {"X0", WordKind::kName},       {"A", WordKind::kName},
       {"", WordKind::kName},
-      // Words a first letter, length and second character apart.
+      // Words a first letter, length, second or last character apart.
       {"READ", WordKind::kReserved}, {"RATE", WordKind::kName},
       {"REAL", WordKind::kName},     {"SIN", WordKind::kReserved},
       {"SUM", WordKind::kName},      {"AS", WordKind::kReserved},
       {"A$", WordKind::kName},       {"ON", WordKind::kReserved},
       {"O", WordKind::kName},        {"R\xC9M", WordKind::kName},
+      {"INPUT", WordKind::kReserved}, {"INDEX", WordKind::kName},
+      {"INPUX", WordKind::kName},    {"RE\xC9", WordKind::kName},
   };
   for (const Case& c : cases)
     EXPECT_EQ(word_kind(c.word), c.kind) << "'" << c.word << "'";
