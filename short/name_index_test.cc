@@ -12,7 +12,7 @@ namespace kv::short_names {
 namespace {
 
 // The hash reads a name in loads that may overlap; each character of a
-// name of any length a program can hold, and its length, take part.
+// name of any length a program can hold, and its length, count.
 TEST(NameHash, ChangesWithEveryCharacterAndTheLength) {
   for (std::size_t size = 1; size <= 41; ++size) {
     const std::string name(size, 'A');
