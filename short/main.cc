@@ -1,6 +1,8 @@
 // KV-SHORT: renames the variables of a BASIC text to X and a hexadecimal
 // serial number, to save workspace, and can report old and new names.
 
+#include <malloc.h>
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -159,8 +161,23 @@ int short_main(Run& run) {
   return run.finish();
 }
 
+// The name table and its index grow by doubling, and each grown copy of a
+// large one was mapped afresh and its old copy unmapped, so that every page
+// of each copy was a page fault.  Kept in the heap, a freed copy's pages
+// serve the next allocations; heap growth by a larger step saves further
+// faults.  What is in use stays the same (the most resident memory alike);
+// measured on 100,000 lines with 100,000 names, a third fewer page faults
+// and about a tenth less time.  A setting refused leaves the default.
+void keep_freed_memory_for_reuse() {
+  constexpr int kLargest = 32 << 20;  // the most M_MMAP_THRESHOLD takes
+  mallopt(M_MMAP_THRESHOLD, kLargest);
+  mallopt(M_TRIM_THRESHOLD, kLargest);
+  mallopt(M_TOP_PAD, kLargest);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  keep_freed_memory_for_reuse();
   return kv::run_program(argc, argv, kShort, short_main);
 }
