@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "plain/options.h"
 #include "plain/scan.h"
@@ -59,10 +60,13 @@ PassResult pass_one(PassIo& io, const Options& options, ScanState& state,
 // Pass 2: reads the records again and writes the output.  Without
 // `input_holds_tabs` (pass 1 found no tab in any record) it spares each
 // record the search for one: 3% of a run over a million lines.
+// `unnumbered` is pass 1's ScanState::unnumbered, for the records that
+// pass 2 writes as read; empty, every record is looked at.
 PassResult pass_two(PassIo& io, const Options& options,
                     const ReferencedLines& references,
                     const std::string& first_line,
-                    bool input_holds_tabs = true);
+                    bool input_holds_tabs = true,
+                    const std::vector<bool>& unnumbered = {});
 
 // Both passes, with the reopening of the input between them.
 PassResult run_passes(PassIo& io, const Options& options);

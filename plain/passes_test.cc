@@ -250,5 +250,47 @@ TEST(RunPasses, FailedWriteIsReported) {
   EXPECT_EQ(io.output, " END\n");
 }
 
+TEST(RunPasses, FailedWriteOfARecordWithoutANumberIsReported) {
+  MemoryIo io({"10 END\n", "  X=1\n", "Y=2\n"});
+  io.writes_left = 2;
+  EXPECT_EQ(run_passes(io, {}).error, PassError::kCantWrite);
+  EXPECT_EQ(io.output, " END\n  X=1\n");
+}
+
+// Pass 2 writes the records that pass 1 found to hold no number as it
+// reads them: under every option it must write what a look at each record
+// gives (pass 2 without pass 1's findings).
+TEST(RunPasses, RecordsWithoutANumberComeOutAsALookAtEachGives) {
+  const std::vector<std::vector<std::string>> programs = {
+      {"10 GOSUB 30\n", "PRINT 1 ' x\n", "\r\r X = 1 : RETURN\n", "\n",
+       " \t\n", "20 END\n", "30 PRINT \"A\tB\" : RETURN\n", "\tREM x\n",
+       "40\n", "goto 20\n", "RETURN"},
+      {"\tPRINT:GOTO 20\n", "10 GOTO 10\n", std::string("\0 x\n", 4),
+       "\r\n", "  REM\n", "20 IF ERL = 30 THEN 10 ELSE 40\n", "  END\n"},
+  };
+  for (const auto& program : programs) {
+    for (unsigned set = 0; set < 16; ++set) {
+      Options options;
+      options.lowercase_scan = (set & 1) != 0;
+      options.indent_lines = (set & 2) != 0;
+      options.remove_comments = (set & 4) != 0;
+      options.rework_returns = (set & 8) != 0;
+      MemoryIo both(program);
+      const PassError error = run_passes(both, options).error;
+      MemoryIo each(program);
+      ScanState state;
+      std::string first_line;
+      ASSERT_EQ(pass_one(each, options, state, first_line).error, error);
+      if (error != PassError::kNone) continue;
+      each.reopen_input();
+      ASSERT_EQ(pass_two(each, options, state.references, first_line,
+                         state.tabs_seen)
+                    .error,
+                PassError::kNone);
+      EXPECT_EQ(both.output, each.output) << "options " << set;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kv::plain

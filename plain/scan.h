@@ -57,6 +57,9 @@ struct ScanState {
   std::int32_t current_line = 0;
   // Whether a record read so far held a tab, in a string literal or not.
   bool tabs_seen = false;
+  // For each record read, in order: whether it has text and no line
+  // number, which pass 2 then writes as it reads it without a look at it.
+  std::vector<bool> unnumbered;
 };
 
 // Enters the current line number into the table.
