@@ -11,10 +11,6 @@
 
 #include "common/text.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace kv {
 
 namespace {
@@ -29,27 +25,12 @@ constexpr std::size_t kFlushSize = 65536;
 // a 42 MB result that wait was a tenth of kv-plain's run.
 constexpr off_t kWriteOutStep = off_t{1} << 20;
 
-// Position of the first `byte` in a whole block, `size` when there is
-// none: a long search, which memchr makes best.
-std::size_t find_in_block(const char* at, std::size_t size, char byte) {
-  if (size == 0) return 0;
-  const void* found = std::memchr(at, byte, size);
-  return found ? static_cast<std::size_t>(static_cast<const char*>(found) - at)
-               : size;
-}
-
 // One bit for each LF among the 64 bytes at `at`, bit i for at[i].
 std::uint64_t line_feeds_among_64(const char* at) {
   std::uint64_t mask = 0;
 #if defined(__SSE2__)
-  const __m128i line_feed = _mm_set1_epi8('\n');
-  for (int i = 0; i < 64; i += 16) {
-    const __m128i bytes =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
-    const auto found = static_cast<std::uint32_t>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feed)));
-    mask |= std::uint64_t{found} << i;
-  }
+  for (int i = 0; i < 64; i += 16)
+    mask |= std::uint64_t{bytes_among_sixteen(at + i, '\n')} << i;
 #else
   for (int i = 0; i < 64; ++i)
     if (at[i] == '\n') mask |= std::uint64_t{1} << i;
@@ -137,7 +118,7 @@ bool SourceFile::read_block() {
   lf_mask_from_ = len_;  // the bytes moved, and more came
   // A ^Z is never consumed: nothing after it is ever read.
   const std::size_t marker =
-      fresh + find_in_block(buffer_.data() + fresh, len_ - fresh, kEndMarker);
+      fresh + find_byte(buffer_.data() + fresh, len_ - fresh, kEndMarker);
   if (marker < len_) {
     len_ = marker;
     data_ended_ = true;
@@ -146,7 +127,7 @@ bool SourceFile::read_block() {
 }
 
 bool SourceFile::at_hand_holds(char byte, std::size_t from) const {
-  return find_in_block(buffer_.data() + from, len_ - from, byte) < len_ - from;
+  return find_byte(buffer_.data() + from, len_ - from, byte) < len_ - from;
 }
 
 // Whether CRs alone end the lines can be known only at the first LF or at
@@ -166,7 +147,7 @@ void SourceFile::choose_line_end() {
 
 // Most lines are short, and a search from each line's start costs a
 // mispredicted exit per line: the LFs of 64 bytes at a time are marked
-// once and taken bit by bit, which takes a tenth off the reading of a
+// once and taken bit by bit, which takes 3% off kv-plain's run over a
 // million lines.  Bytes past the last 64 at hand are searched as before.
 std::size_t SourceFile::next_line_feed(std::size_t from) {
   const char* const at = buffer_.data();

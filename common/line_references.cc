@@ -134,8 +134,9 @@ std::uint64_t keyword_pairs(std::string_view text, std::size_t from,
     // them a tail looked at one by one.
     if (at + 1 < text.size()) {
       const std::size_t last = text.size() - kRead;
-      found |= std::uint64_t{pairs_at(text.data() + last, case_bit) >> (at - last)}
-               << block;
+      found |=
+          std::uint64_t{pairs_at(text.data() + last, case_bit) >> (at - last)}
+          << block;
     }
     break;
   }

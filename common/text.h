@@ -19,6 +19,16 @@ namespace kv {
 // file carries after its last record.
 inline constexpr char kEndMarker = 26;
 
+#if defined(__SSE2__)
+// One bit for each of the sixteen bytes at `at` that is `byte`: bit i for
+// at[i].
+inline unsigned bytes_among_sixteen(const char* at, char byte) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte))));
+}
+#endif
+
 // Position of the first `byte` among the `size` bytes at `at`; `size` when
 // there is none.  Every record is searched for its line end and its tabs,
 // and most records are short: for them a call of memchr costs more than
@@ -29,12 +39,8 @@ inline std::size_t find_byte(const char* at, std::size_t size, char byte) {
   constexpr std::size_t kInline = 64;
   std::size_t i = 0;
 #if defined(__SSE2__)
-  const __m128i wanted = _mm_set1_epi8(byte);
   const auto found_among_sixteen = [&](std::size_t from) {
-    const __m128i bytes =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + from));
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+    return bytes_among_sixteen(at + from, byte);
   };
   if (size >= 16) {
     for (; i + 16 <= size && i < kInline; i += 16)

@@ -206,7 +206,8 @@ bool holds_metacommand(std::string_view text) {
   for (std::size_t dollar = find_byte(text, '$'); dollar < text.size();
        dollar = find_byte(text, '$', dollar + 1)) {
     const std::string_view rest = text.substr(dollar);
-    if (rest.size() < 2 || !kMetacommandLetters[static_cast<unsigned char>(rest[1])])
+    if (rest.size() < 2 ||
+        !kMetacommandLetters[static_cast<unsigned char>(rest[1])])
       continue;
     for (std::string_view form : kMetacommands)
       if (same_text(rest.substr(0, form.size()), form)) return true;

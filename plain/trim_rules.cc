@@ -31,7 +31,9 @@ constexpr auto kIsSeparator = [] {
 // the quote that opens a literal, and the colon, which starts a statement.
 // A separator needs no decision of its own: the blanks next to it are
 // squeezed away where they are met.
-constexpr bool is_squeeze_stop(char c) { return c == ' ' || c == '"' || c == ':'; }
+constexpr bool is_squeeze_stop(char c) {
+  return c == ' ' || c == '"' || c == ':';
+}
 
 #if defined(__SSE2__)
 // The stops among the sixteen bytes at `at`, one bit each, lowest first.
@@ -61,7 +63,8 @@ std::size_t copied_run_end(std::string_view record, std::size_t at) {
     // A rest shorter than sixteen characters is looked at among the last
     // sixteen, which overlap those already passed.
     const std::size_t last = size - 16;
-    const unsigned found = stops_among_sixteen(record.data() + last) >> (at - last);
+    const unsigned found =
+        stops_among_sixteen(record.data() + last) >> (at - last);
     return found ? at + static_cast<std::size_t>(__builtin_ctz(found)) : size;
   }
 #endif
@@ -366,7 +369,9 @@ std::string_view squeeze_from(std::string_view record, RecordStart start,
 
 }  // namespace
 
-bool is_separator(char c) { return kIsSeparator[static_cast<unsigned char>(c)]; }
+bool is_separator(char c) {
+  return kIsSeparator[static_cast<unsigned char>(c)];
+}
 
 int first_statement_start(std::string_view record) {
   const std::size_t at = skip_blanks(record, text_start(record));
