@@ -317,6 +317,22 @@ bool ResultFile::write_record(std::string_view record) {
   return !failed_;
 }
 
+bool ResultFile::write_dos_text(std::string_view text) {
+  if (fd_ < 0) fail(EBADF);
+  if (failed_) return false;
+  gather(text.data(), text.size());
+  return !failed_;
+}
+
+void append_dos_record(std::string& text, std::string_view record) {
+  if (!record.ends_with('\n')) {
+    text.append(record);
+    return;
+  }
+  text.append(record.substr(0, record.size() - 1));
+  text.append("\r\n", 2);
+}
+
 bool ResultFile::flush() {
   std::size_t done = 0;
   while (!failed_ && done < used_) {

@@ -111,6 +111,9 @@ class ResultFile {
   // Writes one record, text whose only line feed, if it has one, is its
   // last byte, as every record read is: no search for line feeds.
   bool write_record(std::string_view record);
+  // Writes text that is in the file's form already, its line ends CR LF
+  // (made by append_dos_record, on another thread perhaps), as it is.
+  bool write_dos_text(std::string_view text);
   // Writes the end marker, flushes and closes; false if anything failed.
   bool finish();
   // Flushes and closes without an end marker; false if anything failed.
@@ -139,6 +142,10 @@ class ResultFile {
   off_t written_ = 0;
   off_t write_out_started_ = 0;
 };
+
+// Appends one record to `text` as ResultFile::write_record writes it: its
+// line feed, if it has one, becomes CR LF.
+void append_dos_record(std::string& text, std::string_view record);
 
 // True when both names lead to one existing file (the same name twice, a
 // second spelling of its path, or a link to it).

@@ -286,6 +286,30 @@ TEST(ResultFile, WritesRecordsWithCrLf) {
             "10 A\r\n20 B\r\r\n\r\nC\x1a");
 }
 
+// Records made into the file's form beforehand, a batch at a time, give
+// the bytes that writing them one by one gives.
+TEST(ResultFile, WritesTextInItsFormAsRecordsWouldBe) {
+  const std::vector<std::string> records = {
+      "10 A\n", "", "20 ", "B\r\n", "\n", std::string(70000, 'Y') + "\n", "C"};
+  const std::string one_by_one = bytes_written([&](ResultFile& out) {
+    for (const std::string& record : records) out.write_record(record);
+  });
+  for (std::size_t batch : {1u, 2u, 3u, 7u}) {
+    EXPECT_EQ(bytes_written([&](ResultFile& out) {
+                std::string text;
+                for (std::size_t i = 0; i < records.size(); ++i) {
+                  append_dos_record(text, records[i]);
+                  if ((i + 1) % batch == 0 || i + 1 == records.size()) {
+                    EXPECT_TRUE(out.write_dos_text(text));
+                    text.clear();
+                  }
+                }
+              }),
+              one_by_one)
+        << "batches of " << batch;
+  }
+}
+
 // Records of every length around the size of the write buffer, one longer
 // than it, so that a record and its CR LF fall on each side of a write.
 TEST(ResultFile, WritesRecordsWholeAcrossItsWrites) {

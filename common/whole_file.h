@@ -65,6 +65,9 @@ class WholeFile {
   bool write_record(std::string_view record) {
     return file_.write_record(record);
   }
+  bool write_dos_text(std::string_view text) {
+    return file_.write_dos_text(text);
+  }
   // Writes the end marker and closes the file; false if any write failed.
   bool finish() { return file_.finish(); }
   // Puts the finished file in the target's place; false when that fails,
