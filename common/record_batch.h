@@ -22,6 +22,15 @@ class RecordBatch {
   // pass, from 0.
   explicit RecordBatch(std::uint64_t first = 0) : first_(first) {}
 
+  // Empties the batch for records from `first` on, keeping its room: a
+  // pass that takes its batches back and fills them again saves the page
+  // faults of fresh memory for each (a third of kv-tally's time).
+  void reuse(std::uint64_t first) {
+    first_ = first;
+    text_.clear();
+    ends_.clear();
+  }
+
   void add(std::string_view record) {
     text_.append(record);
     ends_.push_back(text_.size());
