@@ -24,7 +24,7 @@ class RecordBatch {
 
   // Empties the batch for records from `first` on, keeping its room: a
   // pass that takes its batches back and fills them again saves the page
-  // faults of fresh memory for each (a third of kv-tally's time).
+  // faults that fresh memory for each would cost.
   void reuse(std::uint64_t first) {
     first_ = first;
     text_.clear();
