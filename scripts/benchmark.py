@@ -9,7 +9,10 @@ of a row times `cat FILE > OUT` of the row's program (as a shell runs it,
 the open and close of OUT included), the tool with its
 output in a pipe (no screen), and the tool on an 80x25 pseudo-terminal
 (the status screen drawn, its output read as fast as it comes); the table
-shows the median of the runs in seconds and as a multiple of cat's time.
+shows the median of the runs in seconds and as a multiple of cat's time,
+and the processor time (user and system, every thread) of the run in a
+pipe: a tool that shares its work among threads takes more of it than
+the seconds that pass.
 A benchmark, not a test: it asserts nothing about time.
 
 The programs and their line-number shapes are described in
@@ -35,6 +38,7 @@ import argparse
 import fcntl
 import os
 import pty
+import resource
 import statistics
 import struct
 import subprocess
@@ -102,15 +106,24 @@ ROWS = [
 ]
 
 
+def children_processor_seconds():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
 def time_in_pipe(args, cwd, stdout=subprocess.PIPE):
+    """Seconds of the run in a pipe, and the processor seconds that it took
+    (user and system, of all its threads)."""
+    processor = children_processor_seconds()
     start = time.perf_counter()
     result = subprocess.run(args, cwd=cwd, stdin=subprocess.DEVNULL,
                             stdout=stdout, stderr=subprocess.PIPE,
                             env=dict(os.environ, TERM="dumb"))
     elapsed = time.perf_counter() - start
+    processor = children_processor_seconds() - processor
     if result.returncode != 0:
         raise Refused(result.returncode)
-    return elapsed
+    return elapsed, processor
 
 
 def time_cat(path, cwd):
@@ -160,16 +173,20 @@ def time_on_terminal(args, cwd):
 
 
 def measure(args, program, work, runs, terminal):
-    """Median seconds of cat, of the tool in a pipe and on the terminal
-    (None when not timed)."""
-    cats, pipes, screens = [], [], []
+    """Median seconds of cat, of the tool in a pipe, of the processor time
+    of its run in a pipe, and of the tool on the terminal (None when not
+    timed)."""
+    cats, pipes, processors, screens = [], [], [], []
     for _ in range(runs):
         cats.append(time_cat(program, work))
-        pipes.append(time_in_pipe(args, work))
+        pipe, processor = time_in_pipe(args, work)
+        pipes.append(pipe)
+        processors.append(processor)
         if terminal:
             screens.append(time_on_terminal(args, work))
     median = statistics.median
-    return median(cats), median(pipes), median(screens) if screens else None
+    return (median(cats), median(pipes), median(processors),
+            median(screens) if screens else None)
 
 
 def seconds_and_ratio(seconds, cat):
@@ -184,9 +201,9 @@ def print_row(cells, widths):
           flush=True)
 
 
-HEADER = ["run", "program", "MB", "cat s", "pipe s", "pipe/cat", "us/line",
-          "terminal s", "terminal/cat"]
-WIDTHS = [26, 38, 5, 6, 7, 8, 7, 10, 12]
+HEADER = ["run", "program", "MB", "cat s", "pipe s", "pipe/cat", "cpu s",
+          "us/line", "terminal s", "terminal/cat"]
+WIDTHS = [26, 38, 5, 6, 7, 8, 6, 7, 10, 12]
 
 
 def main():
@@ -227,15 +244,16 @@ def main():
             command = [tools[tool], "PROGRAM.BAS", "OUT.BAS"] + options
             size = f"{len(text) / 1e6:.1f}"
             try:
-                cat, pipe, screen = measure(command, "PROGRAM.BAS", work,
-                                            args.runs, not args.no_terminal)
+                cat, pipe, processor, screen = measure(
+                    command, "PROGRAM.BAS", work, args.runs,
+                    not args.no_terminal)
             except Refused as refusal:
                 print_row([label, description, size, "", f"refused ({refusal})"]
-                          + [""] * 4, WIDTHS)
+                          + [""] * 5, WIDTHS)
                 continue
             print_row([label, description, size, f"{cat:.3f}"]
                       + seconds_and_ratio(pipe, cat)
-                      + [f"{pipe / lines * 1e6:.2f}"]
+                      + [f"{processor:.3f}", f"{pipe / lines * 1e6:.2f}"]
                       + seconds_and_ratio(screen, cat), WIDTHS)
 
 
