@@ -41,6 +41,11 @@ class SignalsBlocked {
 
 }  // namespace
 
+std::thread quiet_thread(std::function<void()> body) {
+  const SignalsBlocked blocked;
+  return std::thread(std::move(body));
+}
+
 std::size_t worker_count(std::size_t most) {
   return std::min(processors_at_hand() - 1, most);
 }
@@ -70,8 +75,7 @@ void WorkerThreads::run(std::function<void()> job) {
     start_one = idle_ < jobs_.size() && threads_.size() < most_threads_;
   }
   if (start_one) {
-    const SignalsBlocked blocked;
-    threads_.emplace_back([this] { work(); });
+    threads_.push_back(quiet_thread([this] { work(); }));
   } else {
     wake_.notify_one();
   }

@@ -28,6 +28,11 @@ namespace kv {
 // 0 on a machine of one processor, where the work is done inline.
 std::size_t worker_count(std::size_t most = 8);
 
+// Starts a thread that never takes the interrupt signals: they stay with
+// the thread that owns the terminal and the files, whose handler restores
+// the one and removes the others.
+std::thread quiet_thread(std::function<void()> body);
+
 // The threads behind OrderedWork: they take jobs from one queue.  Workers
 // start as jobs come, so a pass of one batch starts one thread; they never
 // take the interrupt signals, which the giving thread handles.
