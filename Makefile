@@ -1,7 +1,9 @@
 # The two commands a newcomer runs:
 #   make sample   builds the tools and runs them on examples/sample.bas
 #   make check    installs what is missing, builds a normal and a sanitizer
-#                 configuration, and runs every test in both
+#                 configuration, and runs every test in both; then the
+#                 tests again built with ThreadSanitizer (but the referee
+#                 programs)
 # and the others:
 #   make          builds the programs (needs only a compiler and CMake)
 #   make install  installs them under PREFIX (/usr/local), staged in DESTDIR
@@ -15,6 +17,7 @@
 #                 when clang++ is there
 BUILD    ?= build
 SANITIZE ?= build-sanitize
+THREADS  ?= build-threads
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 OUT      ?= out
 FUZZ     ?= build-fuzz
@@ -30,7 +33,7 @@ first_configure = $(if $(wildcard $(1)/CMakeCache.txt),,\
   $(if $(shell command -v ninja 2>/dev/null),-G Ninja) $(2))
 
 .PHONY: all deps sample install package check check-normal check-sanitize \
-  check-fuzz fuzz fuzz-build clean
+  check-threads check-fuzz fuzz fuzz-build clean
 
 all:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -49,7 +52,7 @@ install: all
 package: all
 	cmake --build $(BUILD) --target package
 
-check: deps check-normal check-sanitize check-fuzz
+check: deps check-normal check-sanitize check-threads check-fuzz
 
 check-normal:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -63,6 +66,19 @@ check-sanitize:
 	cmake --build $(SANITIZE) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE) -j $(JOBS) --output-on-failure
+
+# The threads of the passes, checked by ThreadSanitizer: every test but the
+# referee programs (small ones, read in one batch), which the two builds
+# above run, and the stop with ^Z: ThreadSanitizer holds a signal back
+# while the program waits in a read, so the stop would never come.
+check-threads:
+	cmake -S . -B $(THREADS) -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DKV_THREAD_SANITIZE=ON \
+	  -DBUILD_TESTING=ON -DKV_WERROR=ON $(call first_configure,$(THREADS))
+	cmake --build $(THREADS) -j $(JOBS)
+	TSAN_OPTIONS=halt_on_error=1 \
+	  ctest --test-dir $(THREADS) -j $(JOBS) -LE referee \
+	  -E LeavesTheTerminalUsableWhileStopped --output-on-failure
 
 # The fuzz targets need clang++ (libFuzzer); make check runs each briefly
 # where it is installed.
@@ -83,7 +99,7 @@ fuzz: fuzz-build
 	scripts/run-fuzz.sh $(FUZZ) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE) $(FUZZ) $(OUT)
+	rm -rf $(BUILD) $(SANITIZE) $(THREADS) $(FUZZ) $(OUT)
 
 .PHONY: bench
 bench:
