@@ -53,6 +53,23 @@ std::string anything(Random& random) {
   return random_text(random, "AZaz09.$%\x80\xC7\xFF", between(random, 1, 40));
 }
 
+// A long stem shared by many names, of 13 to 19 bytes, so that names
+// agree in their first sixteen bytes and differ only behind them.
+std::string long_heads(Random& random) {
+  const std::string stem = "QUANTITYOFITEMS";  // fifteen bytes
+  return stem.substr(0, between(random, 13, 15)) +
+         random_text(random, "AB1.Z\xC7", between(random, 0, 5));
+}
+
+// Stems and numbers with type suffixes, as a long program's names come:
+// many names share every byte but the last few.
+std::string numbered(Random& random) {
+  const char* const stems[] = {"AMT", "RATE", "BALANCE", "QUANTITY"};
+  const char* const endings[] = {"", "%", "!", "#", "$"};
+  return stems[between(random, 0, 3)] +
+         std::to_string(between(random, 0, 2000)) + endings[between(random, 0, 4)];
+}
+
 struct Shape {
   const char* label;
   std::function<std::string(Random&)> name;
@@ -73,7 +90,9 @@ TEST(NameSort, GivesTheExchangeSortsOrderOnRandomTables) {
   const Shape shapes[] = {{"mostly equal length", mostly_equal_length},
                           {"prefixes", prefixes},
                           {"suffixes", suffixes},
-                          {"anything", anything}};
+                          {"anything", anything},
+                          {"long heads", long_heads},
+                          {"numbered", numbered}};
   const std::size_t sizes[] = {0, 1, 2, 3, 7, 19, 64, 300, 1000, 3000};
   unsigned seed = 1;
   for (const Shape& shape : shapes) {

@@ -1,6 +1,7 @@
 #include "short/name_table.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <stdexcept>
 #include <tuple>
@@ -158,6 +159,69 @@ class PositionsByLength {
 
 }  // namespace
 
+namespace {
+
+// Byte `depth` of a place's first sixteen bytes.
+unsigned key_byte(const AlphabeticalPlace& place, std::size_t depth) {
+  const std::uint64_t word = depth < 8 ? place.head : place.next;
+  return static_cast<unsigned>(word >> (56 - 8 * (depth % 8))) & 0xFF;
+}
+
+bool alphabetically_before(const std::vector<std::string>& names,
+                           const AlphabeticalPlace& a,
+                           const AlphabeticalPlace& b) {
+  if (a.head != b.head) return a.head < b.head;
+  if (a.next != b.next) return a.next < b.next;
+  return names[a.name].compare(names[b.name]) < 0;
+}
+
+// Below this many places a bucket is sorted by comparisons.
+constexpr std::size_t kFewPlaces = 32;
+
+// Sorts places[begin, end), which share their first `depth` bytes, by
+// their next byte into buckets and each bucket on by the bytes after it
+// (a most-significant-digit radix sort); `spare` has room for every place.
+// A comparison sort of the places had mispredicted nearly every branch:
+// on 100,000 names this takes a quarter of its time.  Names share long
+// prefixes (AMT10, AMT11...), so a byte that all places of a bucket share
+// costs one count and no move.
+void radix_sort(const std::vector<std::string>& names,
+                std::vector<AlphabeticalPlace>& places,
+                std::vector<AlphabeticalPlace>& spare, std::size_t begin,
+                std::size_t end, std::size_t depth) {
+  const auto before = [&names](const AlphabeticalPlace& a,
+                               const AlphabeticalPlace& b) {
+    return alphabetically_before(names, a, b);
+  };
+  for (; depth < 16; ++depth) {
+    if (end - begin < kFewPlaces) break;
+    std::array<std::size_t, 257> start{};
+    for (std::size_t i = begin; i < end; ++i)
+      ++start[key_byte(places[i], depth) + 1];
+    if (start[key_byte(places[begin], depth) + 1] == end - begin) continue;
+    start[0] = begin;
+    for (std::size_t byte = 1; byte <= 256; ++byte)
+      start[byte] += start[byte - 1];
+    std::array<std::size_t, 256> next;
+    std::copy(start.begin(), start.end() - 1, next.begin());
+    for (std::size_t i = begin; i < end; ++i)
+      spare[next[key_byte(places[i], depth)]++] = places[i];
+    std::copy(spare.begin() + static_cast<std::ptrdiff_t>(begin),
+              spare.begin() + static_cast<std::ptrdiff_t>(end),
+              places.begin() + static_cast<std::ptrdiff_t>(begin));
+    for (std::size_t byte = 0; byte < 256; ++byte)
+      if (start[byte + 1] - start[byte] > 1)
+        radix_sort(names, places, spare, start[byte], start[byte + 1],
+                   depth + 1);
+    return;
+  }
+  // A few places, or places alike in sixteen bytes: compared in full.
+  std::sort(places.begin() + static_cast<std::ptrdiff_t>(begin),
+            places.begin() + static_cast<std::ptrdiff_t>(end), before);
+}
+
+}  // namespace
+
 // Exchanging whenever entry i compares greater leaves at each i the least of
 // the entries from i on: plain sorted order, which any sort gives.
 NameOrder alphabetical_order(const std::vector<std::string>& names) {
@@ -165,12 +229,8 @@ NameOrder alphabetical_order(const std::vector<std::string>& names) {
   places.reserve(names.size());
   for (std::size_t i = 0; i < names.size(); ++i)
     places.push_back({order_key(names[i], 0), order_key(names[i], 8), i});
-  std::sort(places.begin(), places.end(),
-            [&names](const AlphabeticalPlace& a, const AlphabeticalPlace& b) {
-              if (a.head != b.head) return a.head < b.head;
-              if (a.next != b.next) return a.next < b.next;
-              return names[a.name].compare(names[b.name]) < 0;
-            });
+  std::vector<AlphabeticalPlace> spare(places.size());
+  radix_sort(names, places, spare, 0, places.size(), 0);
   NameOrder order;
   order.reserve(names.size());
   for (const AlphabeticalPlace& place : places) order.push_back(place.name);
