@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
@@ -38,9 +40,14 @@ namespace {
 
 // Eight bytes of a name from `from` as a number that orders as the bytes
 // do; a shorter name is padded with zeros, which no name holds, so a
-// prefix comes first.
+// prefix comes first.  Read as one load where the name has the eight
+// bytes, byte by byte otherwise.
 std::uint64_t order_key(const std::string& name, std::size_t from) {
   std::uint64_t key = 0;
+  if (name.size() >= from + 8) {
+    std::memcpy(&key, name.data() + from, 8);
+    return __builtin_bswap64(key);  // the first byte the highest
+  }
   for (std::size_t i = from; i < from + 8; ++i) {
     key <<= 8;
     if (i < name.size()) key |= static_cast<unsigned char>(name[i]);
@@ -48,20 +55,14 @@ std::uint64_t order_key(const std::string& name, std::size_t from) {
   return key;
 }
 
-// A name's place in the alphabetical sort: its first sixteen bytes, which
-// settle nearly every comparison without a look at the names (numbered
-// names share long prefixes), and which name it is.
-struct AlphabeticalPlace {
-  std::uint64_t head;
-  std::uint64_t next;
-  std::size_t name;
-};
-
-// A name's place while the exchanges by length are replayed: its length,
-// and which name it is.
+// A name in the two sorts: eight of its bytes as order_key gives them,
+// which settle most steps of the alphabetical sort without a look at the
+// name, its length, the key of the sort by length, and which name it is.
+// Sixteen bytes, so that the places of 100,000 names fill few pages.
 struct Place {
-  std::uint64_t key;
-  std::size_t name;
+  std::uint64_t bytes;
+  std::uint32_t name;
+  std::uint32_t length;
 };
 
 // The names in the order of positions into the list.
@@ -89,20 +90,22 @@ class PositionsByLength {
       : size_(places.size()) {
     // The groups of the distinct lengths, counted out rather than sorted:
     // there are few.
-    std::uint64_t longest = 0;
-    for (const Place& place : places) longest = std::max(longest, place.key);
+    std::size_t longest = 0;
+    for (const Place& place : places)
+      longest = std::max<std::size_t>(longest, place.length);
     group_by_length_.assign(places.empty() ? 0 : longest + 1, npos);
-    for (const Place& place : places) group_by_length_[place.key] = 0;
+    for (const Place& place : places) group_by_length_[place.length] = 0;
     std::size_t groups = 0;
     for (std::size_t& group : group_by_length_)
       if (group != npos) group = groups++;
     bits_.assign(groups, std::vector<std::uint64_t>(size_ / 64 + 1));
     heads_.assign(groups, npos);
-    for (std::size_t i = 0; i < size_; ++i) enter(group_of(places[i].key), i);
+    for (std::size_t i = 0; i < size_; ++i)
+      enter(group_of(places[i].length), i);
   }
 
   // The group of a length that a name of the table has.
-  std::size_t group_of(std::uint64_t length) const {
+  std::size_t group_of(std::size_t length) const {
     return group_by_length_[length];
   }
 
@@ -111,13 +114,14 @@ class PositionsByLength {
   // groups are kept side by side, so that this loop, run for every
   // position, reads one line of the cache rather than a word of each
   // group's bits.
+  // Written without a branch, which the heads made a guess.
   std::pair<std::size_t, std::size_t> first_below(std::size_t group) const {
     std::size_t first = npos, its_group = npos;
-    for (std::size_t g = 0; g < group; ++g)
-      if (heads_[g] < first) {
-        first = heads_[g];
-        its_group = g;
-      }
+    for (std::size_t g = 0; g < group; ++g) {
+      const bool before = heads_[g] < first;
+      first = before ? heads_[g] : first;
+      its_group = before ? g : its_group;
+    }
     return {first, its_group};
   }
 
@@ -161,80 +165,76 @@ class PositionsByLength {
 
 namespace {
 
-// Byte `depth` of a place's first sixteen bytes.
-unsigned key_byte(const AlphabeticalPlace& place, std::size_t depth) {
-  const std::uint64_t word = depth < 8 ? place.head : place.next;
-  return static_cast<unsigned>(word >> (56 - 8 * (depth % 8))) & 0xFF;
-}
-
-bool alphabetically_before(const std::vector<std::string>& names,
-                           const AlphabeticalPlace& a,
-                           const AlphabeticalPlace& b) {
-  if (a.head != b.head) return a.head < b.head;
-  if (a.next != b.next) return a.next < b.next;
-  return names[a.name].compare(names[b.name]) < 0;
-}
-
 // Below this many places a bucket is sorted by comparisons.
 constexpr std::size_t kFewPlaces = 32;
 
-// Sorts places[begin, end), which share their first `depth` bytes, by
-// their next byte into buckets and each bucket on by the bytes after it
-// (a most-significant-digit radix sort); `spare` has room for every place.
-// A comparison sort of the places had mispredicted nearly every branch:
-// on 100,000 names this takes a quarter of its time.  Names share long
-// prefixes (AMT10, AMT11...), so a byte that all places of a bucket share
-// costs one count and no move.
-void radix_sort(const std::vector<std::string>& names,
-                std::vector<AlphabeticalPlace>& places,
-                std::vector<AlphabeticalPlace>& spare, std::size_t begin,
-                std::size_t end, std::size_t depth) {
-  const auto before = [&names](const AlphabeticalPlace& a,
-                               const AlphabeticalPlace& b) {
-    return alphabetically_before(names, a, b);
-  };
-  for (; depth < 16; ++depth) {
-    if (end - begin < kFewPlaces) break;
+// Sorts the places [begin, end) of `from`, whose names share their first
+// `depth` bytes, into the same range of `sorted`: by their next byte into
+// buckets and each bucket on by the bytes after it (a most-significant-
+// digit radix sort).  `from` and `to` are the two arrays, the places and a
+// spare as large, in either role: each distribution moves a bucket from
+// one to the other, where copying it back had moved every place once
+// more.  A place's `bytes` are those of its name from `depth` rounded down
+// to eight, or the eight before them, which the bucket shares.  A
+// comparison sort had mispredicted nearly every branch: on 100,000 names
+// this takes a third of its time.  Names share long prefixes (AMT10,
+// AMT11...), so a byte that all places of a bucket share costs one count
+// and no move.
+void radix_sort(const std::vector<std::string>& names, Place* from, Place* to,
+                Place* sorted, std::size_t begin, std::size_t end,
+                std::size_t depth) {
+  for (; end - begin >= kFewPlaces; ++depth) {
+    if (depth % 8 == 0 && depth > 0) {
+      // The eight bytes held are alike: the next eight of each name.
+      bool all_ended = true;
+      for (std::size_t i = begin; i < end; ++i) {
+        from[i].bytes = order_key(names[from[i].name], depth);
+        all_ended &= from[i].length <= depth;
+      }
+      if (all_ended) break;  // names alike in every byte, in any order
+    }
+    const unsigned shift = 56 - 8 * (depth % 8);
+    const auto byte_of = [shift](const Place& place) {
+      return static_cast<std::size_t>(place.bytes >> shift) & 0xFF;
+    };
     std::array<std::size_t, 257> start{};
-    for (std::size_t i = begin; i < end; ++i)
-      ++start[key_byte(places[i], depth) + 1];
-    if (start[key_byte(places[begin], depth) + 1] == end - begin) continue;
+    for (std::size_t i = begin; i < end; ++i) ++start[byte_of(from[i]) + 1];
+    if (start[byte_of(from[begin]) + 1] == end - begin) continue;
     start[0] = begin;
     for (std::size_t byte = 1; byte <= 256; ++byte)
       start[byte] += start[byte - 1];
     std::array<std::size_t, 256> next;
     std::copy(start.begin(), start.end() - 1, next.begin());
     for (std::size_t i = begin; i < end; ++i)
-      spare[next[key_byte(places[i], depth)]++] = places[i];
-    std::copy(spare.begin() + static_cast<std::ptrdiff_t>(begin),
-              spare.begin() + static_cast<std::ptrdiff_t>(end),
-              places.begin() + static_cast<std::ptrdiff_t>(begin));
+      to[next[byte_of(from[i])]++] = from[i];
     for (std::size_t byte = 0; byte < 256; ++byte)
-      if (start[byte + 1] - start[byte] > 1)
-        radix_sort(names, places, spare, start[byte], start[byte + 1],
+      if (start[byte] < start[byte + 1])
+        radix_sort(names, to, from, sorted, start[byte], start[byte + 1],
                    depth + 1);
     return;
   }
-  // A few places, or places alike in sixteen bytes: compared in full.
-  std::sort(places.begin() + static_cast<std::ptrdiff_t>(begin),
-            places.begin() + static_cast<std::ptrdiff_t>(end), before);
+  // A few places: compared by the bytes they hold, then in full.
+  std::sort(from + begin, from + end,
+            [&names](const Place& a, const Place& b) {
+              if (a.bytes != b.bytes) return a.bytes < b.bytes;
+              return names[a.name].compare(names[b.name]) < 0;
+            });
+  if (from != sorted) std::copy(from + begin, from + end, sorted + begin);
 }
-
-}  // namespace
 
 // Exchanging whenever entry i compares greater leaves at each i the least of
 // the entries from i on: plain sorted order, which any sort gives.
-NameOrder alphabetical_order(const std::vector<std::string>& names) {
-  std::vector<AlphabeticalPlace> places;
+std::vector<Place> alphabetical_places(const std::vector<std::string>& names) {
+  std::vector<Place> places;
   places.reserve(names.size());
   for (std::size_t i = 0; i < names.size(); ++i)
-    places.push_back({order_key(names[i], 0), order_key(names[i], 8), i});
-  std::vector<AlphabeticalPlace> spare(places.size());
-  radix_sort(names, places, spare, 0, places.size(), 0);
-  NameOrder order;
-  order.reserve(names.size());
-  for (const AlphabeticalPlace& place : places) order.push_back(place.name);
-  return order;
+    places.push_back({order_key(names[i], 0), static_cast<std::uint32_t>(i),
+                      static_cast<std::uint32_t>(names[i].size())});
+  // Left unset: each place is written before it is read.
+  const std::unique_ptr<Place[]> spare(new Place[places.size()]);
+  radix_sort(names, places.data(), spare.get(), places.data(), 0,
+             places.size(), 0);
+  return places;
 }
 
 // Within one length the exchanges leave an order no stable sort gives, so
@@ -244,14 +244,11 @@ NameOrder alphabetical_order(const std::vector<std::string>& names) {
 // exchange per length, and the heads of the shorter lengths' groups find
 // each one.  Measured on 100,000 names, this takes a tenth of the time of
 // a search in a tree of the shortest lengths over ranges of positions.
-void order_by_length(const std::vector<std::string>& names, NameOrder& order) {
-  std::vector<Place> places;
-  places.reserve(order.size());
-  for (const std::size_t name : order)
-    places.push_back({names[name].size(), name});
+// `places` are the names in the order before the sort.
+NameOrder order_by_length(std::vector<Place> places) {
   PositionsByLength ahead(places);
   for (std::size_t i = 0; i + 1 < places.size(); ++i) {
-    std::size_t group = ahead.group_of(places[i].key);
+    std::size_t group = ahead.group_of(places[i].length);
     ahead.take_first(group);  // i itself, the first position left
     for (auto [j, shorter] = ahead.first_below(group);
          j != PositionsByLength::npos; std::tie(j, shorter) =
@@ -262,13 +259,15 @@ void order_by_length(const std::vector<std::string>& names, NameOrder& order) {
       group = shorter;
     }
   }
+  NameOrder order(places.size());
   for (std::size_t i = 0; i < places.size(); ++i) order[i] = places[i].name;
+  return order;
 }
 
+}  // namespace
+
 NameOrder table_order(const std::vector<std::string>& names) {
-  NameOrder order = alphabetical_order(names);
-  order_by_length(names, order);
-  return order;
+  return order_by_length(alphabetical_places(names));
 }
 
 void NameTable::sort() {
@@ -284,14 +283,20 @@ std::pair<std::vector<std::string>, NameIndex> NameTable::release() && {
 }
 
 void sort_alphabetically(std::vector<std::string>& names) {
-  put_in_order(names, alphabetical_order(names));
+  NameOrder order;
+  order.reserve(names.size());
+  for (const Place& place : alphabetical_places(names))
+    order.push_back(place.name);
+  put_in_order(names, order);
 }
 
 void sort_by_length(std::vector<std::string>& names) {
-  NameOrder order(names.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  order_by_length(names, order);
-  put_in_order(names, order);
+  std::vector<Place> places;
+  places.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i)
+    places.push_back({0, static_cast<std::uint32_t>(i),
+                      static_cast<std::uint32_t>(names[i].size())});
+  put_in_order(names, order_by_length(std::move(places)));
 }
 
 bool is_renamable(std::string_view name) {
