@@ -153,12 +153,16 @@ class ProgramNames : private ScanSink {
   std::unordered_set<std::string> shared_;
   bool shares_all_ = false;  // a CHAIN ... ALL statement
   std::string with_blanks_;  // a record whose tabs had to go
-  // The plan: the table's positions in sorted order, their names, and the
-  // serial number of each (kNoSerial where it keeps its spelling).
+  // The plan: the table's positions in sorted order, their names (views
+  // of a copy of the names back to back), the serial number of each
+  // (kNoSerial where it keeps its spelling), and the sorted position of
+  // each name of the table.
   bool settled_ = false;
   NameOrder order_;
+  std::string sorted_text_;
   std::vector<std::string_view> sorted_;
   std::vector<std::size_t> serials_;
+  std::vector<std::size_t> position_;
 };
 
 // The new name of every renamed name, for the renaming pass, which looks

@@ -1,5 +1,6 @@
 #include "short/serial_numbers.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "common/basic_text.h"
@@ -171,6 +172,15 @@ class LeastTaken {
 
 std::vector<std::size_t> give_serials(const std::vector<SerialWanted>& wanted,
                                       std::unordered_set<std::size_t> taken) {
+  // Where no variable is written as a number, one that keeps its spelling
+  // takes none, and the numbers in turn are final.  The search of the
+  // least taken set, with its trees over every number, had taken a fifth
+  // of the plan of 100,000 names.
+  const bool any_written_as =
+      std::any_of(wanted.begin(), wanted.end(), [](const SerialWanted& v) {
+        return v.written_as != kNoSerial;
+      });
+  if (!any_written_as) return in_turn(wanted, taken);
   return in_turn(wanted, LeastTaken(wanted, std::move(taken)).find());
 }
 
