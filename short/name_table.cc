@@ -377,12 +377,17 @@ std::string_view base_of(std::string_view name) {
 }
 
 // The spellings of the table that share one fate (see plan_renaming).
+// Sixteen bytes, its name found through its first spelling, for the few
+// pages that 100,000 of them fill.
 struct Variable {
-  std::string_view base;
+  static constexpr std::uint32_t kNotWanted = static_cast<std::uint32_t>(-1);
+
+  std::uint32_t first = 0;  // the position of its first spelling
   std::uint32_t spellings = 0;
+  // Its place among the variables that want a serial number.
+  std::uint32_t wanted = kNotWanted;
   bool has_bare = false;        // the spelling without a suffix is one
   bool must_keep = false;       // whatever the serial numbers
-  std::size_t serial = kNoSerial;
 };
 
 // The key under which a spelling finds its variable: the base for a name
@@ -416,11 +421,14 @@ class Planner {
   std::vector<std::size_t> serials() {
     find_variables();
     mark_those_that_must_keep();
-    number_the_others();
+    const std::vector<std::size_t> given = number_the_others();
     std::vector<std::size_t> serials;
     serials.reserve(sorted_.size());
-    for (const std::size_t variable : variable_of_)
-      serials.push_back(variables_[variable].serial);
+    for (const std::uint32_t variable : variable_of_) {
+      const std::uint32_t wanted = variables_[variable].wanted;
+      serials.push_back(wanted == Variable::kNotWanted ? kNoSerial
+                                                       : given[wanted]);
+    }
     return serials;
   }
 
@@ -429,7 +437,8 @@ class Planner {
   // one only when the table holds that name.  The variable of a name
   // without a suffix is kept at that name's position in the table.
   void find_variables() {
-    std::vector<std::size_t> variable_at(sorted_.size(), kNone);
+    constexpr std::uint32_t kNoVariable = static_cast<std::uint32_t>(-1);
+    std::vector<std::uint32_t> variable_at(sorted_.size(), kNoVariable);
     variable_of_.reserve(sorted_.size());
     variables_.reserve(sorted_.size());
     for (std::size_t i = 0; i < sorted_.size(); ++i) {
@@ -440,12 +449,13 @@ class Planner {
         bare = distinct_ ? i : position_of_(name);
       else if (key.size() < name.size())
         bare = position_of_(key);
-      std::size_t index = variables_.size();
+      std::uint32_t index = static_cast<std::uint32_t>(variables_.size());
       if (bare != kNone) {
-        if (variable_at[bare] == kNone) variable_at[bare] = index;
+        if (variable_at[bare] == kNoVariable) variable_at[bare] = index;
         index = variable_at[bare];
       }
-      if (index == variables_.size()) variables_.push_back({base_of(name)});
+      if (index == variables_.size())
+        variables_.push_back({.first = static_cast<std::uint32_t>(i)});
       Variable& variable = variables_[index];
       variable.has_bare |= !has_suffix(name);
       ++variable.spellings;
@@ -472,13 +482,13 @@ class Planner {
           kept_index.find(key_of(name, types_), kept_keys) != kNone;
     }
     for (Variable& variable : variables_) {
+      const std::string_view base = base_of(sorted_[variable.first]);
       if (variable.has_bare) {
-        const char letter = variable.base[0];
         variable.must_keep |=
-            !types_.keeps_type_as_x(variable.base) ||
-            (variable.spellings > 1 && types_.has_mixed_types(letter));
+            !types_.keeps_type_as_x(base) ||
+            (variable.spellings > 1 && types_.has_mixed_types(base[0]));
       }
-      if (variable.must_keep) keep_serial_of(variable.base);
+      if (variable.must_keep) keep_serial_of(base);
     }
   }
 
@@ -487,17 +497,16 @@ class Planner {
     if (serial != kNoSerial) taken_.insert(serial);
   }
 
-  void number_the_others() {
+  // The serial numbers of the variables that want one, in their order.
+  std::vector<std::size_t> number_the_others() {
     std::vector<SerialWanted> wanted;
-    for (const Variable& variable : variables_)
-      if (!variable.must_keep)
-        wanted.push_back({variable.base.size(),
-                          serial_written_as(variable.base)});
-    const std::vector<std::size_t> serials =
-        give_serials(wanted, std::move(taken_));
-    std::size_t next = 0;
-    for (Variable& variable : variables_)
-      if (!variable.must_keep) variable.serial = serials[next++];
+    for (Variable& variable : variables_) {
+      if (variable.must_keep) continue;
+      const std::string_view base = base_of(sorted_[variable.first]);
+      variable.wanted = static_cast<std::uint32_t>(wanted.size());
+      wanted.push_back({base.size(), serial_written_as(base)});
+    }
+    return give_serials(wanted, std::move(taken_));
   }
 
   const std::vector<std::string_view>& sorted_;
@@ -505,8 +514,8 @@ class Planner {
   const PositionOf position_of_;
   const DefaultTypes& types_;
   const std::unordered_set<std::string>& kept_;
-  std::vector<Variable> variables_;      // in the order first seen
-  std::vector<std::size_t> variable_of_;  // for each name of the table
+  std::vector<Variable> variables_;        // in the order first seen
+  std::vector<std::uint32_t> variable_of_;  // for each name of the table
   std::unordered_set<std::size_t> taken_;  // serials that no variable gets
 };
 
