@@ -86,6 +86,21 @@ Names random_table(const Shape& shape, std::size_t size, unsigned seed) {
   return table.names();
 }
 
+// Each sort alone, from the order given, against its exchange sort.
+void expect_exchange_orders(const Names& seen) {
+  Names alphabetical = seen;
+  sort_alphabetically(alphabetical);
+  Names expected = seen;
+  literal::sort_alphabetically(expected);
+  ASSERT_EQ(alphabetical, expected);
+
+  Names by_length = seen;
+  sort_by_length(by_length);
+  expected = seen;
+  literal::sort_by_length(expected);
+  ASSERT_EQ(by_length, expected);
+}
+
 TEST(NameSort, GivesTheExchangeSortsOrderOnRandomTables) {
   const Shape shapes[] = {{"mostly equal length", mostly_equal_length},
                           {"prefixes", prefixes},
@@ -101,25 +116,28 @@ TEST(NameSort, GivesTheExchangeSortsOrderOnRandomTables) {
                    << shape.label << ", " << size << " names, seed " << seed);
       const Names seen = random_table(shape, size, seed++);
       ASSERT_EQ(seen.size(), size);
-
-      Names alphabetical = seen;
-      sort_alphabetically(alphabetical);
-      Names expected = seen;
-      literal::sort_alphabetically(expected);
-      ASSERT_EQ(alphabetical, expected);
-
-      // By length alone, from the order first seen.
-      Names by_length = seen;
-      sort_by_length(by_length);
-      expected = seen;
-      literal::sort_by_length(expected);
-      ASSERT_EQ(by_length, expected);
+      ASSERT_NO_FATAL_FAILURE(expect_exchange_orders(seen));
 
       NameTable table;
       for (const std::string& name : seen) table.record(name);
       table.sort();
       ASSERT_EQ(table.names(), literal::table_order(seen));
     }
+  }
+}
+
+// A list may hold a name more than once: many copies of names of eight
+// and sixteen bytes, which end where the sort reads its next eight bytes.
+TEST(NameSort, SortsNamesThatRepeatAsTheExchangesDo) {
+  const Names pool = {"ABCDEFGH", "ABCDEFGHIJKLMNOP", "ABCDEFG",
+                      "ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNO", "B"};
+  for (const std::size_t size : {0u, 40u, 100u, 1000u}) {
+    SCOPED_TRACE(testing::Message() << size << " names");
+    Random random(static_cast<unsigned>(size));
+    Names seen;
+    for (std::size_t i = 0; i < size; ++i)
+      seen.push_back(pool[between(random, 0, pool.size() - 1)]);
+    ASSERT_NO_FATAL_FAILURE(expect_exchange_orders(seen));
   }
 }
 
