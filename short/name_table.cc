@@ -114,10 +114,11 @@ class PositionsByLength {
   // groups are kept side by side, so that this loop, run for every
   // position, reads one line of the cache rather than a word of each
   // group's bits.
-  // Written without a branch, which the heads made a guess.
+  // Written without a branch, which the heads made a guess, and from the
+  // first group that holds a position: those below it hold none.
   std::pair<std::size_t, std::size_t> first_below(std::size_t group) const {
     std::size_t first = npos, its_group = npos;
-    for (std::size_t g = 0; g < group; ++g) {
+    for (std::size_t g = lowest_; g < group; ++g) {
       const bool before = heads_[g] < first;
       first = before ? heads_[g] : first;
       its_group = before ? g : its_group;
@@ -131,12 +132,14 @@ class PositionsByLength {
     const std::size_t head = heads_[group];
     bits_[group][head / 64] &= ~(std::uint64_t{1} << (head % 64));
     heads_[group] = next_from(group, head + 1);
+    while (lowest_ < heads_.size() && heads_[lowest_] == npos) ++lowest_;
   }
 
   // Enters a position behind the group's last position taken out.
   void enter(std::size_t group, std::size_t position) {
     bits_[group][position / 64] |= std::uint64_t{1} << (position % 64);
     heads_[group] = std::min(heads_[group], position);
+    lowest_ = std::min(lowest_, group);
   }
 
  private:
@@ -159,6 +162,7 @@ class PositionsByLength {
   std::vector<std::size_t> group_by_length_;
   std::vector<std::vector<std::uint64_t>> bits_;
   std::vector<std::size_t> heads_;  // each group's first position, or npos
+  std::size_t lowest_ = 0;  // the first group with a position, or groups
 };
 
 }  // namespace
