@@ -590,8 +590,13 @@ void ProgramNames::settle() {
   sorted_text_.reserve(bytes);  // so that no view below moves
   sorted_.reserve(names.size());
   position_.resize(names.size());
-  for (const std::size_t name : order_) {
-    position_[name] = sorted_.size();
+  for (std::size_t i = 0; i < order_.size(); ++i) {
+    // The names a few turns ahead are fetched meanwhile.
+    constexpr std::size_t kAhead = 16;
+    if (i + kAhead < order_.size())
+      __builtin_prefetch(&names[order_[i + kAhead]]);
+    const std::size_t name = order_[i];
+    position_[name] = i;
     const std::size_t start = sorted_text_.size();
     sorted_text_ += names[name];
     sorted_.emplace_back(sorted_text_.data() + start, names[name].size());
