@@ -2,7 +2,9 @@
 // dropped (renaming never decides whether a record is written); each
 // variable keeps one spelling and no two share one (the checker of the
 // property test); one renamer renames each record as it does alone; the
-// report can be made; and the result file ends with the end marker.
+// report can be made; the result file ends with the end marker; and both
+// passes shared out in small batches among threads find the same names and
+// write the same bytes as one record after another.
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -10,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/files.h"
 #include "fuzz/fuzz_support.h"
+#include "short/batched_passes.h"
 #include "short/name_table.h"
 #include "short/rename_pass.h"
 #include "short/report.h"
@@ -19,6 +23,51 @@
 using namespace kv;
 using namespace kv::short_names;
 using kv::fuzz::expect;
+
+namespace {
+
+// Reads the records one by one, as the input does.
+auto reading(const std::vector<std::string>& records) {
+  return [&records, next = std::size_t{0}](std::string_view& record) mutable {
+    if (next == records.size()) return false;
+    record = records[next++];
+    return true;
+  };
+}
+
+bool same_plan(const std::vector<Renaming>& a, const std::vector<Renaming>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].name != b[i].name || a[i].renamed != b[i].renamed ||
+        a[i].new_name != b[i].new_name)
+      return false;
+  return true;
+}
+
+// Both passes in batches of 1 to 7 records, inline or on 1 or 2 workers,
+// against the sequential plan and text.
+void expect_same_in_batches(const std::vector<std::string>& records,
+                            const std::vector<Renaming>& plan,
+                            const RenameMap& renames,
+                            const std::string& text, std::size_t size) {
+  Batching batching;
+  batching.threads = size % 3;
+  batching.most_records = 1 + size % 7;
+  ProgramNames batched =
+      scan_program(reading(records), [](std::uint64_t) {}, batching);
+  expect(same_plan(batched.plan(), plan),
+         "the scan in batches plans as the sequential scan");
+  std::string batched_text;
+  rename_program(reading(records), renames,
+                 [&](std::uint64_t, std::string_view part) {
+                   batched_text.append(part);
+                 },
+                 batching);
+  expect(batched_text == text,
+         "the renaming in batches writes the sequential bytes");
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
@@ -31,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   Renamer renamer(renames);
   std::vector<std::string> renamed, written;
+  std::string text;
   for (const std::string& record : records) {
     const std::string alone = rename_record(record, renames);
     expect(renamer.rename(record) == alone,
@@ -38,8 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     expect(is_written(alone) == is_written(unrenamed(record)),
            "renaming never adds or drops a record", record);
     renamed.push_back(alone);
-    if (is_written(alone)) written.push_back(alone);
+    if (is_written(alone)) {
+      written.push_back(alone);
+      append_dos_record(text, alone);
+    }
   }
+  expect_same_in_batches(records, plan, renames, text, size);
   std::mt19937 random(static_cast<unsigned>(size));
   const std::string fault = variables_kept_fault(records, renamed, random);
   expect(fault.empty(), "renaming keeps each variable one and apart", fault);

@@ -3,6 +3,7 @@
 
 #include <malloc.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "common/text.h"
 #include "common/two_pass_input.h"
 #include "common/whole_file.h"
+#include "short/batched_passes.h"
 #include "short/name_table.h"
 #include "short/print_spooler.h"
 #include "short/rename_pass.h"
@@ -92,16 +94,19 @@ void draw_screen(Run& run, const FileName* report) {
 }
 
 // Pass one: every variable name of the program, and the type declarations
-// that decide which of them may be renamed.
+// that decide which of them may be renamed.  The first record is looked at
+// as it is read, before any work is given out.
 ProgramNames scan_names(Run& run, TwoPassInput& input) {
-  ProgramNames found;
-  std::string_view record;
-  long counter = 0;
-  for (bool first = true; input.read_record(record); first = false) {
+  bool first = true;
+  const auto read = [&](std::string_view& record) {
+    if (!input.read_record(record)) return false;
     if (first && is_tokenized(record)) run.fail_binary_source();
-    run.screen().show_counter(1, ++counter);
-    found.take(record);
-  }
+    first = false;
+    return true;
+  };
+  ProgramNames found = scan_program(read, [&](std::uint64_t records) {
+    run.screen().show_counter(1, static_cast<long>(records));
+  });
   if (input.read_failed()) run.fail_to_read(run.file(0), input.error());
   run.screen().end_of_pass();
   return found;
@@ -112,15 +117,15 @@ void rename_names(Run& run, TwoPassInput& input, WholeFile& output,
                   const RenameMap& renames) {
   run.screen().clear_bottom_row();  // the credit line
   if (input.had_byte_order_mark()) output.write(kByteOrderMark);
-  Renamer renamer(renames);
-  std::string_view record;
-  long counter = 0;
-  while (input.read_record(record)) {
-    run.screen().show_counter(2, ++counter);
-    const std::string_view renamed = renamer.rename(record);
-    if (is_written(renamed) && !output.write_record(renamed))
-      run.fail_to_write(run.file(1), output.error());
-  }
+  const auto read = [&](std::string_view& record) {
+    return input.read_record(record);
+  };
+  rename_program(read, renames,
+                 [&](std::uint64_t records, std::string_view text) {
+                   run.screen().show_counter(2, static_cast<long>(records));
+                   if (!output.write_dos_text(text))
+                     run.fail_to_write(run.file(1), output.error());
+                 });
   if (input.read_failed()) run.fail_to_read(run.file(0), input.error());
   run.screen().end_of_pass();
 }

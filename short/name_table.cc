@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -354,6 +355,12 @@ void DefaultTypes::declare(const Declaration& declaration) {
   unlike_x_ |= (letters & kX) ? kAllLetters & ~letters : letters;
 }
 
+void DefaultTypes::merge(const DefaultTypes& more) {
+  for (std::size_t type = 0; type < listed_.size(); ++type)
+    listed_[type] |= more.listed_[type];
+  unlike_x_ |= more.unlike_x_;
+}
+
 bool DefaultTypes::keeps_type_as_x(std::string_view name) const {
   if (name.empty() || is_type_suffix(name.back())) return true;
   return (first_letter_bit(name) & unlike_x_) == 0;
@@ -584,6 +591,14 @@ void ProgramNames::declaration(const Declaration& declaration) {
 void ProgramNames::shared(std::string_view name) { shared_.emplace(name); }
 
 void ProgramNames::shares_all() { shares_all_ = true; }
+
+void ProgramNames::merge(ProgramNames&& later) {
+  assert(!settled_ && !later.settled_);
+  for (const std::string& name : later.table_.names()) table_.record(name);
+  types_.merge(later.types_);
+  shared_.merge(later.shared_);
+  shares_all_ |= later.shares_all_;
+}
 
 void ProgramNames::settle() {
   if (settled_) return;

@@ -85,6 +85,9 @@ class DefaultTypes {
   // variable its names without a suffix are depends on the course of the
   // run.
   bool has_mixed_types(char letter) const;
+  // Adds the statements that `more` has taken.  Each statement only adds
+  // letters, so the order in which they are taken does not matter.
+  void merge(const DefaultTypes& more);
 
  private:
   // For each type suffix, % ! # $, the letters that its statements list.
@@ -132,6 +135,11 @@ class ProgramNames : private ScanSink {
  public:
   // Takes one record as read (tabs count as blanks).
   void take(std::string_view record);
+  // Takes what `later` found in the records that follow those taken here,
+  // as though it had taken them itself: its names join the table in the
+  // order it first saw them, behind those known already.  Neither may have
+  // planned yet.
+  void merge(ProgramNames&& later);
   // Sorts the names and plans what becomes of each.
   std::vector<Renaming> plan();
   // The new names of that plan, for the renaming pass.  The map takes over
