@@ -27,9 +27,17 @@ namespace kv::short_names {
 // How a pass shares out its records; the driver takes the defaults, a
 // test picks tiny batches and few threads.
 struct Batching {
+  // Batches of 64 KiB, each worker with one in hand and two more waiting
+  // in all: the reading thread, the slowest, never waits for a worker, and
+  // what the batches in flight hold stays about 2 MiB (a quarter of what
+  // the batches of the common default held, for the same time).
+  static constexpr std::size_t kMostBytes = 64 * 1024;
+
   std::size_t threads = worker_count();
   std::size_t most_records = RecordBatch::kMostRecords;
-  std::size_t most_bytes = RecordBatch::kMostBytes;
+  std::size_t most_bytes = kMostBytes;
+  // The batches given and not taken back yet.
+  std::size_t most_waiting() const { return threads + 2; }
 };
 
 // Pass 1's work on one batch: what its records tell of the program's names.
@@ -58,7 +66,7 @@ void share_out_records(const Batching& batching, Read&& read, Work work,
   std::vector<Load> spare;
   // Declared behind `spare` and `work`, so that a failure thrown here ends
   // the workers before what their jobs hold goes.
-  OrderedWork<Load> loads(batching.threads);
+  OrderedWork<Load> loads(batching.threads, batching.most_waiting());
   const auto take_one = [&] {
     Load done = loads.take();
     use(std::as_const(done.batch), done.result);

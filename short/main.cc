@@ -173,11 +173,16 @@ int short_main(Run& run) {
 // faults.  What is in use stays the same (the most resident memory alike);
 // measured on 100,000 lines with 100,000 names, a third fewer page faults
 // and about a tenth less time.  A setting refused leaves the default.
+//
+// With that, each worker thread's own heap kept what its batches had held
+// too: on 100,000 names a quarter more resident memory (5 MiB).  The
+// workers allocate little and seldom, so they share the one heap.
 void keep_freed_memory_for_reuse() {
   constexpr int kLargest = 32 << 20;  // the most M_MMAP_THRESHOLD takes
   mallopt(M_MMAP_THRESHOLD, kLargest);
   mallopt(M_TRIM_THRESHOLD, kLargest);
   mallopt(M_TOP_PAD, kLargest);
+  mallopt(M_ARENA_MAX, 1);
 }
 
 }  // namespace
