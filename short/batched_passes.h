@@ -27,13 +27,17 @@ namespace kv::short_names {
 // How a pass shares out its records; the driver takes the defaults, a
 // test picks tiny batches and few threads.
 struct Batching {
-  // Batches of 64 KiB, each worker with one in hand and two more waiting
-  // in all: the reading thread, the slowest, never waits for a worker, and
-  // what the batches in flight hold stays about 2 MiB (a quarter of what
-  // the batches of the common default held, for the same time).
-  static constexpr std::size_t kMostBytes = 64 * 1024;
+  // What was measured on a million lines: the reading thread is the
+  // slowest, so more than a few workers only wait for it (2, 4 and 8 took
+  // the same time within the spread between runs, and each worker more
+  // costs memory); batches of 128 KiB took a sixth less time than of
+  // 64 KiB, as a worker is woken once for each batch.  Each worker has
+  // one batch in hand and two more wait in all: the batches in flight
+  // hold about 3 MiB.
+  static constexpr std::size_t kMostWorkers = 4;
+  static constexpr std::size_t kMostBytes = 128 * 1024;
 
-  std::size_t threads = worker_count();
+  std::size_t threads = worker_count(kMostWorkers);
   std::size_t most_records = RecordBatch::kMostRecords;
   std::size_t most_bytes = kMostBytes;
   // The batches given and not taken back yet.
