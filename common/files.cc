@@ -320,7 +320,14 @@ bool ResultFile::write_record(std::string_view record) {
 bool ResultFile::write_dos_text(std::string_view text) {
   if (fd_ < 0) fail(EBADF);
   if (failed_) return false;
-  gather(text.data(), text.size());
+  if (text.size() < buffer_.size()) {
+    gather(text.data(), text.size());
+    return !failed_;
+  }
+  // A batch's text, as large as the buffer or more, goes to the file as it
+  // stands, without a copy into the buffer.
+  flush();
+  write_directly(text.data(), text.size());
   return !failed_;
 }
 
@@ -334,20 +341,24 @@ void append_dos_record(std::string& text, std::string_view record) {
 }
 
 bool ResultFile::flush() {
+  write_directly(buffer_.data(), used_);
+  used_ = 0;
+  return !failed_;
+}
+
+void ResultFile::write_directly(const char* bytes, std::size_t size) {
   std::size_t done = 0;
-  while (!failed_ && done < used_) {
-    const ssize_t put = ::write(fd_, buffer_.data() + done, used_ - done);
+  while (!failed_ && done < size) {
+    const ssize_t put = ::write(fd_, bytes + done, size - done);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0)
       fail(put < 0 ? errno : EIO);
     else
       done += static_cast<std::size_t>(put);
   }
-  used_ = 0;
   written_ += static_cast<off_t>(done);
   if (regular_file_ && written_ - write_out_started_ >= kWriteOutStep)
     start_write_out();
-  return !failed_;
 }
 
 // Only a head start: the bytes are written either way, so a file system

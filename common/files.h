@@ -125,6 +125,8 @@ class ResultFile {
 
  private:
   bool flush();
+  // Writes the bytes to the file now, unless a write has failed.
+  void write_directly(const char* bytes, std::size_t size);
   void start_write_out();
   void fail(int reason);
   // Copies bytes into the buffer, writing it out whenever it is full.
