@@ -141,12 +141,16 @@ class FileIo : public PassIo {
   bool read_failed() const override { return input_.read_failed(); }
   bool reopen_input() override { return input_.start_second_pass(); }
   bool write(std::string_view record) override {
-    if (!written_any_ && input_.had_byte_order_mark())
-      output_.write(kByteOrderMark);
-    written_any_ = true;
+    start_writing();
     if (!trim_pass_) return output_.write_record(record);
     trim_pass_->write_record(record);
     return true;
+  }
+  // The trim pass takes pass 2's records one by one.
+  bool takes_dos_text() const override { return !trim_; }
+  bool write_dos_text(std::string_view text) override {
+    start_writing();
+    return output_.write_dos_text(text);
   }
   void show_field(int pass, std::string_view field) override {
     run_.screen().show_pass(pass, field);
@@ -170,6 +174,13 @@ class FileIo : public PassIo {
   }
 
  private:
+  // The byte-order mark of the input goes in front of the first write.
+  void start_writing() {
+    if (!written_any_ && input_.had_byte_order_mark())
+      output_.write(kByteOrderMark);
+    written_any_ = true;
+  }
+
   Run& run_;
   TwoPassInput& input_;
   WholeFile& output_;

@@ -1,5 +1,7 @@
 #include "plain/passes.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -7,12 +9,18 @@
 #include <utility>
 
 #include "common/basic_text.h"
+#include "common/ordered_work.h"
+#include "common/record_batch.h"
 #include "common/text.h"
-#include "plain/comment.h"
-#include "plain/lower_case.h"
-#include "plain/rewrite.h"
+#include "plain/pass_batches.h"
 
 namespace kv::plain {
+
+PassOneFindings::PassOneFindings() = default;
+PassOneFindings::~PassOneFindings() = default;
+PassOneFindings::PassOneFindings(PassOneFindings&&) noexcept = default;
+PassOneFindings& PassOneFindings::operator=(PassOneFindings&&) noexcept =
+    default;
 
 namespace {
 
@@ -23,267 +31,259 @@ PassResult failure(PassError error, std::string_view record = {}) {
   return result;
 }
 
-// A line number may have up to five digits.
-constexpr std::size_t kLongestField = 5;
-
-// A record that pass 2 leaves out: one that carries nothing.  A record that
-// begins with a NUL is written as it stands, and pass 1 reads it too; the
-// interpreter passes over it.
-bool is_left_out(std::string_view record) {
-  return is_empty_record(record) && !record.starts_with('\0');
-}
-
-// The check of each numbered record's number: it must be above the number
-// before it.  The interpreter sorts the lines when it loads a program, and a
-// repeated number replaces the line before; the output keeps the file's
-// order, so it would run another program.
-class RisingNumbers {
+// The part of pass 1 that follows the file's order, on the reading thread:
+// it takes the batches' findings one after the other, shows their fields,
+// checks what no batch can check alone (the first record processed, the
+// numbers rising across batches) and joins their tables.
+class PassOneInOrder {
  public:
-  bool take(std::int32_t line) {
-    if (last_ && line <= *last_) return false;
-    last_ = line;
-    return true;
-  }
+  PassOneInOrder(PassIo& io, const Options& options, PassOneFindings& found)
+      : io_(io), options_(options), found_(found) {}
 
- private:
-  std::optional<std::int32_t> last_;
-};
-
-// A record as both passes read it: the carriage returns at its start go
-// (each ends an empty line of its own), and tabs separate keywords and
-// numbers as blanks do; in a string literal a tab is printed, and stays.
-// `copy` holds the record when a tab had to go.
-std::string_view as_read(std::string_view record, std::string& copy) {
-  return tabs_outside_strings_replaced(without_leading_carriage_returns(record),
-                                       copy);
-}
-
-// The same for a record of an input that holds no tab at all.
-std::string_view as_read_without_tabs(std::string_view record) {
-  return without_leading_carriage_returns(record);
-}
-
-// The text that pass 1 scans for references, from `from` on; none when
-// the record's first statement is a comment, which is no reference by the
-// rule that comment removal follows too.  `upper` receives the record in
-// capitals with /L.
-std::optional<std::string_view> scanned_text(std::string_view record,
-                                             std::size_t text,
-                                             const Options& options,
-                                             std::string& upper,
-                                             std::size_t& from) {
-  from = 0;
-  const std::size_t first = skip_blanks(record, text);
-  if (first == record.size()) return record;
-  if (options.lowercase_scan) {
-    upper.assign(record);
-    upper_case(upper);
-    record = upper;
-  }
-  if (record.substr(first).starts_with("DATA ")) {
-    // The items of DATA are no statements, but a statement may follow the
-    // DATA statement on the same line.
-    from = data_items_end(record, first);
-    if (from == record.size()) return std::nullopt;
-  } else if (first_statement_is_comment(record, first)) {
+  // The first error up to the end of the batch, if any.
+  std::optional<PassResult> take(BatchScan scan) {
+    if (!processed_any_ && scan.has_processed) {
+      if (scan.error_at_first_processed) return failure_of(scan);
+      if (auto error = take_first_processed(scan)) return error;
+    }
+    if (scan.first_number && last_number_ &&
+        *scan.first_number <= *last_number_) {
+      io_.show_field(1, scan.shown[0]);
+      return failure(PassError::kOutOfOrder, scan.first_numbered_record);
+    }
+    for (std::size_t i = 0; i < scan.shown.size(); ++i)
+      io_.show_field(1, scan.shown[i]);
+    if (scan.error != PassError::kNone) return failure_of(scan);
+    join(std::move(scan));
     return std::nullopt;
   }
-  return record;
-}
 
-// Pass 1's scan of a record as read (`read`) and as both passes take it
-// (`record`), whose line-number field ends at `text`.  Without /L it also
-// keeps the first record that holds a keyword in lower case.
-void scan_record(std::string_view read, std::string_view record,
-                 std::size_t text, const Options& options, ScanState& state,
-                 std::string& upper, std::string& lower_case_record) {
-  std::size_t from = 0;
-  const auto scanned = scanned_text(record, text, options, upper, from);
-  if (options.lowercase_scan || !lower_case_record.empty()) {
-    if (scanned) scan_keywords(*scanned, from, state);
-    return;
+  std::string lower_case_record() { return std::move(lower_case_record_); }
+
+ private:
+  static PassResult failure_of(const BatchScan& scan) {
+    return failure(scan.error, scan.error_record);
   }
-  bool lower_case = false;
-  if (record.data() == read.data() && record.size() == read.size()) {
-    // A record taken as it was read needs but one walk for both kinds of
-    // keywords: the scan reads all of its code, and a record it does not
-    // read (a comment first, or DATA to its end) holds no code.  Most
-    // records are such, and the run takes a seventh less time than with a
-    // walk of each.
-    lower_case = scanned &&
-                 scan_keywords_seeing_lower_case(*scanned, from, state) &&
-                 has_lower_case_keyword_in_code(record);
-  } else {
-    if (scanned) scan_keywords(*scanned, from, state);
-    lower_case = has_lower_case_keyword(read);
+
+  // The file's first record processed: with /R the program starts with a
+  // jump to it, and line 2 must be free for the shared RETURN.
+  std::optional<PassResult> take_first_processed(const BatchScan& scan) {
+    processed_any_ = true;
+    found_.first_line = scan.first_field;
+    if (!options_.rework_returns) return std::nullopt;
+    // A first record without a number starts at line 2.
+    const std::int32_t line =
+        scan.first_field.empty() ? 2 : to_number(scan.first_field);
+    if (line < 3) {
+      if (!scan.first_field.empty()) io_.show_field(1, scan.shown[0]);
+      return failure(PassError::kStartingLineNumber);
+    }
+    found_.references.add(line);
+    return std::nullopt;
   }
-  if (lower_case) lower_case_record.assign(read);
-}
+
+  void join(BatchScan scan) {
+    found_.references.merge(scan.state.references);
+    found_.tabs_seen |= scan.state.tabs_seen;
+    if (lower_case_record_.empty())
+      lower_case_record_ = std::move(scan.lower_case_record);
+    found_.batches.push_back(BatchFacts{.records = scan.records,
+                                        .unnumbered =
+                                            std::move(scan.state.unnumbered),
+                                        .line_before = last_number_});
+    if (scan.last_number) last_number_ = scan.last_number;
+  }
+
+  PassIo& io_;
+  const Options& options_;
+  PassOneFindings& found_;
+  bool processed_any_ = false;
+  std::optional<std::int32_t> last_number_;
+  std::string lower_case_record_;
+};
 
 }  // namespace
 
-PassResult pass_one(PassIo& io, const Options& options, ScanState& state,
-                    std::string& first_line) {
-  if (options.rework_returns) {
-    // Line 2 will hold the shared RETURN that every jump goes to.
-    state.current_line = 2;
-    note_reference(state);
-  }
-  bool processed_any = false;
-  RisingNumbers order;
+PassResult pass_one(PassIo& io, const Options& options, PassOneFindings& found,
+                    const BatchShape& shape) {
+  // Line 2 will hold the shared RETURN that every jump goes to.
+  if (options.rework_returns) found.references.add(2);
+  PassOneInOrder in_order(io, options, found);
+  OrderedWork<BatchScan> work(shape.threads);
+  const auto give = [&](RecordBatch batch) {
+    work.give([&options, batch = std::move(batch)] {
+      return scan_batch(batch, options);
+    });
+  };
+  // Records are checked for the mark of a tokenized program until the
+  // first one processed; the reader does that itself, and stops at once.
+  bool before_first_processed = true;
+  RecordBatch batch;
   std::string_view read;
-  std::string copy, upper, lower_case_record;
   while (io.read_record(read)) {
-    if (!processed_any && is_tokenized(read))
-      return failure(PassError::kBinarySource);
-    const std::string_view record = as_read(read, copy);
-    state.tabs_seen |= record.data() == copy.data();
-    if (is_left_out(record)) {
-      state.unnumbered.push_back(false);
-      continue;
+    if (before_first_processed) {
+      if (is_tokenized(read)) return failure(PassError::kBinarySource);
+      before_first_processed = !is_processed_record(read);
     }
-    const LineNumberField field = line_number_field(record);
-    state.unnumbered.push_back(field.empty());
-    // A number alone deletes a line; it has no text to scan.
-    if (is_number_alone(record, field)) continue;
-
-    const std::string_view digits = record.substr(field.begin, field.size());
-    if (!field.empty()) {
-      if (digits.size() > kLongestField)
-        return failure(PassError::kInvalidLineNumber, record);
-      io.show_field(1, digits);
-      state.current_line = to_number(digits);
-      if (!order.take(state.current_line))
-        return failure(PassError::kOutOfOrder, record);
-    }
-
-    if (!processed_any) {
-      processed_any = true;
-      first_line = digits;
-      if (options.rework_returns) {
-        if (state.current_line < 3)
-          return failure(PassError::kStartingLineNumber);
-        note_reference(state);
-      }
-    }
-
-    scan_record(read, record, field.end, options, state, upper,
-                lower_case_record);
+    batch.add(read);
+    if (!batch.is_full(shape.most_records, shape.most_bytes)) continue;
+    if (work.full())
+      if (auto error = in_order.take(work.take())) return std::move(*error);
+    const std::uint64_t next = batch.end();
+    give(std::move(batch));
+    batch = RecordBatch(next);
   }
+  if (!batch.empty()) give(std::move(batch));
+  while (!work.empty())
+    if (auto error = in_order.take(work.take())) return std::move(*error);
   // A read error would pass for the end of the input and cut the output
   // short under a report of success.
   if (io.read_failed()) return failure(PassError::kCantRead);
   PassResult result;
-  result.lower_case_record = std::move(lower_case_record);
+  result.lower_case_record = in_order.lower_case_record();
+  return result;
+}
+
+PassResult pass_one(PassIo& io, const Options& options, ScanState& state,
+                    std::string& first_line) {
+  PassOneFindings found;
+  PassResult result = pass_one(io, options, found);
+  state.references = std::move(found.references);
+  state.tabs_seen = found.tabs_seen;
+  for (const BatchFacts& batch : found.batches)
+    state.unnumbered.insert(state.unnumbered.end(), batch.unnumbered.begin(),
+                            batch.unnumbered.end());
+  first_line = std::move(found.first_line);
   return result;
 }
 
 namespace {
 
-// Whether the options change the text of a record that keeps (`referenced`)
-// or loses its number, beyond taking the number away.
-bool rewrites(const Options& options, bool referenced) {
-  return options.rework_returns || options.remove_comments ||
-         (options.indent_lines && !referenced);
+// Writes a batch's records in order, each field shown just before the
+// record it belongs to is written, as pass 2 over one record after another
+// would: a failed write leaves the screen as it was at that record.
+bool write_in_order(PassIo& io, const BatchOutput& out, bool dos_text) {
+  const auto write_records = [&](std::size_t from, std::size_t to) {
+    if (from == to) return true;
+    if (dos_text) return io.write_dos_text(out.written(from, to));
+    for (std::size_t i = from; i < to; ++i)
+      if (!io.write(out.written(i, i + 1))) return false;
+    return true;
+  };
+  std::size_t done = 0;
+  for (std::size_t i = 0; i < out.shown.size(); ++i) {
+    if (!write_records(done, out.shown_after[i])) return false;
+    done = out.shown_after[i];
+    io.show_field(2, out.shown[i]);
+  }
+  return write_records(done, out.ends.size());
 }
 
-// Writes a record by the output rule: the number stays on a referenced
-// line; otherwise it goes, with the blanks in front of it, or with /I
-// becomes blanks, so the statement keeps its column.  With /C the comment
-// is cut first, and with /R the RETURN statements are reworked.  A record
-// that no option changes is written as it was read.
-bool write_record(PassIo& io, const Options& options, std::string_view read,
-                  const LineNumberField& field, bool referenced,
-                  std::string& record) {
-  const std::size_t from = referenced || options.indent_lines ? 0 : field.end;
-  if (!rewrites(options, referenced)) return io.write(read.substr(from));
-  record.assign(read);
-  if (options.rework_returns) replace_returns(record, options);
-  if (!referenced && options.indent_lines)
-    record.replace(field.begin, field.size(), field.size(), ' ');
-  if (options.remove_comments) {
-    if (const auto comment = cut_comment(record)) {
-      if (settle_comment(record, *comment, options, referenced)) return true;
-      record += '\n';
-    }
+PassResult pass_two_over(PassIo& io, const Options& options,
+                         const ReferencedLines& references,
+                         const std::string& first_line, bool input_holds_tabs,
+                         const std::vector<BatchFacts>& batches,
+                         const BatchShape& shape) {
+  if (options.rework_returns) {
+    if (!io.write("  GOTO " + first_line + "\n") || !io.write("2 RETURN\n"))
+      return failure(PassError::kCantWrite);
   }
-  return io.write(std::string_view(record).substr(from));
+  const std::set<std::int32_t>& thresholds = references.thresholds();
+  const PassTwoTables tables{
+      .options = options,
+      .references = references,
+      .thresholds = {thresholds.begin(), thresholds.end()},
+      .input_holds_tabs = input_holds_tabs,
+      .dos_text = io.takes_dos_text(),
+  };
+  const BatchFacts no_facts;
+  const auto facts_of = [&](std::size_t index) -> const BatchFacts& {
+    return index < batches.size() ? batches[index] : no_facts;
+  };
+  // The highest number looked at so far, against the one that each batch
+  // took from pass 1: they differ only when the input changed between the
+  // passes, and the batch is then written again with the true one.
+  std::optional<std::int32_t> last_line;
+  const auto take = [&](BatchOutput out, std::size_t index) {
+    if (!tables.thresholds.empty() && out.line_before != last_line)
+      out = write_batch(std::move(out.batch), tables, facts_of(index),
+                        last_line);
+    last_line = out.last_line;
+    return write_in_order(io, out, tables.dos_text);
+  };
+
+  OrderedWork<BatchOutput> work(shape.threads);
+  std::size_t given = 0, taken = 0;
+  const auto give = [&](RecordBatch batch) {
+    const BatchFacts& facts = facts_of(given++);
+    work.give([&tables, &facts, batch = std::move(batch)]() mutable {
+      return write_batch(std::move(batch), tables, facts, facts.line_before);
+    });
+  };
+  const auto is_full = [&](const RecordBatch& batch) {
+    return given < batches.size()
+               ? batch.size() >= batches[given].records
+               : batch.is_full(shape.most_records, shape.most_bytes);
+  };
+  RecordBatch batch;
+  std::string_view read;
+  while (io.read_record(read)) {
+    batch.add(read);
+    if (!is_full(batch)) continue;
+    if (work.full() && !take(work.take(), taken++))
+      return failure(PassError::kCantWrite);
+    const std::uint64_t next = batch.end();
+    give(std::move(batch));
+    batch = RecordBatch(next);
+  }
+  if (!batch.empty()) give(std::move(batch));
+  while (!work.empty())
+    if (!take(work.take(), taken++)) return failure(PassError::kCantWrite);
+  if (io.read_failed()) return failure(PassError::kCantRead);
+  return {};
 }
-// Whether `line` is the first line at or above some thresholds, which it
-// then takes away.
-bool first_line_past(std::set<std::int32_t>& thresholds, std::int32_t line) {
-  bool past = false;
-  while (!thresholds.empty() && *thresholds.begin() <= line) {
-    thresholds.erase(thresholds.begin());
-    past = true;
+
+// Pass 1's findings about records without a number, cut into batches of
+// the size that pass 2 gives.
+std::vector<BatchFacts> facts_of(const std::vector<bool>& unnumbered,
+                                 std::size_t most_records) {
+  std::vector<BatchFacts> batches;
+  for (std::size_t at = 0; at < unnumbered.size(); at += most_records) {
+    const std::size_t end = std::min(unnumbered.size(), at + most_records);
+    batches.push_back(BatchFacts{
+        .records = end - at,
+        .unnumbered = {unnumbered.begin() + static_cast<std::ptrdiff_t>(at),
+                       unnumbered.begin() + static_cast<std::ptrdiff_t>(end)},
+        .line_before = std::nullopt});
   }
-  return past;
+  return batches;
 }
 
 }  // namespace
 
 PassResult pass_two(PassIo& io, const Options& options,
+                    const PassOneFindings& found, const BatchShape& shape) {
+  return pass_two_over(io, options, found.references, found.first_line,
+                       found.tabs_seen, found.batches, shape);
+}
+
+PassResult pass_two(PassIo& io, const Options& options,
                     const ReferencedLines& references,
                     const std::string& first_line, bool input_holds_tabs,
                     const std::vector<bool>& unnumbered) {
-  if (options.rework_returns) {
-    if (!io.write("  GOTO " + first_line + "\n") || !io.write("2 RETURN\n"))
-      return failure(PassError::kCantWrite);
-  }
-  // The thresholds of the ERL comparisons not yet reached, lowest first.
-  std::set<std::int32_t> thresholds = references.thresholds();
-  // A record without a number is written as read unless an option
-  // rewrites its text.  Pass 1 has told which records those are (most
-  // records of most programs), and pass 2 writes them with no look at
-  // them: a run over a million lines takes 6% fewer instructions and 2%
-  // less time.
-  const bool unnumbered_written_as_read = !rewrites(options, true);
-  std::size_t index = 0;
-  std::string_view read;
-  std::string copy, rewritten;
-  while (io.read_record(read)) {
-    const std::string_view record =
-        input_holds_tabs ? as_read(read, copy) : as_read_without_tabs(read);
-    if (unnumbered_written_as_read && index < unnumbered.size() &&
-        unnumbered[index++]) {
-      if (!io.write(record)) return failure(PassError::kCantWrite);
-      continue;
-    }
-    if (is_left_out(record)) continue;
-
-    bool referenced = true;
-    const LineNumberField field = line_number_field(record);
-    if (!field.empty()) {
-      if (is_number_alone(record, field)) {
-        // Written alone, it deletes a line when the program loads, as it
-        // did before; /C drops it.
-        if (options.remove_comments) continue;
-        if (!io.write(record)) return failure(PassError::kCantWrite);
-        continue;
-      }
-      const std::string_view digits = record.substr(field.begin, field.size());
-      io.show_field(2, digits);
-      const std::int32_t line = to_number(digits);
-      // Every line passes the thresholds it reaches, referred to or not.
-      const bool past = first_line_past(thresholds, line);
-      referenced = references.contains(line) || past;
-    }
-    if (!write_record(io, options, record, field, referenced, rewritten))
-      return failure(PassError::kCantWrite);
-  }
-  if (io.read_failed()) return failure(PassError::kCantRead);
-  return {};
+  const BatchShape shape;
+  return pass_two_over(io, options, references, first_line, input_holds_tabs,
+                       facts_of(unnumbered, shape.most_records), shape);
 }
 
-PassResult run_passes(PassIo& io, const Options& options) {
-  ScanState state;
-  std::string first_line;
-  PassResult first = pass_one(io, options, state, first_line);
+PassResult run_passes(PassIo& io, const Options& options,
+                      const BatchShape& shape) {
+  PassOneFindings found;
+  PassResult first = pass_one(io, options, found, shape);
   if (first.error != PassError::kNone) return first;
   io.end_pass_one();
   if (!io.reopen_input()) return failure(PassError::kCantReopen);
-  PassResult second = pass_two(io, options, state.references, first_line,
-                               state.tabs_seen, state.unnumbered);
+  PassResult second = pass_two(io, options, found, shape);
   second.lower_case_record = std::move(first.lower_case_record);
   return second;
 }

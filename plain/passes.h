@@ -3,10 +3,13 @@
 // applying the rewrite options.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/ordered_work.h"
+#include "common/record_batch.h"
 #include "plain/options.h"
 #include "plain/scan.h"
 
@@ -27,6 +30,15 @@ class PassIo {
   // Writes one record to the output (its line feed, if it has one, is its
   // last byte); false when the write failed.
   virtual bool write(std::string_view record) = 0;
+  // Whether the output takes the text of many records at once, in the
+  // file's form (append_dos_record), which the workers of pass 2 then make
+  // themselves.  Otherwise pass 2 writes each record through `write`.
+  virtual bool takes_dos_text() const { return false; }
+  // Writes records in the file's form, as the `write` of each would.
+  virtual bool write_dos_text(std::string_view text) {
+    static_cast<void>(text);
+    return false;
+  }
   // Progress: the line-number field of the record in hand (pass 1 or 2).
   virtual void show_field(int pass, std::string_view field) = 0;
   // Called once, when pass 1 has read its last record.
@@ -52,16 +64,54 @@ struct PassResult {
   std::string lower_case_record;
 };
 
+// How the passes share their record work among threads: batches of at
+// most so many records or bytes, each the job of one worker.  With no
+// threads the batches are done one after the other on the reading thread,
+// which gives what the workers give.
+struct BatchShape {
+  std::size_t threads = worker_count();
+  std::size_t most_records = RecordBatch::kMostRecords;
+  std::size_t most_bytes = RecordBatch::kMostBytes;
+};
+
+struct BatchFacts;  // pass_batches.h
+
+// What pass 1 finds, for pass 2.
+struct PassOneFindings {
+  ReferencedLines references;
+  // Whether a record held a tab, in a string literal or not.
+  bool tabs_seen = false;
+  // The line-number field of the first record processed.
+  std::string first_line;
+  // Where pass 1 cut its batches, and what pass 2 needs of each.
+  std::vector<BatchFacts> batches;
+
+  PassOneFindings();
+  ~PassOneFindings();
+  PassOneFindings(PassOneFindings&&) noexcept;
+  PassOneFindings& operator=(PassOneFindings&&) noexcept;
+};
+
+// Pass 1 over the records of `io`, filling `found`; the result's
+// lower_case_record is set when it succeeds.
+PassResult pass_one(PassIo& io, const Options& options, PassOneFindings& found,
+                    const BatchShape& shape = {});
+
 // Pass 1 over the records of `io`, filling `state`; `first_line` receives
 // the line-number field of the first record it processes.
 PassResult pass_one(PassIo& io, const Options& options, ScanState& state,
                     std::string& first_line);
 
-// Pass 2: reads the records again and writes the output.  Without
-// `input_holds_tabs` (pass 1 found no tab in any record) it spares each
-// record the search for one: 3% of a run over a million lines.
-// `unnumbered` is pass 1's ScanState::unnumbered, for the records that
-// pass 2 writes as read; empty, every record is looked at.
+// Pass 2: reads the records again and writes the output, cutting its
+// batches where pass 1 did.  Without `found.tabs_seen` (pass 1 found no
+// tab in any record) it spares each record the search for one: 3% of a
+// run over a million lines.
+PassResult pass_two(PassIo& io, const Options& options,
+                    const PassOneFindings& found, const BatchShape& shape = {});
+
+// Pass 2 with pass 1's findings given one by one: `unnumbered` is pass 1's
+// ScanState::unnumbered, for the records that pass 2 writes as read;
+// empty, every record is looked at.
 PassResult pass_two(PassIo& io, const Options& options,
                     const ReferencedLines& references,
                     const std::string& first_line,
@@ -69,6 +119,7 @@ PassResult pass_two(PassIo& io, const Options& options,
                     const std::vector<bool>& unnumbered = {});
 
 // Both passes, with the reopening of the input between them.
-PassResult run_passes(PassIo& io, const Options& options);
+PassResult run_passes(PassIo& io, const Options& options,
+                      const BatchShape& shape = {});
 
 }  // namespace kv::plain

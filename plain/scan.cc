@@ -1,5 +1,6 @@
 #include "plain/scan.h"
 
+#include <bit>
 #include <limits>
 #include <optional>
 #include <string>
@@ -97,6 +98,16 @@ void read_erl_comparisons(std::string_view record, std::size_t erl,
                           ScanState& state) {
   read_comparison_after(record, erl + 3, state);
   read_comparison_before(record, erl, state);
+}
+
+void ReferencedLines::merge(const ReferencedLines& other) {
+  for (std::size_t i = 0; i < kWords; ++i) {
+    ordinary_count_ += static_cast<std::size_t>(
+        std::popcount(other.ordinary_[i] & ~ordinary_[i]));
+    ordinary_[i] |= other.ordinary_[i];
+  }
+  others_.insert(other.others_.begin(), other.others_.end());
+  thresholds_.insert(other.thresholds_.begin(), other.thresholds_.end());
 }
 
 void note_reference(ScanState& state) {

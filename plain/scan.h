@@ -17,13 +17,17 @@ class ReferencedLines {
   void add(std::int32_t line) {
     if (!is_ordinary(line)) {
       others_.insert(line);
-    } else if (!ordinary_[static_cast<std::size_t>(line)]) {
-      ordinary_[static_cast<std::size_t>(line)] = true;
+      return;
+    }
+    std::uint64_t& word = ordinary_[word_of(line)];
+    const std::uint64_t bit = bit_of(line);
+    if ((word & bit) == 0) {
+      word |= bit;
       ++ordinary_count_;
     }
   }
   bool contains(std::int32_t line) const {
-    return is_ordinary(line) ? ordinary_[static_cast<std::size_t>(line)]
+    return is_ordinary(line) ? (ordinary_[word_of(line)] & bit_of(line)) != 0
                              : others_.contains(line);
   }
   std::size_t size() const { return ordinary_count_ + others_.size(); }
@@ -35,15 +39,28 @@ class ReferencedLines {
   void add_threshold(std::int32_t line) { thresholds_.insert(line); }
   const std::set<std::int32_t>& thresholds() const { return thresholds_; }
 
+  // Takes in the lines and thresholds of `other`: the table of a batch of
+  // records scanned on its own joins the table of the pass.
+  void merge(const ReferencedLines& other);
+
  private:
   // Every number of five digits or fewer, as a line number has: the numbers
-  // of every record are looked up, and these need no hashing.
+  // of every record are looked up, and these need no hashing.  They are
+  // bits of whole words, so that the tables of two batches join a word at
+  // a time.
   static constexpr std::int32_t kOrdinaryLines = 100000;
+  static constexpr std::size_t kWords = (kOrdinaryLines + 63) / 64;
   static bool is_ordinary(std::int32_t line) {
     return line >= 0 && line < kOrdinaryLines;
   }
+  static std::size_t word_of(std::int32_t line) {
+    return static_cast<std::size_t>(line) / 64;
+  }
+  static std::uint64_t bit_of(std::int32_t line) {
+    return std::uint64_t{1} << (static_cast<std::size_t>(line) % 64);
+  }
 
-  std::vector<bool> ordinary_ = std::vector<bool>(kOrdinaryLines);
+  std::vector<std::uint64_t> ordinary_ = std::vector<std::uint64_t>(kWords);
   std::size_t ordinary_count_ = 0;
   std::unordered_set<std::int32_t> others_;
   std::set<std::int32_t> thresholds_;

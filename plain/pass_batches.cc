@@ -1,0 +1,294 @@
+#include "plain/pass_batches.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "common/basic_text.h"
+#include "common/files.h"
+#include "common/text.h"
+#include "plain/comment.h"
+#include "plain/lower_case.h"
+#include "plain/rewrite.h"
+
+namespace kv::plain {
+
+namespace {
+
+// A line number may have up to five digits.
+constexpr std::size_t kLongestField = 5;
+
+// A record that pass 2 leaves out: one that carries nothing.  A record that
+// begins with a NUL is written as it stands, and pass 1 reads it too; the
+// interpreter passes over it.
+bool is_left_out(std::string_view record) {
+  return is_empty_record(record) && !record.starts_with('\0');
+}
+
+// A record as both passes read it: the carriage returns at its start go
+// (each ends an empty line of its own), and tabs separate keywords and
+// numbers as blanks do; in a string literal a tab is printed, and stays.
+// `copy` holds the record when a tab had to go.
+std::string_view as_read(std::string_view record, std::string& copy) {
+  return tabs_outside_strings_replaced(without_leading_carriage_returns(record),
+                                       copy);
+}
+
+// The same for a record of an input that holds no tab at all.
+std::string_view as_read_without_tabs(std::string_view record) {
+  return without_leading_carriage_returns(record);
+}
+
+// The text that pass 1 scans for references, from `from` on; none when
+// the record's first statement is a comment, which is no reference by the
+// rule that comment removal follows too.  `upper` receives the record in
+// capitals with /L.
+std::optional<std::string_view> scanned_text(std::string_view record,
+                                             std::size_t text,
+                                             const Options& options,
+                                             std::string& upper,
+                                             std::size_t& from) {
+  from = 0;
+  const std::size_t first = skip_blanks(record, text);
+  if (first == record.size()) return record;
+  if (options.lowercase_scan) {
+    upper.assign(record);
+    upper_case(upper);
+    record = upper;
+  }
+  if (record.substr(first).starts_with("DATA ")) {
+    // The items of DATA are no statements, but a statement may follow the
+    // DATA statement on the same line.
+    from = data_items_end(record, first);
+    if (from == record.size()) return std::nullopt;
+  } else if (first_statement_is_comment(record, first)) {
+    return std::nullopt;
+  }
+  return record;
+}
+
+// Pass 1's scan of a record as read (`read`) and as both passes take it
+// (`record`), whose line-number field ends at `text`.  Without /L it also
+// keeps the first record that holds a keyword in lower case.
+void scan_record(std::string_view read, std::string_view record,
+                 std::size_t text, const Options& options, ScanState& state,
+                 std::string& upper, std::string& lower_case_record) {
+  std::size_t from = 0;
+  const auto scanned = scanned_text(record, text, options, upper, from);
+  if (options.lowercase_scan || !lower_case_record.empty()) {
+    if (scanned) scan_keywords(*scanned, from, state);
+    return;
+  }
+  bool lower_case = false;
+  if (record.data() == read.data() && record.size() == read.size()) {
+    // A record taken as it was read needs but one walk for both kinds of
+    // keywords: the scan reads all of its code, and a record it does not
+    // read (a comment first, or DATA to its end) holds no code.  Most
+    // records are such, and the run takes a seventh less time than with a
+    // walk of each.
+    lower_case = scanned &&
+                 scan_keywords_seeing_lower_case(*scanned, from, state) &&
+                 has_lower_case_keyword_in_code(record);
+  } else {
+    if (scanned) scan_keywords(*scanned, from, state);
+    lower_case = has_lower_case_keyword(read);
+  }
+  if (lower_case) lower_case_record.assign(read);
+}
+
+// Ends the batch's scan at its first error.
+void stop_at(BatchScan& scan, PassError error, std::string_view record,
+             bool at_first_processed) {
+  scan.error = error;
+  scan.error_record = record;
+  scan.error_at_first_processed = at_first_processed;
+}
+
+}  // namespace
+
+bool is_processed_record(std::string_view read) {
+  std::string copy;
+  const std::string_view record = as_read(read, copy);
+  return !is_left_out(record) &&
+         !is_number_alone(record, line_number_field(record));
+}
+
+BatchScan scan_batch(const RecordBatch& batch, const Options& options) {
+  BatchScan scan;
+  scan.records = batch.size();
+  ScanState& state = scan.state;
+  state.unnumbered.reserve(batch.size());
+  std::string copy, upper;
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    const std::string_view read = batch[i];
+    const std::string_view record = as_read(read, copy);
+    state.tabs_seen |= record.data() == copy.data();
+    if (is_left_out(record)) {
+      state.unnumbered.push_back(false);
+      continue;
+    }
+    const LineNumberField field = line_number_field(record);
+    state.unnumbered.push_back(field.empty());
+    // A number alone deletes a line; it has no text to scan.
+    if (is_number_alone(record, field)) continue;
+
+    const bool first_processed = !scan.has_processed;
+    scan.has_processed = true;
+    const std::string_view digits = record.substr(field.begin, field.size());
+    if (first_processed) scan.first_field = digits;
+    if (!field.empty()) {
+      if (digits.size() > kLongestField) {
+        stop_at(scan, PassError::kInvalidLineNumber, record, first_processed);
+        break;
+      }
+      scan.shown.add(digits);
+      const std::int32_t line = to_number(digits);
+      if (!scan.first_number) {
+        scan.first_number = line;
+        scan.first_numbered_record = record;
+      } else if (line <= *scan.last_number) {
+        stop_at(scan, PassError::kOutOfOrder, record, false);
+        break;
+      }
+      scan.last_number = line;
+      state.current_line = line;
+    }
+    scan_record(read, record, field.end, options, state, upper,
+                scan.lower_case_record);
+  }
+  return scan;
+}
+
+namespace {
+
+// Whether the options change the text of a record that keeps (`referenced`)
+// or loses its number, beyond taking the number away.
+bool rewrites(const Options& options, bool referenced) {
+  return options.rework_returns || options.remove_comments ||
+         (options.indent_lines && !referenced);
+}
+
+// The records that pass 2 writes for a batch, as PassIo::write takes them
+// or in the file's form.
+class BatchWriter {
+ public:
+  BatchWriter(BatchOutput& out, bool dos_text) : out_(out), dos_(dos_text) {}
+
+  void write(std::string_view record) {
+    if (dos_) {
+      append_dos_record(out_.text, record);
+    } else {
+      out_.text.append(record);
+    }
+    out_.ends.push_back(out_.text.size());
+  }
+  void show(std::string_view field) {
+    out_.shown.add(field);
+    out_.shown_after.push_back(out_.ends.size());
+  }
+
+ private:
+  BatchOutput& out_;
+  const bool dos_;
+};
+
+// Writes a record by the output rule: the number stays on a referenced
+// line; otherwise it goes, with the blanks in front of it, or with /I
+// becomes blanks, so the statement keeps its column.  With /C the comment
+// is cut first, and with /R the RETURN statements are reworked.  A record
+// that no option changes is written as it was read.
+void write_record(BatchWriter& out, const Options& options,
+                  std::string_view read, const LineNumberField& field,
+                  bool referenced, std::string& record) {
+  const std::size_t from = referenced || options.indent_lines ? 0 : field.end;
+  if (!rewrites(options, referenced)) {
+    out.write(read.substr(from));
+    return;
+  }
+  record.assign(read);
+  if (options.rework_returns) replace_returns(record, options);
+  if (!referenced && options.indent_lines)
+    record.replace(field.begin, field.size(), field.size(), ' ');
+  if (options.remove_comments) {
+    if (const auto comment = cut_comment(record)) {
+      if (settle_comment(record, *comment, options, referenced)) return;
+      record += '\n';
+    }
+  }
+  out.write(std::string_view(record).substr(from));
+}
+
+// Whether `line` is the first line past some threshold: one above the
+// highest line before it (`before`) and at or below `line`.  Taken in the
+// file's order, each threshold makes exactly one line the first past it.
+bool first_line_past(const std::vector<std::int32_t>& thresholds,
+                     std::optional<std::int32_t> before, std::int32_t line) {
+  const auto last = std::upper_bound(thresholds.begin(), thresholds.end(), line);
+  const auto first =
+      before ? std::upper_bound(thresholds.begin(), thresholds.end(), *before)
+             : thresholds.begin();
+  return first < last;
+}
+
+}  // namespace
+
+std::string_view BatchOutput::written(std::size_t from, std::size_t to) const {
+  const std::size_t begin = from == 0 ? 0 : ends[from - 1];
+  const std::size_t end = to == 0 ? 0 : ends[to - 1];
+  return std::string_view(text).substr(begin, end - begin);
+}
+
+BatchOutput write_batch(RecordBatch batch, const PassTwoTables& tables,
+                        const BatchFacts& facts,
+                        std::optional<std::int32_t> line_before) {
+  const Options& options = tables.options;
+  BatchOutput out;
+  out.line_before = line_before;
+  out.last_line = line_before;
+  out.text.reserve(batch.text().size() + batch.size());
+  out.ends.reserve(batch.size());
+  BatchWriter writer(out, tables.dos_text);
+  // A record without a number is written as read unless an option
+  // rewrites its text.  Pass 1 has told which records those are (most
+  // records of most programs), and pass 2 writes them with no look at
+  // them: a run over a million lines takes 6% fewer instructions and 2%
+  // less time.
+  const bool unnumbered_written_as_read = !rewrites(options, true);
+  std::string copy, rewritten;
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    const std::string_view read = batch[i];
+    const std::string_view record = tables.input_holds_tabs
+                                        ? as_read(read, copy)
+                                        : as_read_without_tabs(read);
+    if (unnumbered_written_as_read && i < facts.unnumbered.size() &&
+        facts.unnumbered[i]) {
+      writer.write(record);
+      continue;
+    }
+    if (is_left_out(record)) continue;
+
+    bool referenced = true;
+    const LineNumberField field = line_number_field(record);
+    if (!field.empty()) {
+      if (is_number_alone(record, field)) {
+        // Written alone, it deletes a line when the program loads, as it
+        // did before; /C drops it.
+        if (!options.remove_comments) writer.write(record);
+        continue;
+      }
+      const std::string_view digits = record.substr(field.begin, field.size());
+      writer.show(digits);
+      const std::int32_t line = to_number(digits);
+      // Every line passes the thresholds it reaches, referred to or not.
+      const bool past =
+          !tables.thresholds.empty() &&
+          first_line_past(tables.thresholds, out.last_line, line);
+      out.last_line = out.last_line ? std::max(*out.last_line, line) : line;
+      referenced = tables.references.contains(line) || past;
+    }
+    write_record(writer, options, record, field, referenced, rewritten);
+  }
+  out.batch = std::move(batch);
+  return out;
+}
+
+}  // namespace kv::plain

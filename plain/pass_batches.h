@@ -1,0 +1,109 @@
+// The record work of both passes, one batch of records at a time: what a
+// worker does with a batch, on its own, while the reading thread goes on.
+// Everything that must follow the file's order (the first error, the
+// screen, the checks across batches, the writing) is left to the passes
+// of passes.h, which take the results back in order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/record_batch.h"
+#include "plain/options.h"
+#include "plain/passes.h"
+#include "plain/scan.h"
+
+namespace kv::plain {
+
+// Whether pass 1 processes the record: it is neither left out (it carries
+// nothing) nor a line number alone.  Until the first such record, pass 1
+// checks each record for the mark of a tokenized program.
+bool is_processed_record(std::string_view read);
+
+// What pass 1 finds in one batch of records, scanned on its own: the
+// batch's part of the pass's tables, and what the reading thread needs to
+// check across batches, in the file's order.
+struct BatchScan {
+  std::size_t records = 0;
+  // Its references and thresholds, whether it held a tab, and for each of
+  // its records whether pass 2 may write it as read (ScanState::unnumbered).
+  ScanState state;
+  // Without /L: its first record that holds a keyword in lower case.
+  std::string lower_case_record;
+  // The line-number fields that pass 1 shows, in order, up to the error.
+  RecordBatch shown;
+
+  // Its first processed record (neither left out nor a number alone),
+  // which is the file's first when no batch before held one: the line
+  // that /R jumps to at the start.
+  bool has_processed = false;
+  std::string first_field;  // that record's line-number field, if any
+
+  // The numbers of its first and last numbered records, and the first of
+  // them as read, for a number not above the one of the batch before.
+  std::optional<std::int32_t> first_number;
+  std::optional<std::int32_t> last_number;
+  std::string first_numbered_record;
+
+  // The first error inside the batch; the scan ends at it.
+  PassError error = PassError::kNone;
+  std::string error_record;
+  bool error_at_first_processed = false;
+};
+
+// Pass 1 over one batch of records, as though it stood alone.
+BatchScan scan_batch(const RecordBatch& batch, const Options& options);
+
+// What pass 2 needs of pass 1's findings about one batch of records; pass
+// 2 cuts its batches where pass 1 did.
+struct BatchFacts {
+  std::size_t records = 0;
+  // For each record: pass 1 found it to have text and no number
+  // (ScanState::unnumbered).  Empty: every record is looked at.
+  std::vector<bool> unnumbered;
+  // The highest number of the records before the batch that pass 2 looks
+  // at for their number; none before the first.
+  std::optional<std::int32_t> line_before;
+};
+
+// The tables that every batch of pass 2 reads, complete before the first.
+struct PassTwoTables {
+  const Options& options;
+  const ReferencedLines& references;
+  // The thresholds of the ERL comparisons and DELETE ranges, lowest first.
+  std::vector<std::int32_t> thresholds;
+  // Pass 1 saw a tab: each record is searched for one.
+  bool input_holds_tabs = true;
+  // The records of the output in the file's form (PassIo::takes_dos_text).
+  bool dos_text = false;
+};
+
+// What pass 2 writes for one batch: its records back to back, each as
+// PassIo::write takes it or in the file's form, and the fields it shows,
+// each with the number of records written before it.
+struct BatchOutput {
+  RecordBatch batch;  // the records read, for a batch to be done again
+  std::string text;
+  std::vector<std::size_t> ends;  // where each record written ends in text
+  RecordBatch shown;
+  std::vector<std::size_t> shown_after;  // records written before each field
+  // The number behind which the batch was written, and the highest number
+  // looked at up to its end.
+  std::optional<std::int32_t> line_before;
+  std::optional<std::int32_t> last_line;
+
+  std::string_view written(std::size_t from, std::size_t to) const;
+};
+
+// Pass 2 over one batch of records.  `line_before`: the highest number
+// looked at before it, which decides whether its first numbered line is
+// the first past a threshold.
+BatchOutput write_batch(RecordBatch batch, const PassTwoTables& tables,
+                        const BatchFacts& facts,
+                        std::optional<std::int32_t> line_before);
+
+}  // namespace kv::plain

@@ -1,0 +1,316 @@
+// The passes with their records cut into batches of every small size and
+// done by 0, 1 or 3 workers give exactly what one batch on the reading
+// thread gives: the same output, error, record in error, warning and
+// screen, on programs whose telling records fall on every batch boundary.
+#include "plain/pass_batches.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/files.h"
+#include "plain/memory_io.h"
+#include "plain/passes.h"
+
+namespace kv::plain {
+namespace {
+
+// One batch, no worker: the passes as one walk over the records.
+const BatchShape kOneWalk{.threads = 0,
+                          .most_records = 1000000,
+                          .most_bytes = 1000000000};
+
+std::vector<BatchShape> small_shapes() {
+  std::vector<BatchShape> shapes;
+  for (std::size_t records : {1u, 2u, 3u, 7u})
+    for (std::size_t threads : {0u, 1u, 3u})
+      shapes.push_back({.threads = threads,
+                        .most_records = records,
+                        .most_bytes = 1000000000});
+  // A batch cut by its bytes, before it holds its most records.
+  shapes.push_back({.threads = 3, .most_records = 1000, .most_bytes = 20});
+  return shapes;
+}
+
+struct Outcome {
+  PassError error = PassError::kNone;
+  std::string record;
+  std::string lower_case_record;
+  std::string output;
+  std::vector<std::pair<int, std::string>> shown;
+  int pass_one_ended = 0;
+  int reopened = 0;
+  bool operator==(const Outcome&) const = default;
+};
+
+void PrintTo(const Outcome& o, std::ostream* out) {
+  *out << "error " << static_cast<int>(o.error) << " record '" << o.record
+       << "' lower '" << o.lower_case_record << "' output '" << o.output
+       << "' fields shown " << o.shown.size();
+}
+
+Outcome outcome_of(MemoryIo& io, const PassResult& result) {
+  return {result.error, result.record, result.lower_case_record,
+          io.output,    io.shown,      io.pass_one_ended,
+          io.reopened};
+}
+
+Outcome passes(const std::vector<std::string>& program, const Options& options,
+               const BatchShape& shape, int writes_left = -1,
+               std::size_t fail_at = static_cast<std::size_t>(-1)) {
+  MemoryIo io(program);
+  io.writes_left = writes_left;
+  io.fail_at = fail_at;
+  const PassResult result = run_passes(io, options, shape);
+  return outcome_of(io, result);
+}
+
+Options options_of(unsigned set) {
+  Options options;
+  options.lowercase_scan = (set & 1) != 0;
+  options.indent_lines = (set & 2) != 0;
+  options.remove_comments = (set & 4) != 0;
+  options.rework_returns = (set & 8) != 0;
+  return options;
+}
+
+struct Program {
+  const char* what;
+  std::vector<std::string> records;
+};
+
+const Program kPrograms[] = {
+    {"thresholds reached in later batches",
+     {"10 ON ERROR GOTO 90\n", "  X = 1\n", "20 IF ERL >= 35 THEN 60\n",
+      "  Y = 2\n", "30 DELETE 45-55\n", "40 PRINT\n", "  Z = 3\n", "50 END\n",
+      "60 IF 68 < ERL THEN 10\n", "70 PRINT\n", "80 PRINT\n",
+      "90 RESUME NEXT\n"}},
+    {"a threshold that no line reaches",
+     {"10 IF ERL > 200 THEN 20\n", "20 END\n", "30 END\n"}},
+    {"comments, DATA, tabs and lines that carry nothing",
+     {"\n", "\r\n", "10 REM GOTO 40\n", "20 DATA 1, GOTO 30 : GOSUB 40\n",
+      "  ' x\n", "30 PRINT\t\"A\tB\" : GOTO 50 ' z\n", "   \n", "40\n",
+      "\r\r40 X = 1 : REM\n", "50 RETURN\n", "PRINT \"no number\"\n"}},
+    {"lower-case keywords in several batches",
+     {"10 PRINT\n", "20 PRINT\n", "30 x = 1 : goto 10\n", "40 PRINT\n",
+      "50 gosub 20\n", "60 RETURN\n", "return\n"}},
+    {"records without numbers first",
+     {"PRINT 1\n", "  \n", "GOTO 20\n", "10 RETURN\n", "20 END\n"}},
+    {"numbers alone before the first record processed",
+     {"\n", "10\n", "5\n", "1234567\n", "20 GOTO 30\n", "30 RETURN\n"}},
+    {"a first line below 3",
+     {"\n", "2 PRINT\n", "10 END\n"}},
+    {"numbers out of order in a later batch",
+     {"10 PRINT\n", "20 PRINT\n", "  X = 1\n", "30 PRINT\n", "  Y = 2\n",
+      "25 PRINT\n", "24 PRINT\n"}},
+    {"a number repeated",
+     {"10 PRINT\n", "20 PRINT\n", "20 PRINT\n", "30 PRINT\n"}},
+    {"a number of six digits after others",
+     {"10 PRINT\n", "20 GOTO 10\n", "  X = 1\n", "123456 PRINT\n",
+      "5 PRINT\n"}},
+    {"a number of six digits first",
+     {"\n", "123456 PRINT\n", "5 PRINT\n"}},
+    {"out of order before a number of six digits",
+     {"10 PRINT\n", "20 PRINT\n", "15 PRINT\n", "123456 PRINT\n"}},
+    {"a tokenized program", {"\xFF\x12\x34\n", "10 END\n"}},
+    {"a tokenized program behind records that carry nothing",
+     {"\n", "  \n", "10\n", "\xFF\x12\x34\n", "10 END\n"}},
+    {"a tokenized mark after the first record processed",
+     {"10 PRINT\n", "\xFF\x12\x34\n", "20 END\n"}},
+    {"a last record without a line end",
+     {"10 GOTO 30\n", "20 PRINT\n", "30 END"}},
+    {"no records", {}},
+};
+
+// Every batch shape gives what one walk gives, under every combination of
+// the options that change the text.
+TEST(PassBatches, EveryBatchShapeGivesWhatOneWalkGives) {
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.what);
+    for (unsigned set = 0; set < 16; ++set) {
+      const Options options = options_of(set);
+      const Outcome expected = passes(program.records, options, kOneWalk);
+      for (const BatchShape& shape : small_shapes())
+        ASSERT_EQ(passes(program.records, options, shape), expected)
+            << "options " << set << ", batches of " << shape.most_records
+            << ", " << shape.threads << " threads";
+    }
+  }
+}
+
+// The one walk is the passes as they stood before the batches: a few of
+// the results above, as the user sees them.
+TEST(PassBatches, OneWalkGivesTheKnownResults) {
+  const Outcome thresholds =
+      passes(kPrograms[0].records, Options{}, kOneWalk);
+  EXPECT_EQ(thresholds.output,
+            "10 ON ERROR GOTO 90\n  X = 1\n IF ERL >= 35 THEN 60\n  Y = 2\n"
+            " DELETE 45-55\n40 PRINT\n  Z = 3\n50 END\n"
+            "60 IF 68 < ERL THEN 10\n70 PRINT\n PRINT\n90 RESUME NEXT\n");
+  const Outcome out_of_order = passes(kPrograms[7].records, {}, kOneWalk);
+  EXPECT_EQ(out_of_order.error, PassError::kOutOfOrder);
+  EXPECT_EQ(out_of_order.record, "25 PRINT\n");
+  EXPECT_EQ(passes(kPrograms[3].records, {}, kOneWalk).lower_case_record,
+            "30 x = 1 : goto 10\n");
+}
+
+// A write that fails at any record stops the pass there, with the screen
+// as it was at that record, whatever the batches.
+TEST(PassBatches, AFailedWriteStopsWhereOneWalkStops) {
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.what);
+    for (unsigned set : {0u, 14u}) {
+      const Options options = options_of(set);
+      for (int writes = 0; writes <= 12; ++writes) {
+        const Outcome expected =
+            passes(program.records, options, kOneWalk, writes);
+        for (const BatchShape& shape : small_shapes())
+          ASSERT_EQ(passes(program.records, options, shape, writes), expected)
+              << "options " << set << ", " << writes << " writes, batches of "
+              << shape.most_records << ", " << shape.threads << " threads";
+      }
+    }
+  }
+}
+
+TEST(PassBatches, AReadErrorAnywhereIsReportedAsOneWalkReportsIt) {
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.what);
+    for (std::size_t at = 0; at <= program.records.size(); ++at) {
+      const Outcome expected = passes(program.records, {}, kOneWalk, -1, at);
+      for (const BatchShape& shape : small_shapes())
+        ASSERT_EQ(passes(program.records, {}, shape, -1, at), expected)
+            << "read error at " << at << ", batches of " << shape.most_records
+            << ", " << shape.threads << " threads";
+    }
+  }
+}
+
+// An output that takes the text of a batch in the file's form gets the
+// bytes that writing each record in that form gives.
+class DosTextIo : public MemoryIo {
+ public:
+  using MemoryIo::MemoryIo;
+  bool write(std::string_view record) override {
+    append_dos_record(output, record);
+    return true;
+  }
+  bool takes_dos_text() const override { return true; }
+  bool write_dos_text(std::string_view text) override {
+    output += text;
+    ++texts_written;
+    return true;
+  }
+  int texts_written = 0;
+};
+
+TEST(PassBatches, TextInTheFilesFormIsWhatTheRecordsWouldBe) {
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.what);
+    for (unsigned set = 0; set < 16; ++set) {
+      const Options options = options_of(set);
+      const Outcome records = passes(program.records, options, kOneWalk);
+      std::string expected;
+      for (std::size_t at = 0; at < records.output.size();) {
+        const std::size_t end = records.output.find('\n', at);
+        const std::size_t next =
+            end == std::string::npos ? records.output.size() : end + 1;
+        append_dos_record(expected, records.output.substr(at, next - at));
+        at = next;
+      }
+      for (const BatchShape& shape : small_shapes()) {
+        DosTextIo io(program.records);
+        const PassResult result = run_passes(io, options, shape);
+        EXPECT_EQ(result.error, records.error);
+        if (result.error != PassError::kNone) continue;
+        EXPECT_EQ(io.output, expected) << "options " << set;
+        EXPECT_EQ(io.shown, records.shown);
+      }
+    }
+  }
+}
+
+// The input read again for pass 2 holds other numbers than pass 1 saw (a
+// file changed between the passes): the thresholds are still passed as one
+// walk over the new records passes them.
+class ChangingIo : public MemoryIo {
+ public:
+  ChangingIo(std::vector<std::string> first, std::vector<std::string> second)
+      : MemoryIo(std::move(first)), second_(std::move(second)) {}
+  bool read_record(std::string_view& record) override {
+    if (reopened == 0) return MemoryIo::read_record(record);
+    if (next_ >= second_.size()) return false;
+    record = second_[next_++];
+    return true;
+  }
+
+ private:
+  std::vector<std::string> second_;
+  std::size_t next_ = 0;
+};
+
+TEST(PassBatches, AnInputChangedBetweenThePassesIsWrittenAsOneWalkWritesIt) {
+  const std::vector<std::string> first = {
+      "10 IF ERL >= 25 THEN 10\n", "20 PRINT\n", "30 PRINT\n", "40 PRINT\n",
+      "50 IF ERL > 44 THEN 10\n",  "60 PRINT\n"};
+  const std::vector<std::string> second = {
+      "10 IF ERL >= 25 THEN 10\n", "26 PRINT\n", "27 PRINT\n", "40 PRINT\n",
+      "41 PRINT\n", "  X = 1\n", "46 PRINT\n", "47 PRINT\n", "90 PRINT\n"};
+  ChangingIo one_walk(first, second);
+  ASSERT_EQ(run_passes(one_walk, {}, kOneWalk).error, PassError::kNone);
+  EXPECT_EQ(one_walk.output,
+            "10 IF ERL >= 25 THEN 10\n26 PRINT\n PRINT\n PRINT\n PRINT\n"
+            "  X = 1\n46 PRINT\n PRINT\n PRINT\n");
+  for (const BatchShape& shape : small_shapes()) {
+    ChangingIo io(first, second);
+    ASSERT_EQ(run_passes(io, {}, shape).error, PassError::kNone);
+    EXPECT_EQ(io.output, one_walk.output)
+        << "batches of " << shape.most_records << ", " << shape.threads
+        << " threads";
+  }
+}
+
+// The tables of batches scanned on their own join into the table of one.
+TEST(ReferencedLines, MergeJoinsLinesOthersAndThresholds) {
+  ReferencedLines a, b;
+  for (int line : {0, 63, 64, 99999}) a.add(line);
+  for (int line : {64, 65, 100000, -1}) b.add(line);
+  a.add_threshold(10);
+  b.add_threshold(20);
+  b.add_threshold(10);
+  a.merge(b);
+  EXPECT_EQ(a.size(), 7u);
+  for (int line : {0, 63, 64, 65, 99999, 100000, -1})
+    EXPECT_TRUE(a.contains(line)) << line;
+  EXPECT_FALSE(a.contains(1));
+  EXPECT_EQ(a.thresholds(), (std::set<std::int32_t>{10, 20}));
+}
+
+// A batch's scan on its own: what the reading thread needs of it.
+TEST(ScanBatch, TellsWhatTheReaderChecksAcrossBatches) {
+  RecordBatch batch;
+  for (const char* record :
+       {"\n", "7\n", "  X = 1\n", "20 GOTO 40\n", "30 goto 10\n", "25 END\n"})
+    batch.add(record);
+  const BatchScan scan = scan_batch(batch, {});
+  EXPECT_EQ(scan.records, 6u);
+  EXPECT_TRUE(scan.has_processed);
+  EXPECT_EQ(scan.first_field, "");
+  EXPECT_EQ(scan.first_number, 20);
+  EXPECT_EQ(scan.first_numbered_record, "20 GOTO 40\n");
+  EXPECT_EQ(scan.last_number, 30);
+  EXPECT_EQ(scan.error, PassError::kOutOfOrder);
+  EXPECT_EQ(scan.error_record, "25 END\n");
+  EXPECT_EQ(scan.lower_case_record, "30 goto 10\n");
+  EXPECT_TRUE(scan.state.references.contains(40));
+  EXPECT_EQ(scan.shown.text(), "203025");
+  EXPECT_EQ(scan.state.unnumbered,
+            (std::vector<bool>{false, false, true, false, false, false}));
+}
+
+}  // namespace
+}  // namespace kv::plain
