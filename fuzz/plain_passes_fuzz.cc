@@ -1,5 +1,6 @@
 // kv-plain's passes over any text with any options.  The first byte chooses
-// the options, the rest is the program.  The promises: a refused run writes
+// the options and how the passes cut their records into batches, the rest
+// is the program.  The promises: a refused run writes
 // nothing; every record that holds more than blanks is written, with its
 // statement text as it was (tabs outside strings made blanks, RETURN made
 // GOTO 2 with /R, the comment cut with /C); the trim pass of /T never makes
@@ -36,16 +37,23 @@ Options options_of(std::uint8_t bits) {
   return options;
 }
 
-// The records in memory, and what pass 2 writes for each record it reads.
+// Batches of one record each on the reading thread, with one result
+// waiting at most: pass 2 writes what it makes of a record when it has
+// read the record after it, or when the input has ended.
+const BatchShape kRecordByRecord{
+    .threads = 0, .most_records = 1, .most_bytes = 1, .most_waiting = 1};
+
+// The records in memory, and what pass 2 writes for each record it reads,
+// when the passes take them kRecordByRecord.
 class RecordingIo : public PassIo {
  public:
   explicit RecordingIo(const std::vector<std::string>& records)
       : records_(records) {}
 
   bool read_record(std::string_view& record) override {
+    if (pass_ == 2 && next_ > 0) written_.resize(next_);
     if (next_ >= records_.size()) return false;
     record = records_[next_++];
-    if (pass_ == 2) written_.emplace_back();
     return true;
   }
   bool read_failed() const override { return false; }
@@ -179,6 +187,34 @@ void expect_trim_pass(const std::vector<std::string>& written) {
   fuzz::expect_result_file(trimmed);
 }
 
+// Batches of 1, 2, 3 or 7 records, or as large as the driver's, done on
+// the reading thread or by one or three workers.
+BatchShape shape_of(std::uint8_t bits) {
+  static constexpr std::size_t kRecords[] = {1, 2, 3, 7};
+  static constexpr std::size_t kThreads[] = {0, 1, 3, 0};
+  BatchShape shape;
+  shape.threads = kThreads[(bits >> 5) & 3];
+  if ((bits & 128) == 0) shape.most_records = kRecords[(bits >> 5) & 3];
+  return shape;
+}
+
+// Other batches, done by workers or not, give what record by record gives.
+void expect_batches_as_record_by_record(const std::vector<std::string>& records,
+                                        const Options& options,
+                                        const BatchShape& shape,
+                                        const PassResult& expected,
+                                        const RecordingIo& record_by_record) {
+  RecordingIo io(records);
+  const PassResult result = run_passes(io, options, shape);
+  const std::string shown = fuzz::joined(records);
+  expect(result.error == expected.error && result.record == expected.record,
+         "batches meet the first error in the file's order", shown);
+  expect(result.lower_case_record == expected.lower_case_record,
+         "batches find the first lower-case keyword", shown);
+  expect(io.output() == record_by_record.output(),
+         "batches write what record by record writes", shown);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -188,7 +224,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::vector<std::string> records =
       fuzz::records_of(fuzz::text_of(data + 1, size - 1));
   RecordingIo io(records);
-  const PassResult result = run_passes(io, options);
+  const PassResult result = run_passes(io, options, kRecordByRecord);
+  expect_batches_as_record_by_record(records, options, shape_of(data[0]),
+                                     result, io);
   if (result.error != PassError::kNone) {
     expect(!io.wrote_anything(), "a refused run writes nothing", io.output());
     expect(result.error != PassError::kCantRead &&

@@ -2,6 +2,8 @@
 // refers to; on request also recognises lower-case keywords, indents, removes
 // comments, reworks RETURN statements and trims the result.
 
+#include <malloc.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -228,8 +230,22 @@ int plain_main(Run& run) {
   return run.finish();
 }
 
+// The batches of records that the passes give their workers, and what the
+// workers give back, come and go by the hundred.  Freed, they went back
+// to the system (the top of the heap is trimmed, large blocks unmapped),
+// and the next batches faulted every page in again: 5,000 page faults on
+// a million lines, against 250 of a run on one thread.  Kept in the heap
+// for the batches that follow, they cost no more resident memory than the
+// batches in flight hold.  A setting refused leaves the default.
+void keep_freed_batches_for_reuse() {
+  constexpr int kLargest = 32 << 20;  // the most M_MMAP_THRESHOLD takes
+  mallopt(M_MMAP_THRESHOLD, kLargest);
+  mallopt(M_TRIM_THRESHOLD, kLargest);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  keep_freed_batches_for_reuse();
   return kv::run_program(argc, argv, kPlain, plain_main);
 }

@@ -287,7 +287,9 @@ BatchOutput write_batch(RecordBatch batch, const PassTwoTables& tables,
     }
     write_record(writer, options, record, field, referenced, rewritten);
   }
-  out.batch = std::move(batch);
+  // Without thresholds no batch is written again: its records go now, not
+  // when its output has been written.
+  if (!tables.thresholds.empty()) out.batch = std::move(batch);
   return out;
 }
 

@@ -109,7 +109,7 @@ PassResult pass_one(PassIo& io, const Options& options, PassOneFindings& found,
   // Line 2 will hold the shared RETURN that every jump goes to.
   if (options.rework_returns) found.references.add(2);
   PassOneInOrder in_order(io, options, found);
-  OrderedWork<BatchScan> work(shape.threads);
+  OrderedWork<BatchScan> work(shape.threads, shape.most_waiting);
   const auto give = [&](RecordBatch batch) {
     work.give([&options, batch = std::move(batch)] {
       return scan_batch(batch, options);
@@ -212,7 +212,7 @@ PassResult pass_two_over(PassIo& io, const Options& options,
     return write_in_order(io, out, tables.dos_text);
   };
 
-  OrderedWork<BatchOutput> work(shape.threads);
+  OrderedWork<BatchOutput> work(shape.threads, shape.most_waiting);
   std::size_t given = 0, taken = 0;
   const auto give = [&](RecordBatch batch) {
     const BatchFacts& facts = facts_of(given++);

@@ -69,9 +69,18 @@ struct PassResult {
 // threads the batches are done one after the other on the reading thread,
 // which gives what the workers give.
 struct BatchShape {
-  std::size_t threads = worker_count();
+  // The reading thread reads, copies and writes every byte, and stays the
+  // busiest: beyond four workers a run over a million lines takes no less
+  // time, and each one more holds its batches in memory too.
+  std::size_t threads = worker_count(4);
   std::size_t most_records = RecordBatch::kMostRecords;
-  std::size_t most_bytes = RecordBatch::kMostBytes;
+  // Batches of a quarter of RecordBatch's size keep the memory of those in
+  // flight to a few MiB (a million lines: 7.7 MiB at most resident, against
+  // 12.5 MiB with batches of 256 KiB and 3.6 MiB on one thread) for no
+  // time that shows.
+  std::size_t most_bytes = 64 * 1024;
+  // Results given and not yet taken (0: OrderedWork's own bound).
+  std::size_t most_waiting = 0;
 };
 
 struct BatchFacts;  // pass_batches.h
