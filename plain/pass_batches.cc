@@ -168,20 +168,21 @@ bool rewrites(const Options& options, bool referenced) {
 }
 
 // The records that pass 2 writes for a batch, as PassIo::write takes them
-// or in the file's form.
-class BatchWriter {
+// or in the file's form, and the fields it shows between them.
+class BatchSink : public PassTwoSink {
  public:
-  BatchWriter(BatchOutput& out, bool dos_text) : out_(out), dos_(dos_text) {}
+  BatchSink(BatchOutput& out, bool dos_text) : out_(out), dos_(dos_text) {}
 
-  void write(std::string_view record) {
+  bool write(std::string_view record) override {
     if (dos_) {
       append_dos_record(out_.text, record);
     } else {
       out_.text.append(record);
     }
     out_.ends.push_back(out_.text.size());
+    return true;
   }
-  void show(std::string_view field) {
+  void show(std::string_view field) override {
     out_.shown.add(field);
     out_.shown_after.push_back(out_.ends.size());
   }
@@ -196,25 +197,22 @@ class BatchWriter {
 // becomes blanks, so the statement keeps its column.  With /C the comment
 // is cut first, and with /R the RETURN statements are reworked.  A record
 // that no option changes is written as it was read.
-void write_record(BatchWriter& out, const Options& options,
+bool write_record(PassTwoSink& out, const Options& options,
                   std::string_view read, const LineNumberField& field,
                   bool referenced, std::string& record) {
   const std::size_t from = referenced || options.indent_lines ? 0 : field.end;
-  if (!rewrites(options, referenced)) {
-    out.write(read.substr(from));
-    return;
-  }
+  if (!rewrites(options, referenced)) return out.write(read.substr(from));
   record.assign(read);
   if (options.rework_returns) replace_returns(record, options);
   if (!referenced && options.indent_lines)
     record.replace(field.begin, field.size(), field.size(), ' ');
   if (options.remove_comments) {
     if (const auto comment = cut_comment(record)) {
-      if (settle_comment(record, *comment, options, referenced)) return;
+      if (settle_comment(record, *comment, options, referenced)) return true;
       record += '\n';
     }
   }
-  out.write(std::string_view(record).substr(from));
+  return out.write(std::string_view(record).substr(from));
 }
 
 // Whether `line` is the first line past some threshold: one above the
@@ -231,6 +229,46 @@ bool first_line_past(const std::vector<std::int32_t>& thresholds,
 
 }  // namespace
 
+bool writes_unnumbered_as_read(const Options& options) {
+  return !rewrites(options, true);
+}
+
+bool write_pass_two_record(std::string_view read, bool unnumbered,
+                           const PassTwoTables& tables, PassTwoState& state,
+                           PassTwoSink& out) {
+  const Options& options = tables.options;
+  const std::string_view record = tables.input_holds_tabs
+                                      ? as_read(read, state.copy)
+                                      : as_read_without_tabs(read);
+  // A record without a number is written as read unless an option
+  // rewrites its text.  Pass 1 has told which records those are (most
+  // records of most programs), and pass 2 writes them with no look at
+  // them: a run over a million lines takes 6% fewer instructions and 2%
+  // less time.
+  if (unnumbered && writes_unnumbered_as_read(options))
+    return out.write(record);
+  if (is_left_out(record)) return true;
+
+  bool referenced = true;
+  const LineNumberField field = line_number_field(record);
+  if (!field.empty()) {
+    if (is_number_alone(record, field)) {
+      // Written alone, it deletes a line when the program loads, as it
+      // did before; /C drops it.
+      return options.remove_comments || out.write(record);
+    }
+    const std::string_view digits = record.substr(field.begin, field.size());
+    out.show(digits);
+    const std::int32_t line = to_number(digits);
+    // Every line passes the thresholds it reaches, referred to or not.
+    const bool past = !tables.thresholds.empty() &&
+                      first_line_past(tables.thresholds, state.last_line, line);
+    state.last_line = state.last_line ? std::max(*state.last_line, line) : line;
+    referenced = tables.references.contains(line) || past;
+  }
+  return write_record(out, options, record, field, referenced, state.rewritten);
+}
+
 std::string_view BatchOutput::written(std::size_t from, std::size_t to) const {
   const std::size_t begin = from == 0 ? 0 : ends[from - 1];
   const std::size_t end = to == 0 ? 0 : ends[to - 1];
@@ -240,53 +278,18 @@ std::string_view BatchOutput::written(std::size_t from, std::size_t to) const {
 BatchOutput write_batch(RecordBatch batch, const PassTwoTables& tables,
                         const BatchFacts& facts,
                         std::optional<std::int32_t> line_before) {
-  const Options& options = tables.options;
   BatchOutput out;
   out.line_before = line_before;
-  out.last_line = line_before;
   out.text.reserve(batch.text().size() + batch.size());
   out.ends.reserve(batch.size());
-  BatchWriter writer(out, tables.dos_text);
-  // A record without a number is written as read unless an option
-  // rewrites its text.  Pass 1 has told which records those are (most
-  // records of most programs), and pass 2 writes them with no look at
-  // them: a run over a million lines takes 6% fewer instructions and 2%
-  // less time.
-  const bool unnumbered_written_as_read = !rewrites(options, true);
-  std::string copy, rewritten;
-  for (std::size_t i = 0; i < batch.size(); ++i) {
-    const std::string_view read = batch[i];
-    const std::string_view record = tables.input_holds_tabs
-                                        ? as_read(read, copy)
-                                        : as_read_without_tabs(read);
-    if (unnumbered_written_as_read && i < facts.unnumbered.size() &&
-        facts.unnumbered[i]) {
-      writer.write(record);
-      continue;
-    }
-    if (is_left_out(record)) continue;
-
-    bool referenced = true;
-    const LineNumberField field = line_number_field(record);
-    if (!field.empty()) {
-      if (is_number_alone(record, field)) {
-        // Written alone, it deletes a line when the program loads, as it
-        // did before; /C drops it.
-        if (!options.remove_comments) writer.write(record);
-        continue;
-      }
-      const std::string_view digits = record.substr(field.begin, field.size());
-      writer.show(digits);
-      const std::int32_t line = to_number(digits);
-      // Every line passes the thresholds it reaches, referred to or not.
-      const bool past =
-          !tables.thresholds.empty() &&
-          first_line_past(tables.thresholds, out.last_line, line);
-      out.last_line = out.last_line ? std::max(*out.last_line, line) : line;
-      referenced = tables.references.contains(line) || past;
-    }
-    write_record(writer, options, record, field, referenced, rewritten);
-  }
+  BatchSink sink(out, tables.dos_text);
+  PassTwoState state;
+  state.last_line = line_before;
+  for (std::size_t i = 0; i < batch.size(); ++i)
+    write_pass_two_record(
+        batch[i], i < facts.unnumbered.size() && facts.unnumbered[i], tables,
+        state, sink);
+  out.last_line = state.last_line;
   // Without thresholds no batch is written again: its records go now, not
   // when its output has been written.
   if (!tables.thresholds.empty()) out.batch = std::move(batch);

@@ -82,6 +82,37 @@ struct PassTwoTables {
   bool dos_text = false;
 };
 
+// Whether pass 2 writes the records that pass 1 found to have text and no
+// number as they were read: when no option rewrites a record's text.
+// They are most records of most programs, and the work on the others is
+// then little: pass 2 runs on the reading thread alone, for a batch would
+// cost it more in copying than its workers would take off it.
+bool writes_unnumbered_as_read(const Options& options);
+
+// Where pass 2 puts what it makes of a record: the records it writes (each
+// as PassIo::write takes it) and the fields it shows, in order.
+class PassTwoSink {
+ public:
+  virtual ~PassTwoSink() = default;
+  // False when the write failed.
+  virtual bool write(std::string_view record) = 0;
+  virtual void show(std::string_view field) = 0;
+};
+
+// What pass 2 carries from record to record: the highest line number
+// looked at so far, and room for the records it rewrites.
+struct PassTwoState {
+  std::optional<std::int32_t> last_line;
+  std::string copy;
+  std::string rewritten;
+};
+
+// Pass 2 over one record; `unnumbered`: pass 1 found it to have text and
+// no number.  False when a write failed.
+bool write_pass_two_record(std::string_view read, bool unnumbered,
+                           const PassTwoTables& tables, PassTwoState& state,
+                           PassTwoSink& out);
+
 // What pass 2 writes for one batch: its records back to back, each as
 // PassIo::write takes it or in the file's form, and the fields it shows,
 // each with the number of records written before it.

@@ -179,23 +179,46 @@ bool write_in_order(PassIo& io, const BatchOutput& out, bool dos_text) {
   return write_records(done, out.ends.size());
 }
 
-PassResult pass_two_over(PassIo& io, const Options& options,
-                         const ReferencedLines& references,
-                         const std::string& first_line, bool input_holds_tabs,
-                         const std::vector<BatchFacts>& batches,
-                         const BatchShape& shape) {
-  if (options.rework_returns) {
-    if (!io.write("  GOTO " + first_line + "\n") || !io.write("2 RETURN\n"))
+// Pass 2 on the reading thread alone, one record after the other.
+class WrittenAtOnce : public PassTwoSink {
+ public:
+  explicit WrittenAtOnce(PassIo& io) : io_(io) {}
+  bool write(std::string_view record) override { return io_.write(record); }
+  void show(std::string_view field) override { io_.show_field(2, field); }
+
+ private:
+  PassIo& io_;
+};
+
+PassResult pass_two_alone(PassIo& io, const PassTwoTables& tables,
+                          const std::vector<BatchFacts>& batches) {
+  WrittenAtOnce sink(io);
+  PassTwoState state;
+  std::size_t batch = 0, in_batch = 0;
+  std::string_view read;
+  while (io.read_record(read)) {
+    bool unnumbered = false;
+    if (batch < batches.size()) {
+      const BatchFacts& facts = batches[batch];
+      unnumbered =
+          in_batch < facts.unnumbered.size() && facts.unnumbered[in_batch];
+      if (++in_batch == facts.records) {
+        ++batch;
+        in_batch = 0;
+      }
+    }
+    if (!write_pass_two_record(read, unnumbered, tables, state, sink))
       return failure(PassError::kCantWrite);
   }
-  const std::set<std::int32_t>& thresholds = references.thresholds();
-  const PassTwoTables tables{
-      .options = options,
-      .references = references,
-      .thresholds = {thresholds.begin(), thresholds.end()},
-      .input_holds_tabs = input_holds_tabs,
-      .dos_text = io.takes_dos_text(),
-  };
+  if (io.read_failed()) return failure(PassError::kCantRead);
+  return {};
+}
+
+// Pass 2 with its records shared among the workers, a batch each, cut
+// where pass 1 cut them.
+PassResult pass_two_in_batches(PassIo& io, const PassTwoTables& tables,
+                               const std::vector<BatchFacts>& batches,
+                               const BatchShape& shape) {
   const BatchFacts no_facts;
   const auto facts_of = [&](std::size_t index) -> const BatchFacts& {
     return index < batches.size() ? batches[index] : no_facts;
@@ -241,6 +264,32 @@ PassResult pass_two_over(PassIo& io, const Options& options,
     if (!take(work.take(), taken++)) return failure(PassError::kCantWrite);
   if (io.read_failed()) return failure(PassError::kCantRead);
   return {};
+}
+
+PassResult pass_two_over(PassIo& io, const Options& options,
+                         const ReferencedLines& references,
+                         const std::string& first_line, bool input_holds_tabs,
+                         const std::vector<BatchFacts>& batches,
+                         const BatchShape& shape) {
+  if (options.rework_returns) {
+    if (!io.write("  GOTO " + first_line + "\n") || !io.write("2 RETURN\n"))
+      return failure(PassError::kCantWrite);
+  }
+  const std::set<std::int32_t>& thresholds = references.thresholds();
+  const PassTwoTables tables{
+      .options = options,
+      .references = references,
+      .thresholds = {thresholds.begin(), thresholds.end()},
+      .input_holds_tabs = input_holds_tabs,
+      .dos_text = io.takes_dos_text(),
+  };
+  // Without /C and /R most records are written as read, and the reading
+  // thread does less writing them itself than copying them into batches
+  // and their output back (a million lines: 45 ms of its time alone, 60
+  // to 85 in batches).
+  if (writes_unnumbered_as_read(options))
+    return pass_two_alone(io, tables, batches);
+  return pass_two_in_batches(io, tables, batches, shape);
 }
 
 // Pass 1's findings about records without a number, cut into batches of

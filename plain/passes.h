@@ -69,15 +69,15 @@ struct PassResult {
 // threads the batches are done one after the other on the reading thread,
 // which gives what the workers give.
 struct BatchShape {
-  // The reading thread reads, copies and writes every byte, and stays the
-  // busiest: beyond four workers a run over a million lines takes no less
-  // time, and each one more holds its batches in memory too.
+  // The reading thread reads and copies every byte and stays the busiest:
+  // on a million lines it spends some 40 ms of pass 1 on that, and the
+  // workers 65 ms in all on the records, so that four keep up with it with
+  // room to spare, and each one more would hold batches in memory too.
   std::size_t threads = worker_count(4);
   std::size_t most_records = RecordBatch::kMostRecords;
   // Batches of a quarter of RecordBatch's size keep the memory of those in
-  // flight to a few MiB (a million lines: 7.7 MiB at most resident, against
-  // 12.5 MiB with batches of 256 KiB and 3.6 MiB on one thread) for no
-  // time that shows.
+  // flight to a few MiB: a million lines, at most 5.9 MiB resident, against
+  // 7.5 MiB with batches of 256 KiB and 3.6 MiB on one thread.
   std::size_t most_bytes = 64 * 1024;
   // Results given and not yet taken (0: OrderedWork's own bound).
   std::size_t most_waiting = 0;

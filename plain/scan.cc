@@ -100,12 +100,15 @@ void read_erl_comparisons(std::string_view record, std::size_t erl,
   read_comparison_before(record, erl, state);
 }
 
+std::size_t ReferencedLines::size() const {
+  std::size_t count = others_.size();
+  for (const std::uint64_t word : ordinary_)
+    count += static_cast<std::size_t>(std::popcount(word));
+  return count;
+}
+
 void ReferencedLines::merge(const ReferencedLines& other) {
-  for (std::size_t i = 0; i < kWords; ++i) {
-    ordinary_count_ += static_cast<std::size_t>(
-        std::popcount(other.ordinary_[i] & ~ordinary_[i]));
-    ordinary_[i] |= other.ordinary_[i];
-  }
+  for (std::size_t i = 0; i < kWords; ++i) ordinary_[i] |= other.ordinary_[i];
   others_.insert(other.others_.begin(), other.others_.end());
   thresholds_.insert(other.thresholds_.begin(), other.thresholds_.end());
 }

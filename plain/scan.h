@@ -19,18 +19,13 @@ class ReferencedLines {
       others_.insert(line);
       return;
     }
-    std::uint64_t& word = ordinary_[word_of(line)];
-    const std::uint64_t bit = bit_of(line);
-    if ((word & bit) == 0) {
-      word |= bit;
-      ++ordinary_count_;
-    }
+    ordinary_[word_of(line)] |= bit_of(line);
   }
   bool contains(std::int32_t line) const {
     return is_ordinary(line) ? (ordinary_[word_of(line)] & bit_of(line)) != 0
                              : others_.contains(line);
   }
-  std::size_t size() const { return ordinary_count_ + others_.size(); }
+  std::size_t size() const;
 
   // A comparison of ERL with a number, such as ERL >= 1310: the first line
   // numbered `line` or above keeps its number, so that every line keeps its
@@ -61,7 +56,6 @@ class ReferencedLines {
   }
 
   std::vector<std::uint64_t> ordinary_ = std::vector<std::uint64_t>(kWords);
-  std::size_t ordinary_count_ = 0;
   std::unordered_set<std::int32_t> others_;
   std::set<std::int32_t> thresholds_;
 };
