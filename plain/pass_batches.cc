@@ -142,6 +142,11 @@ BatchScan scan_batch(const RecordBatch& batch, const Options& options) {
       }
       scan.shown.add(digits);
       const std::int32_t line = to_number(digits);
+      // Each number must be above the one before it.  The interpreter
+      // sorts the lines when it loads a program, and a repeated number
+      // replaces the line before; the output keeps the file's order, so
+      // it would run another program.  The first number of the batch is
+      // checked against the batches before it by the reading thread.
       if (!scan.first_number) {
         scan.first_number = line;
         scan.first_numbered_record = record;

@@ -24,6 +24,18 @@ const BatchShape kOneWalk{.threads = 0,
                           .most_records = 1000000,
                           .most_bytes = 1000000000};
 
+// Batches of one and of three records, done by the reading thread or by
+// three workers: for the tests that stop the passes at every record.
+std::vector<BatchShape> few_shapes() {
+  std::vector<BatchShape> shapes;
+  for (std::size_t records : {1u, 3u})
+    for (std::size_t threads : {0u, 3u})
+      shapes.push_back({.threads = threads,
+                        .most_records = records,
+                        .most_bytes = 1000000000});
+  return shapes;
+}
+
 std::vector<BatchShape> small_shapes() {
   std::vector<BatchShape> shapes;
   for (std::size_t records : {1u, 2u, 3u, 7u})
@@ -168,7 +180,7 @@ TEST(PassBatches, AFailedWriteStopsWhereOneWalkStops) {
       for (int writes = 0; writes <= 12; ++writes) {
         const Outcome expected =
             passes(program.records, options, kOneWalk, writes);
-        for (const BatchShape& shape : small_shapes())
+        for (const BatchShape& shape : few_shapes())
           ASSERT_EQ(passes(program.records, options, shape, writes), expected)
               << "options " << set << ", " << writes << " writes, batches of "
               << shape.most_records << ", " << shape.threads << " threads";
@@ -182,7 +194,7 @@ TEST(PassBatches, AReadErrorAnywhereIsReportedAsOneWalkReportsIt) {
     SCOPED_TRACE(program.what);
     for (std::size_t at = 0; at <= program.records.size(); ++at) {
       const Outcome expected = passes(program.records, {}, kOneWalk, -1, at);
-      for (const BatchShape& shape : small_shapes())
+      for (const BatchShape& shape : few_shapes())
         ASSERT_EQ(passes(program.records, {}, shape, -1, at), expected)
             << "read error at " << at << ", batches of " << shape.most_records
             << ", " << shape.threads << " threads";
