@@ -272,17 +272,20 @@ TEST(PassBatches, AnInputChangedBetweenThePassesIsWrittenAsOneWalkWritesIt) {
   const std::vector<std::string> second = {
       "10 IF ERL >= 25 THEN 10\n", "26 PRINT\n", "27 PRINT\n", "40 PRINT\n",
       "41 PRINT\n", "  X = 1\n", "46 PRINT\n", "47 PRINT\n", "90 PRINT\n"};
-  ChangingIo one_walk(first, second);
-  ASSERT_EQ(run_passes(one_walk, {}, kOneWalk).error, PassError::kNone);
-  EXPECT_EQ(one_walk.output,
-            "10 IF ERL >= 25 THEN 10\n26 PRINT\n PRINT\n PRINT\n PRINT\n"
-            "  X = 1\n46 PRINT\n PRINT\n PRINT\n");
-  for (const BatchShape& shape : small_shapes()) {
-    ChangingIo io(first, second);
-    ASSERT_EQ(run_passes(io, {}, shape).error, PassError::kNone);
-    EXPECT_EQ(io.output, one_walk.output)
-        << "batches of " << shape.most_records << ", " << shape.threads
-        << " threads";
+  // Without /C pass 2 runs on the reading thread; with it, in batches.
+  for (const Options& options : {options_of(0), options_of(4)}) {
+    ChangingIo one_walk(first, second);
+    ASSERT_EQ(run_passes(one_walk, options, kOneWalk).error, PassError::kNone);
+    EXPECT_EQ(one_walk.output,
+              "10 IF ERL >= 25 THEN 10\n26 PRINT\n PRINT\n PRINT\n PRINT\n"
+              "  X = 1\n46 PRINT\n PRINT\n PRINT\n");
+    for (const BatchShape& shape : small_shapes()) {
+      ChangingIo io(first, second);
+      ASSERT_EQ(run_passes(io, options, shape).error, PassError::kNone);
+      EXPECT_EQ(io.output, one_walk.output)
+          << "batches of " << shape.most_records << ", " << shape.threads
+          << " threads";
+    }
   }
 }
 
