@@ -16,6 +16,7 @@
 #include "common/text.h"
 #include "fuzz/fuzz_support.h"
 #include "plain/options.h"
+#include "plain/pass_batches.h"
 #include "plain/passes.h"
 #include "plain/trim_rules.h"
 
@@ -38,8 +39,9 @@ Options options_of(std::uint8_t bits) {
 }
 
 // Batches of one record each on the reading thread, with one result
-// waiting at most: pass 2 writes what it makes of a record when it has
-// read the record after it, or when the input has ended.
+// waiting at most.  Pass 2 then writes what it makes of a record when it
+// has read the record after it, or when the input has ended; or at once,
+// when it runs on the reading thread alone (writes_unnumbered_as_read).
 const BatchShape kRecordByRecord{
     .threads = 0, .most_records = 1, .most_bytes = 1, .most_waiting = 1};
 
@@ -47,13 +49,14 @@ const BatchShape kRecordByRecord{
 // when the passes take them kRecordByRecord.
 class RecordingIo : public PassIo {
  public:
-  explicit RecordingIo(const std::vector<std::string>& records)
-      : records_(records) {}
+  RecordingIo(const std::vector<std::string>& records, const Options& options)
+      : records_(records), in_batches_(!writes_unnumbered_as_read(options)) {}
 
   bool read_record(std::string_view& record) override {
-    if (pass_ == 2 && next_ > 0) written_.resize(next_);
+    if (pass_ == 2 && in_batches_) written_.resize(next_);
     if (next_ >= records_.size()) return false;
     record = records_[next_++];
+    if (pass_ == 2 && !in_batches_) written_.resize(next_);
     return true;
   }
   bool read_failed() const override { return false; }
@@ -86,6 +89,7 @@ class RecordingIo : public PassIo {
 
  private:
   const std::vector<std::string>& records_;
+  const bool in_batches_;
   std::size_t next_ = 0;
   int pass_ = 1;
   std::vector<std::string> header_;
@@ -204,7 +208,7 @@ void expect_batches_as_record_by_record(const std::vector<std::string>& records,
                                         const BatchShape& shape,
                                         const PassResult& expected,
                                         const RecordingIo& record_by_record) {
-  RecordingIo io(records);
+  RecordingIo io(records, options);
   const PassResult result = run_passes(io, options, shape);
   const std::string shown = fuzz::joined(records);
   expect(result.error == expected.error && result.record == expected.record,
@@ -223,7 +227,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const Options options = options_of(data[0]);
   const std::vector<std::string> records =
       fuzz::records_of(fuzz::text_of(data + 1, size - 1));
-  RecordingIo io(records);
+  RecordingIo io(records, options);
   const PassResult result = run_passes(io, options, kRecordByRecord);
   expect_batches_as_record_by_record(records, options, shape_of(data[0]),
                                      result, io);
