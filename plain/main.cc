@@ -234,9 +234,9 @@ int plain_main(Run& run) {
 // workers give back, come and go by the hundred.  Freed, they went back
 // to the system (the top of the heap is trimmed, large blocks unmapped),
 // and the next batches faulted every page in again: 5,000 page faults on
-// a million lines.  Kept in the heap for the batches that follow, 800, and
-// they cost no more resident memory than the batches in flight hold.  A
-// setting refused leaves the default.
+// a million lines.  Kept in the heap for the batches that follow, 1,000,
+// and they cost no more resident memory than the batches in flight hold.
+// A setting refused leaves the default.
 void keep_freed_batches_for_reuse() {
   constexpr int kLargest = 32 << 20;  // the most M_MMAP_THRESHOLD takes
   mallopt(M_MMAP_THRESHOLD, kLargest);

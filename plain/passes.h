@@ -71,14 +71,16 @@ struct PassResult {
 struct BatchShape {
   // The reading thread reads and copies every byte and stays the busiest:
   // on a million lines it spends some 40 ms of pass 1 on that, and the
-  // workers 65 ms in all on the records, so that four keep up with it with
-  // room to spare, and each one more would hold batches in memory too.
-  std::size_t threads = worker_count(4);
+  // workers 65 ms in all on the records.  Three keep up with it with room
+  // to spare, when other programs share the processors too; each one more
+  // would hold batches in memory and hand them over for nothing.
+  std::size_t threads = worker_count(3);
+  // Batches of RecordBatch's size: on a machine under load, batches of a
+  // quarter of it, four times as many handed over, took half as long
+  // again.  A million lines: at most 6.6 MiB resident, against 3.6 MiB on
+  // one thread; with /C, whose pass 2 runs in batches too, 10 MiB.
   std::size_t most_records = RecordBatch::kMostRecords;
-  // Batches of a quarter of RecordBatch's size keep the memory of those in
-  // flight to a few MiB: a million lines, at most 5.9 MiB resident, against
-  // 7.5 MiB with batches of 256 KiB and 3.6 MiB on one thread.
-  std::size_t most_bytes = 64 * 1024;
+  std::size_t most_bytes = RecordBatch::kMostBytes;
   // Results given and not yet taken (0: OrderedWork's own bound).
   std::size_t most_waiting = 0;
 };
