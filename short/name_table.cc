@@ -16,12 +16,6 @@
 
 namespace kv::short_names {
 
-namespace {
-
-constexpr std::size_t kRoomForNames = std::size_t{1} << 16;
-
-}  // namespace
-
 void NameTable::refresh_index() {
   if (!index_stale_) return;
   // The sort moved the names away from the numbers the index holds.
@@ -39,12 +33,6 @@ void NameTable::record(std::string_view name) {
   refresh_index();
   const std::uint32_t hash = name_hash(name);
   if (known_.find(name, hash, names_) != NameIndex::kAbsent) return;
-  // Room for many names at once, which costs no memory until they come:
-  // the pages of a vector's room are only taken as it fills.  Grown by
-  // doubling from one name, the names had been copied to fresh pages some
-  // seventeen times on the way to 100,000; measured there, an eighth fewer
-  // page faults, 2 MB less memory at most and 3 ms less time.
-  if (names_.capacity() == 0) names_.reserve(kRoomForNames);
   names_.emplace_back(name);
   known_.add(hash, names_.size() - 1);
 }
