@@ -16,8 +16,8 @@ int digits(std::uint64_t value) {
 }
 
 // The counter of records on the status screen.  A console without a screen
-// never gets one back, and shows no counter: the call for each record,
-// which cost a hundredth of the run, is left out.
+// never gets one back, and shows no counter: the call, once for each
+// batch of records, is left out.
 TrimLoop::CounterShown counter_shown(Run& run) {
   if (!run.console().screen()) return nullptr;
   return [&run](int count) { run.screen().show_trim_counter(count); };
@@ -26,12 +26,12 @@ TrimLoop::CounterShown counter_shown(Run& run) {
 }  // namespace
 
 TrimPass::TrimPass(Run& run, WholeFile& output, const FileName& name,
-                   std::uint64_t most_records)
+                   std::uint64_t most_records, TrimBatching batching)
     : run_(run),
       output_(output),
       name_(name),
-      loop_([this](std::string_view record) { write_result(record); },
-            counter_shown(run)) {
+      loop_([this](std::string_view records) { write_result(records); },
+            counter_shown(run), batching) {
   run_.screen().draw_trim_pass(digits(most_records));
 }
 
@@ -73,8 +73,9 @@ void TrimPass::finish() {
   run_.screen().show_finalizing();
 }
 
-void TrimPass::write_result(std::string_view record) {
-  if (!output_.write_record(record)) run_.fail_to_write(name_, output_.error());
+void TrimPass::write_result(std::string_view records) {
+  if (!output_.write_dos_text(records))
+    run_.fail_to_write(name_, output_.error());
 }
 
 }  // namespace kv::plain

@@ -10,7 +10,7 @@
 
 #include "common/driver.h"
 #include "common/whole_file.h"
-#include "plain/trim_rules.h"
+#include "plain/trim_batches.h"
 
 namespace kv::plain {
 
@@ -18,8 +18,9 @@ class TrimPass {
  public:
   // Draws the pass's screen over rows 1 to 16, with room for a counter of
   // up to `most_records`.  The result goes to `output`, the file `name`.
+  // The records are trimmed by workers as `batching` says.
   TrimPass(Run& run, WholeFile& output, const FileName& name,
-           std::uint64_t most_records);
+           std::uint64_t most_records, TrimBatching batching = {});
 
   // Text as pass 2 writes it to the output.
   void write(std::string_view text);
@@ -30,12 +31,12 @@ class TrimPass {
   void finish();
 
  private:
-  void write_result(std::string_view record);
+  void write_result(std::string_view records);
 
   Run& run_;
   WholeFile& output_;
   const FileName& name_;
-  TrimLoop loop_;
+  BatchedTrimLoop loop_;
   std::string partial_;  // pass 2's text after its last line end
 };
 
