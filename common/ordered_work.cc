@@ -1,5 +1,6 @@
 #include "common/ordered_work.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
 
@@ -40,6 +41,11 @@ class SignalsBlocked {
 };
 
 }  // namespace
+
+void keep_freed_memory_in_heap() {
+  mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+  mallopt(M_TRIM_THRESHOLD, kLargestHeapBlock);
+}
 
 std::thread quiet_thread(std::function<void()> body) {
   const SignalsBlocked blocked;

@@ -28,6 +28,18 @@ namespace kv {
 // 0 on a machine of one processor, where the work is done inline.
 std::size_t worker_count(std::size_t most = 8);
 
+// Keeps freed memory in the heap, for the program's whole run: the batches
+// that a pass gives its workers, and what the workers give back, come and
+// go by the hundred, and freed they went back to the system (the top of
+// the heap trimmed, large blocks unmapped), so that the next batches
+// faulted every page in again: 5,000 page faults on a million lines
+// against 1,000.  What is resident stays what the batches in flight hold.
+// A setting refused leaves the default.  Called first thing in main.
+void keep_freed_memory_in_heap();
+// The largest block that the heap then hands out itself (the most that
+// M_MMAP_THRESHOLD takes), and the most it keeps free at its top.
+inline constexpr int kLargestHeapBlock = 32 << 20;
+
 // Starts a thread that never takes the interrupt signals: they stay with
 // the thread that owns the terminal and the files, whose handler restores
 // the one and removes the others.

@@ -2,14 +2,13 @@
 // refers to; on request also recognises lower-case keywords, indents, removes
 // comments, reworks RETURN statements and trims the result.
 
-#include <malloc.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/driver.h"
+#include "common/ordered_work.h"
 #include "common/text.h"
 #include "common/two_pass_input.h"
 #include "common/whole_file.h"
@@ -230,22 +229,9 @@ int plain_main(Run& run) {
   return run.finish();
 }
 
-// The batches of records that the passes give their workers, and what the
-// workers give back, come and go by the hundred.  Freed, they went back
-// to the system (the top of the heap is trimmed, large blocks unmapped),
-// and the next batches faulted every page in again: 5,000 page faults on
-// a million lines.  Kept in the heap for the batches that follow, 1,000,
-// and they cost no more resident memory than the batches in flight hold.
-// A setting refused leaves the default.
-void keep_freed_batches_for_reuse() {
-  constexpr int kLargest = 32 << 20;  // the most M_MMAP_THRESHOLD takes
-  mallopt(M_MMAP_THRESHOLD, kLargest);
-  mallopt(M_TRIM_THRESHOLD, kLargest);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  keep_freed_batches_for_reuse();
+  kv::keep_freed_memory_in_heap();
   return kv::run_program(argc, argv, kPlain, plain_main);
 }

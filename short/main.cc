@@ -11,6 +11,7 @@
 
 #include "common/basic_text.h"
 #include "common/driver.h"
+#include "common/ordered_work.h"
 #include "common/text.h"
 #include "common/two_pass_input.h"
 #include "common/whole_file.h"
@@ -166,22 +167,20 @@ int short_main(Run& run) {
   return run.finish();
 }
 
-// The name table and its index grow by doubling, and each grown copy of a
-// large one was mapped afresh and its old copy unmapped, so that every page
-// of each copy was a page fault.  Kept in the heap, a freed copy's pages
-// serve the next allocations; heap growth by a larger step saves further
-// faults.  What is in use stays the same (the most resident memory alike);
-// measured on 100,000 lines with 100,000 names, a third fewer page faults
-// and about a tenth less time.  A setting refused leaves the default.
+// Beside the batches, the name table and its index grow by doubling, and
+// each grown copy of a large one was mapped afresh and its old copy
+// unmapped, so that every page of each copy was a page fault.  Kept in the
+// heap, a freed copy's pages serve the next allocations; heap growth by a
+// larger step saves further faults.  What is in use stays the same (the
+// most resident memory alike); measured on 100,000 lines with 100,000
+// names, a third fewer page faults and about a tenth less time.
 //
 // With that, each worker thread's own heap kept what its batches had held
 // too: on 100,000 names a quarter more resident memory (5 MiB).  The
 // workers allocate little and seldom, so they share the one heap.
 void keep_freed_memory_for_reuse() {
-  constexpr int kLargest = 32 << 20;  // the most M_MMAP_THRESHOLD takes
-  mallopt(M_MMAP_THRESHOLD, kLargest);
-  mallopt(M_TRIM_THRESHOLD, kLargest);
-  mallopt(M_TOP_PAD, kLargest);
+  keep_freed_memory_in_heap();
+  mallopt(M_TOP_PAD, kLargestHeapBlock);
   mallopt(M_ARENA_MAX, 1);
 }
 
