@@ -25,19 +25,6 @@ constexpr std::size_t kFlushSize = 65536;
 // a 42 MB result that wait was a tenth of kv-plain's run.
 constexpr off_t kWriteOutStep = off_t{1} << 20;
 
-// One bit for each LF among the 64 bytes at `at`, bit i for at[i].
-std::uint64_t line_feeds_among_64(const char* at) {
-  std::uint64_t mask = 0;
-#if defined(__SSE2__)
-  for (int i = 0; i < 64; i += 16)
-    mask |= std::uint64_t{bytes_among_sixteen(at + i, '\n')} << i;
-#else
-  for (int i = 0; i < 64; ++i)
-    if (at[i] == '\n') mask |= std::uint64_t{1} << i;
-#endif
-  return mask;
-}
-
 int open_for_reading(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;
@@ -87,6 +74,35 @@ void SourceFile::close() {
   ended_ = true;
 }
 
+bool SourceFile::read_into(char* at, std::size_t& got) {
+  got = 0;
+  if (data_ended_ || fd_ < 0) {
+    data_ended_ = true;
+    return false;
+  }
+  ssize_t read;
+  do {
+    read = ::read(fd_, at, block_size_);
+  } while (read < 0 && errno == EINTR);
+  if (read <= 0) {
+    // The end, or a read error, ends the data.
+    if (read < 0) {
+      read_failed_ = true;
+      error_ = errno;
+    }
+    data_ended_ = true;
+    return false;
+  }
+  got = static_cast<std::size_t>(read);
+  // A ^Z is never consumed: nothing after it is ever read.
+  const std::size_t marker = find_byte(at, got, kEndMarker);
+  if (marker < got) {
+    got = marker;
+    data_ended_ = true;
+  }
+  return true;
+}
+
 bool SourceFile::read_block() {
   if (data_ended_ || fd_ < 0) {
     data_ended_ = true;
@@ -100,29 +116,10 @@ bool SourceFile::read_block() {
     lf_mask_from_ = len_;
   }
   if (buffer_.size() < len_ + block_size_) buffer_.resize(len_ + block_size_);
-  ssize_t got;
-  do {
-    got = ::read(fd_, buffer_.data() + len_, block_size_);
-  } while (got < 0 && errno == EINTR);
-  if (got <= 0) {
-    // The end, or a read error, ends the data.
-    if (got < 0) {
-      read_failed_ = true;
-      error_ = errno;
-    }
-    data_ended_ = true;
-    return false;
-  }
-  const std::size_t fresh = len_;
-  len_ += static_cast<std::size_t>(got);
+  std::size_t got;
+  if (!read_into(buffer_.data() + len_, got)) return false;
+  len_ += got;
   lf_mask_from_ = len_;  // the bytes moved, and more came
-  // A ^Z is never consumed: nothing after it is ever read.
-  const std::size_t marker =
-      fresh + find_byte(buffer_.data() + fresh, len_ - fresh, kEndMarker);
-  if (marker < len_) {
-    len_ = marker;
-    data_ended_ = true;
-  }
   return true;
 }
 
@@ -221,6 +218,50 @@ bool SourceFile::read_record(std::string_view& record) {
   if (!line_end_chosen_) choose_line_end();
   while (!take_line(record))
     if (!read_block()) return take_rest(record);
+  return true;
+}
+
+// The bytes go from the file straight into the batch, which a worker will
+// cut: the reading thread neither looks for the line ends nor copies the
+// records, but for the bytes of the last line, which it carries over.
+bool SourceFile::read_lines(RecordBatch& batch, std::size_t least,
+                            bool& ends_data) {
+  assert(lines_end_at_lf());
+  ends_data = false;
+  if (ended_) return false;
+  const std::size_t at_hand = len_ - pos_;
+  std::memcpy(batch.room(at_hand), buffer_.data() + pos_, at_hand);
+  batch.grown(at_hand);
+  pos_ = len_ = scanned_ = 0;
+  lf_mask_from_ = 0;
+  std::size_t searched = 0;  // the bytes known to hold no LF
+  bool holds_lf = false;
+  const auto look_for_lf = [&] {
+    if (holds_lf) return;
+    holds_lf = find_byte(batch.data() + searched, batch.bytes() - searched,
+                         '\n') < batch.bytes() - searched;
+    searched = batch.bytes();
+  };
+  look_for_lf();
+  while ((batch.bytes() < least || !holds_lf) && !data_ended_) {
+    std::size_t got;
+    if (!read_into(batch.room(block_size_), got)) break;
+    batch.grown(got);
+    look_for_lf();
+  }
+  if (data_ended_) {
+    ended_ = ends_data = true;
+    return batch.bytes() > 0;
+  }
+  // The bytes behind the last LF wait in the buffer for the next call.
+  const char* const last_lf = static_cast<const char*>(
+      ::memrchr(batch.data(), '\n', batch.bytes()));
+  const std::size_t whole = static_cast<std::size_t>(last_lf - batch.data()) + 1;
+  len_ = batch.bytes() - whole;
+  lf_mask_from_ = len_;
+  if (buffer_.size() < len_ + block_size_) buffer_.resize(len_ + block_size_);
+  std::memcpy(buffer_.data(), batch.data() + whole, len_);
+  batch.shrink(whole);
   return true;
 }
 

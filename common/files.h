@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/record_batch.h"
+
 namespace kv {
 
 // Reads a DOS text file record by record.  A record is one line with its
@@ -42,6 +44,20 @@ class SourceFile {
   // The next record, in the reader's own buffer: valid until the next read
   // or close.  False once the data has ended.
   bool read_record(std::string_view& record);
+  // Whether the records from here on may be read as the bytes of whole
+  // lines (read_lines): their lines end at LF, which is known once the
+  // first record has been read.
+  bool lines_end_at_lf() const {
+    return line_end_chosen_ && line_end_ == '\n';
+  }
+  // For a pass whose workers cut the records themselves: puts the bytes of
+  // whole lines into `batch`, behind those it holds, as the file holds
+  // them (RecordBatch::cut_lines makes the records): the bytes at hand,
+  // then blocks read until the batch holds `least` bytes and an LF.  The
+  // bytes behind the last LF stay for the next call, unless the data has
+  // ended there: then `ends_data` is set.  False, with nothing put, once
+  // every record has been delivered.  Only for lines that end at LF.
+  bool read_lines(RecordBatch& batch, std::size_t least, bool& ends_data);
   // Whether the data ended at a read error rather than at its end: a pass
   // that rewrites a file of its own must not take a short read for the end.
   bool read_failed() const { return read_failed_; }
@@ -52,6 +68,9 @@ class SourceFile {
   // Reads one more block behind the bytes not taken yet; false once the
   // data has ended.
   bool read_block();
+  // Reads up to one block to `at`; `got`: how many bytes came, up to a
+  // ^Z.  False when nothing came: the data has ended.
+  bool read_into(char* at, std::size_t& got);
   // Reads ahead to the first LF, or to the end of the data, to learn which
   // byte ends the lines.
   void choose_line_end();

@@ -29,10 +29,51 @@ Records read_all(SourceFile& source) {
   return records;
 }
 
+// The same, the first record one by one and then, where the lines end at
+// LF, the bytes of whole lines, `least` of them and more to a batch, cut
+// into records as a worker cuts them.
+Records read_all_in_lines(SourceFile& source, std::size_t least) {
+  Records records;
+  std::string_view record;
+  if (!source.read_record(record)) {
+    EXPECT_FALSE(source.read_record(record));
+    return records;
+  }
+  records.emplace_back(record);
+  if (!source.lines_end_at_lf()) {
+    while (source.read_record(record)) records.emplace_back(record);
+    return records;
+  }
+  RecordBatch batch;
+  bool ends_data = false;
+  bool ended = false;
+  while (source.read_lines(batch, least, ends_data)) {
+    EXPECT_FALSE(ended) << "bytes behind the end of the data";
+    ended = ends_data;
+    batch.cut_lines(ends_data);
+    for (std::size_t i = 0; i < batch.size(); ++i)
+      records.emplace_back(batch[i]);
+    batch.reuse(0);
+  }
+  EXPECT_FALSE(source.read_lines(batch, least, ends_data));
+  EXPECT_FALSE(source.read_record(record));
+  return records;
+}
+
+// Records the reader makes: one by one (`least` 0) or in whole lines.
+Records read_all(SourceFile& source, std::size_t least) {
+  return least == 0 ? read_all(source) : read_all_in_lines(source, least);
+}
+
+// The batch sizes that the tests of whole lines read: from a line or less
+// to all of a small file.
+constexpr std::size_t kLeastBytes[] = {1, 2, 5, 64, 65536};
+
 // Records the reader makes of the given file contents, read `block_size`
-// bytes at a time.
+// bytes at a time, one by one or (`least` above 0) in whole lines.
 Records records_of(std::string_view bytes,
-                   std::size_t block_size = SourceFile::kBlockSize) {
+                   std::size_t block_size = SourceFile::kBlockSize,
+                   std::size_t least = 0) {
   char name[] = "/tmp/kv_reader_XXXXXX";
   const int fd = ::mkstemp(name);
   EXPECT_GE(fd, 0);
@@ -41,14 +82,14 @@ Records records_of(std::string_view bytes,
   ::close(fd);
   SourceFile source(block_size);
   EXPECT_TRUE(source.open(name));
-  const Records records = read_all(source);
+  const Records records = read_all(source, least);
   ::unlink(name);
   return records;
 }
 
 // Records the reader makes of the bytes arriving through a pipe in pieces
 // of one to three bytes, so that reads come back short.
-Records records_through_pipe(std::string_view bytes) {
+Records records_through_pipe(std::string_view bytes, std::size_t least = 0) {
   int ends[2];
   EXPECT_EQ(::pipe(ends), 0);
   std::thread writer([&bytes, fd = ends[1]] {
@@ -62,7 +103,7 @@ Records records_through_pipe(std::string_view bytes) {
   });
   SourceFile source;
   source.attach(ends[0]);
-  const Records records = read_all(source);
+  const Records records = read_all(source, least);
   EXPECT_FALSE(source.read_failed());
   writer.join();
   return records;
@@ -115,6 +156,15 @@ TEST(SourceFile, ReadsLineEndsThatStraddleBlocks) {
           << c.what << ", blocks of " << block;
 }
 
+TEST(SourceFile, ReadsTheSameRecordsInWholeLines) {
+  for (const ReadCase& c : boundary_cases())
+    for (std::size_t block : {1, 2, 3, 7, 65536})
+      for (std::size_t least : kLeastBytes)
+        EXPECT_EQ(records_of(c.bytes, block, least), c.records)
+            << c.what << ", blocks of " << block << ", " << least
+            << " bytes and more to a batch";
+}
+
 // Many lines of every length up to twice 64 bytes, so that line ends fall
 // everywhere within and between the 64-byte spans the reader marks its
 // line feeds in, and between its blocks.
@@ -130,11 +180,19 @@ TEST(SourceFile, ReadsManyShortLinesAcrossSpansAndBlocks) {
   expected.push_back("LAST");
   for (std::size_t block : {1, 7, 63, 64, 65, 100, 4096, 65536})
     EXPECT_EQ(records_of(bytes, block), expected) << "blocks of " << block;
+  for (std::size_t block : {1, 63, 65, 65536})
+    for (std::size_t least : {1, 100, 4096, 65536})
+      EXPECT_EQ(records_of(bytes, block, least), expected)
+          << "blocks of " << block << ", whole lines of " << least;
 }
 
 TEST(SourceFile, ReadsAPipeThatDeliversFewBytesAtATime) {
-  for (const ReadCase& c : boundary_cases())
+  for (const ReadCase& c : boundary_cases()) {
     EXPECT_EQ(records_through_pipe(c.bytes), c.records) << c.what;
+    for (std::size_t least : kLeastBytes)
+      EXPECT_EQ(records_through_pipe(c.bytes, least), c.records)
+          << c.what << ", whole lines of " << least;
+  }
 }
 
 // A read that fails after some data (here: a pipe with nothing more to
@@ -147,7 +205,9 @@ TEST(SourceFile, AReadErrorAfterDataEndsItAndIsFlagged) {
       {"CR only, after a CR", "10 A\r20 B\r", {"10 A\n", "20 B"}},
   };
   for (const ReadCase& c : cases) {
-    for (std::size_t block : {1, 3, 65536}) {
+    for (const auto& [block, least] : {std::pair<std::size_t, std::size_t>{1, 0},
+                                       {3, 0}, {65536, 0}, {1, 1}, {3, 2},
+                                       {65536, 5}, {65536, 65536}}) {
       int ends[2];
       ASSERT_EQ(::pipe(ends), 0);
       ASSERT_EQ(::write(ends[1], c.bytes.data(), c.bytes.size()),
@@ -155,9 +215,10 @@ TEST(SourceFile, AReadErrorAfterDataEndsItAndIsFlagged) {
       ASSERT_EQ(::fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
       SourceFile source(block);
       source.attach(ends[0]);
-      EXPECT_EQ(read_all(source), c.records)
-          << c.what << ", blocks of " << block;
-      EXPECT_TRUE(source.read_failed()) << c.what << ", blocks of " << block;
+      EXPECT_EQ(read_all(source, least), c.records)
+          << c.what << ", blocks of " << block << ", lines of " << least;
+      EXPECT_TRUE(source.read_failed())
+          << c.what << ", blocks of " << block << ", lines of " << least;
       ::close(ends[1]);
     }
   }
@@ -195,14 +256,21 @@ TEST(SourceFile, ReadsRecordsByTheTextModeRules) {
       {"bytes 128-255", "10 \xC9\xFF\r\n", {"10 \xC9\xFF\n"}},
       {"blank line", "\r\n\r\n", {"\n", "\n"}},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(records_of(c.bytes), c.records) << c.what;
+    for (std::size_t least : kLeastBytes)
+      EXPECT_EQ(records_of(c.bytes, 2, least), c.records)
+          << c.what << ", whole lines of " << least;
+  }
 }
 
 TEST(SourceFile, ALongLineIsOneRecord) {
   const std::string line(70000, 'X');
-  EXPECT_EQ(records_of(line + "\r\n10 B\r\n"),
-            (std::vector<std::string>{line + "\n", "10 B\n"}));
+  for (std::size_t least : {0, 1, 65536})
+    EXPECT_EQ(records_of("10 A\n" + line + "\r\n10 B\r\n" + line,
+                         SourceFile::kBlockSize, least),
+              (std::vector<std::string>{"10 A\n", line + "\n", "10 B\n", line}))
+        << "lines of " << least;
 }
 
 TEST(SourceFile, TellsAReadErrorFromTheEnd) {

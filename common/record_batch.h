@@ -1,7 +1,9 @@
-// A run of records copied out of the reader, one after the other, for a
-// worker of OrderedWork to take on while the reader goes on.
+// A run of records for a worker of OrderedWork to take on while the reader
+// goes on: either copied out of the reader one by one, or read as the
+// bytes of whole lines that the worker itself cuts into records.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,20 +26,25 @@ class RecordBatch {
 
   // Empties the batch for records from `first` on, keeping its room: a
   // pass that takes its batches back and fills them again saves the page
-  // faults that fresh memory for each would cost.
+  // faults that fresh memory for each would cost, and the room is never
+  // cleared or filled with zeros again.
   void reuse(std::uint64_t first) {
     first_ = first;
-    text_.clear();
+    size_ = 0;
     ends_.clear();
   }
+  // Its place in the pass, once the records before it are known: a batch
+  // of lines learns how many records it holds only when it is cut.
+  void place_at(std::uint64_t first) { first_ = first; }
 
   void add(std::string_view record) {
-    text_.append(record);
-    ends_.push_back(text_.size());
+    record.copy(room(record.size()), record.size());
+    size_ += record.size();
+    ends_.push_back(size_);
   }
   bool is_full(std::size_t most_records = kMostRecords,
                std::size_t most_bytes = kMostBytes) const {
-    return ends_.size() >= most_records || text_.size() >= most_bytes;
+    return ends_.size() >= most_records || size_ >= most_bytes;
   }
 
   std::size_t size() const { return ends_.size(); }
@@ -47,15 +54,51 @@ class RecordBatch {
   std::uint64_t end() const { return first_ + ends_.size(); }
   std::string_view operator[](std::size_t i) const {
     const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-    return std::string_view(text_).substr(begin, ends_[i] - begin);
+    return text().substr(begin, ends_[i] - begin);
   }
   // The records, back to back.
-  std::string_view text() const { return text_; }
+  std::string_view text() const { return {text_.data(), size_}; }
+
+  // The bytes of whole lines as a file holds them, read straight into the
+  // batch (`room`, then `grown`) on the reading thread and cut into records
+  // by `cut_lines` on a worker.  Only the reading thread's rules decide
+  // where the bytes end: after a line feed, or where the data ends.
+  //
+  // Room for `wanted` more bytes behind those held.
+  char* room(std::size_t wanted) {
+    if (text_.size() < size_ + wanted)
+      text_.resize(std::max(2 * text_.size(), size_ + wanted));
+    return text_.data() + size_;
+  }
+  void grown(std::size_t bytes) { size_ += bytes; }
+  // Gives up the bytes from `size` on (they go to the next batch).
+  void shrink(std::size_t size) { size_ = size; }
+  std::size_t bytes() const { return size_; }
+  const char* data() const { return text_.data(); }
+
+  // Makes the bytes held the batch's records, as the file reader would
+  // deliver them: each line ends in a single LF, a CR right before an LF
+  // gives way to it (any other CR stays), and when `ends_data`, the bytes
+  // behind the last LF are the last record, without a line end and without
+  // a CR that ends them.  The lines must end at LF: a file whose lines end
+  // at CR alone is read record by record.
+  void cut_lines(bool ends_data);
 
  private:
   std::uint64_t first_;
+  // The records are text_[0, size_); the bytes behind them are room.
   std::string text_;
+  std::size_t size_ = 0;
   std::vector<std::size_t> ends_;
+};
+
+// For a pass whose input gives no whole lines: every record comes through
+// its read function, one by one.  An input that does give them (as
+// TwoPassInput) has the same three members.
+struct NoWholeLines {
+  bool reads_lines() const { return false; }
+  bool read_lines(RecordBatch&, std::size_t, bool&) { return false; }
+  void count_records(std::uint64_t) {}
 };
 
 }  // namespace kv

@@ -29,6 +29,22 @@ inline unsigned bytes_among_sixteen(const char* at, char byte) {
 }
 #endif
 
+// One bit for each LF among the 64 bytes at `at`, bit i for at[i]: most
+// lines are short, and a search from each line's start costs a
+// mispredicted exit per line, so the LFs of 64 bytes are marked at once
+// and taken bit by bit.
+inline std::uint64_t line_feeds_among_64(const char* at) {
+  std::uint64_t mask = 0;
+#if defined(__SSE2__)
+  for (int i = 0; i < 64; i += 16)
+    mask |= std::uint64_t{bytes_among_sixteen(at + i, '\n')} << i;
+#else
+  for (int i = 0; i < 64; ++i)
+    if (at[i] == '\n') mask |= std::uint64_t{1} << i;
+#endif
+  return mask;
+}
+
 // Position of the first `byte` among the `size` bytes at `at`; `size` when
 // there is none.  Every record is searched for its line end and its tabs,
 // and most records are short: for them a call of memchr costs more than

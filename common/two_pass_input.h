@@ -25,7 +25,11 @@ inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 class TwoPassInput {
  public:
   enum class Passes { kOne, kTwo };
-  explicit TwoPassInput(Passes passes = Passes::kTwo) : passes_(passes) {}
+  // `block_size`: how much each read of the file asks for; only tests
+  // choose it (SourceFile).
+  explicit TwoPassInput(Passes passes = Passes::kTwo,
+                        std::size_t block_size = SourceFile::kBlockSize)
+      : passes_(passes), file_(block_size) {}
 
   // Opens the file exactly as named, "-" for standard input; false (with
   // `error` set) when it cannot be read.
@@ -35,6 +39,21 @@ class TwoPassInput {
   bool read_record(std::string_view& record);
   // The same, copied into `record`.
   bool read_record(std::string& record);
+  // Whether the rest of the pass in hand can be read in whole lines
+  // (read_lines): from the file itself, neither kept nor replayed, once
+  // its first record has been read and its lines are known to end at LF.
+  bool reads_lines() const {
+    return !replaying_ && !keep_records_ && !first_ && file_.lines_end_at_lf();
+  }
+  // The bytes of whole lines, as SourceFile::read_lines puts them.
+  bool read_lines(RecordBatch& batch, std::size_t least, bool& ends_data) {
+    return file_.read_lines(batch, least, ends_data);
+  }
+  // The records that a worker cut from lines read: the first pass counts
+  // them among its own.
+  void count_records(std::uint64_t records) {
+    if (!second_pass_) first_pass_records_ += records;
+  }
   // Whether the pass in hand ended at a read error rather than at the end.
   bool read_failed() const;
   int error() const { return file_.error(); }

@@ -10,7 +10,9 @@
 
 #include "common/files.h"
 #include "common/text.h"
+#include "common/two_pass_input.h"
 #include "short/rename_pass.h"
+#include "tests/support/scratch.h"
 
 namespace kv::short_names {
 namespace {
@@ -176,6 +178,79 @@ TEST(BatchedPasses, RenamingWritesTheSequentialBytesInOrder) {
           batching_of(shape));
       EXPECT_EQ(counted, program.size()) << where;
       EXPECT_EQ(written, renamed_one_by_one(program, renames)) << where;
+    }
+  }
+}
+
+// The program as a file holds it: CR LF line ends, but for every third
+// line, and no line end where the last record has none.
+std::string file_text(const Records& program) {
+  std::string text;
+  for (std::size_t i = 0; i < program.size(); ++i) {
+    const std::string& record = program[i];
+    text += record;
+    if (record.ends_with('\n') && i % 3 != 2)
+      text.insert(text.size() - 1, "\r");
+  }
+  return text;
+}
+
+// Both passes read from a file: after the first record the workers cut
+// the bytes of whole lines into records themselves, a few bytes or all of
+// the file to a batch, read in blocks of a few bytes or of all of it.
+TEST(BatchedPasses, PassesOverWholeLinesOfAFileDoWhatTheSequentialDo) {
+  test::ScratchDir dir;
+  for (std::size_t p = 0; p < std::size(kPrograms); ++p) {
+    const Records& program = kPrograms[p];
+    dir.write("PROGRAM.BAS", file_text(program));
+    const std::vector<Renaming> plan = names_one_by_one(program).plan();
+    const RenameMap renames = names_one_by_one(program).renames();
+    const std::string renamed = renamed_one_by_one(program, renames);
+    for (std::size_t threads : {0u, 1u, 3u}) {
+      for (std::size_t most_bytes : {1u, 2u, 7u, 40u, 1u << 20}) {
+        for (std::size_t block : {3u, 65536u}) {
+          const std::string where =
+              format("program %zu, %zu threads, %zu bytes to a batch, reads "
+                     "of %zu",
+                     p, threads, most_bytes, block);
+          Batching batching;
+          batching.threads = threads;
+          batching.most_bytes = most_bytes;
+          TwoPassInput input(TwoPassInput::Passes::kTwo, block);
+          ASSERT_TRUE(input.open(dir.file("PROGRAM.BAS"))) << where;
+          const auto read = [&](std::string_view& record) {
+            return input.read_record(record);
+          };
+          std::uint64_t scanned = 0;
+          ProgramNames found = scan_program(
+              read,
+              [&](std::uint64_t records) {
+                EXPECT_GT(records, scanned) << where;
+                scanned = records;
+              },
+              batching, input);
+          EXPECT_EQ(scanned, program.size()) << where;
+          EXPECT_EQ(input.most_records(), program.size()) << where;
+          expect_same_plan(found.plan(), plan, where);
+
+          ASSERT_TRUE(input.start_second_pass()) << where;
+          std::string written;
+          std::uint64_t counted = 0;
+          rename_program(
+              read, renames,
+              [&](std::uint64_t records, std::string_view text) {
+                counted = records;
+                written.append(text);
+                const Records before(program.begin(),
+                                     program.begin() + records);
+                EXPECT_EQ(written, renamed_one_by_one(before, renames)) << where;
+              },
+              batching, input);
+          EXPECT_EQ(counted, program.size()) << where;
+          EXPECT_EQ(written, renamed) << where;
+          EXPECT_FALSE(input.read_failed()) << where;
+        }
+      }
     }
   }
 }

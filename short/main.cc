@@ -105,9 +105,12 @@ ProgramNames scan_names(Run& run, TwoPassInput& input) {
     first = false;
     return true;
   };
-  ProgramNames found = scan_program(read, [&](std::uint64_t records) {
-    run.screen().show_counter(1, static_cast<long>(records));
-  });
+  ProgramNames found = scan_program(
+      read,
+      [&](std::uint64_t records) {
+        run.screen().show_counter(1, static_cast<long>(records));
+      },
+      {}, input);
   if (input.read_failed()) run.fail_to_read(run.file(0), input.error());
   run.screen().end_of_pass();
   return found;
@@ -126,7 +129,8 @@ void rename_names(Run& run, TwoPassInput& input, WholeFile& output,
                    run.screen().show_counter(2, static_cast<long>(records));
                    if (!output.write_dos_text(text))
                      run.fail_to_write(run.file(1), output.error());
-                 });
+                 },
+                 {}, input);
   if (input.read_failed()) run.fail_to_read(run.file(0), input.error());
   run.screen().end_of_pass();
 }
