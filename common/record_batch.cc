@@ -31,24 +31,20 @@ void RecordBatch::cut_lines(bool ends_data) {
   const std::size_t held = size_;
   std::size_t from = 0;  // where the next line starts among the bytes held
   std::size_t kept = 0;  // the bytes of the records so far
-  const auto keep = [&](std::size_t end) {
-    if (kept != from) std::memmove(at + kept, at + from, end - from);
-    kept += end - from;
+  const auto keep = [&](std::string_view record) {
+    if (kept != from) std::memmove(at + kept, record.data(), record.size());
+    kept += record.size();
+    ends_.push_back(kept);
   };
   ends_.clear();
   for_each_line_feed(at, held, [&](std::size_t lf) {
-    keep(lf > from && at[lf - 1] == '\r' ? lf - 1 : lf);
-    at[kept++] = '\n';
-    ends_.push_back(kept);
+    keep(line_record(at, from, lf));
     from = lf + 1;
   });
   assert(ends_data || from == held);
   if (ends_data && from < held) {
-    const std::size_t end = at[held - 1] == '\r' ? held - 1 : held;
-    if (end > from) {
-      keep(end);
-      ends_.push_back(kept);
-    }
+    const std::string_view rest = last_record(at, from, held);
+    if (!rest.empty()) keep(rest);
   }
   size_ = kept;
 }

@@ -75,6 +75,7 @@ class RecordBatch {
   void shrink(std::size_t size) { size_ = size; }
   std::size_t bytes() const { return size_; }
   const char* data() const { return text_.data(); }
+  char* data() { return text_.data(); }
 
   // Makes the bytes held the batch's records, as the file reader would
   // deliver them: each line ends in a single LF, a CR right before an LF
@@ -91,6 +92,26 @@ class RecordBatch {
   std::size_t size_ = 0;
   std::vector<std::size_t> ends_;
 };
+
+// The record that the line at[begin, lf] makes, as the file reader makes
+// it: a CR right before the LF gives way to it, in place.
+inline std::string_view line_record(char* at, std::size_t begin,
+                                    std::size_t lf) {
+  if (lf > begin && at[lf - 1] == '\r') {
+    at[lf - 1] = '\n';
+    return {at + begin, lf - begin};
+  }
+  return {at + begin, lf + 1 - begin};
+}
+
+// The last record, the bytes at[begin, end) behind the last LF where the
+// data ends: without a CR that ends them, and empty (no record) when
+// nothing else is left.
+inline std::string_view last_record(const char* at, std::size_t begin,
+                                    std::size_t end) {
+  if (end > begin && at[end - 1] == '\r') --end;
+  return {at + begin, end - begin};
+}
 
 // For a pass whose input gives no whole lines: every record comes through
 // its read function, one by one.  An input that does give them (as

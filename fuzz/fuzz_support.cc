@@ -56,11 +56,15 @@ void broken(std::string_view promise, std::string_view detail) {
   std::abort();
 }
 
-std::vector<std::string> records_of(std::string_view bytes) {
+std::string input_path(std::string_view bytes) {
   static const MemoryFile file("kv-fuzz-input");
   file.fill(bytes);
+  return file.path();
+}
+
+std::vector<std::string> records_of(std::string_view bytes) {
   TwoPassInput input(TwoPassInput::Passes::kOne);
-  expect(input.open(file.path()), "the input file opens");
+  expect(input.open(input_path(bytes)), "the input file opens");
   std::vector<std::string> records;
   std::string record;
   while (input.read_record(record)) records.push_back(record);

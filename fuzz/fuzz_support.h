@@ -25,6 +25,10 @@ inline void expect(bool held, std::string_view promise,
 // are taken as they are from a file.
 std::vector<std::string> records_of(std::string_view bytes);
 
+// A path that opens a file holding `bytes`, as a program opens its input:
+// one file in memory, filled again at each call.
+std::string input_path(std::string_view bytes);
+
 // The same for a program that a tool takes in: false, and no records, for
 // a tokenized one, which every tool refuses before it writes anything.
 bool text_program(std::string_view bytes, std::vector<std::string>& records);

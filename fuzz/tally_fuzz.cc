@@ -3,7 +3,9 @@
 // blanks) and behind the number it is given when it has none; the numbers
 // written rise and a number given never passes the last line; the run stops
 // at the first record refused; what it wrote numbers again to itself; and
-// the result file ends with the end marker.
+// the result file ends with the end marker; and the plain lines numbered
+// straight from the bytes of whole lines, as kv-tally reads the rest of its
+// input, give what one record after another gives.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +13,8 @@
 #include <vector>
 
 #include "common/basic_text.h"
+#include "common/files.h"
+#include "common/record_batch.h"
 #include "common/text.h"
 #include "fuzz/fuzz_support.h"
 #include "tally/tally.h"
@@ -85,6 +89,55 @@ std::vector<std::string> numbered_records(
   return written;
 }
 
+// What a run writes, in the result file's form, up to the first record
+// refused, read one record after another (`least` 0) or, behind the first
+// record, in whole lines of `least` bytes and more with `room` for the
+// plain lines' text.
+std::string written_text(const std::string& path, std::size_t least,
+                         std::size_t room) {
+  Renumberer renumberer;
+  std::string text;
+  const auto take = [&](std::string_view record) {
+    const Numbered numbered = renumberer.number(record);
+    if (numbered.outcome == Outcome::kDropped) return true;
+    if (numbered.outcome != Outcome::kWritten) return false;
+    append_dos_record(text, numbered.number);
+    append_dos_record(text, numbered.text);
+    return true;
+  };
+  SourceFile source;
+  expect(source.open(path), "the input file opens");
+  std::string_view record;
+  if (!source.read_record(record) || !take(record)) return text;
+  if (least == 0 || !source.lines_end_at_lf()) {
+    while (source.read_record(record) && take(record)) {
+    }
+    return text;
+  }
+  RecordBatch lines;
+  PlainText plain{std::string(room, '\0')};
+  long numbered = 0;
+  const auto flush = [&] {
+    text.append(plain.text());
+    plain.used = 0;
+  };
+  // A refused record ends the run there, as the program's failure does.
+  struct Refused {};
+  bool ends_data = false;
+  try {
+    while (source.read_lines(lines, least, ends_data)) {
+      number_lines(renumberer, lines.data(), lines.bytes(), plain, numbered,
+                   flush, [&](std::string_view other) {
+                     if (!take(other)) throw Refused{};
+                   });
+      flush();
+      lines.reuse(0);
+    }
+  } catch (const Refused&) {
+  }
+  return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -96,5 +149,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   expect(again == written, "a numbered result numbers again to itself",
          fuzz::joined(written) + "became\n" + fuzz::joined(again));
   fuzz::expect_result_file(written);
+
+  const std::string path = fuzz::input_path(fuzz::text_of(data, size));
+  const std::string one_by_one = written_text(path, 0, 0);
+  const std::size_t least = size % 61 + 1;
+  const std::size_t room = size % 300 + 8;
+  expect(written_text(path, least, room) == one_by_one,
+         "plain lines numbered from whole lines are what one record after "
+         "another gives",
+         one_by_one);
   return 0;
 }

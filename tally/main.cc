@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/basic_text.h"
+#include "common/record_batch.h"
 #include "common/driver.h"
 #include "common/text.h"
 #include "common/two_pass_input.h"
@@ -76,22 +77,66 @@ constexpr const char* kTooLarge =
   run.fail(run.message(kTooLarge, record));
 }
 
+// One record, the way that every record can take.
+void number_record(Run& run, tally::Renumberer& renumberer,
+                   std::string_view record, WholeFile& output, long& counter) {
+  const tally::Numbered numbered = renumberer.number(record);
+  if (numbered.outcome == tally::Outcome::kDropped) return;
+  run.screen().show_counter(1, ++counter);
+  if (numbered.outcome != tally::Outcome::kWritten)
+    refuse_record(run, numbered);
+  if (!output.write_record(numbered.number) ||
+      !output.write_record(numbered.text))
+    run.fail_to_write(run.file(1), output.error());
+}
+
+// The bytes of whole lines read at once, and the room for their text:
+// large enough that a read and a write cost nothing beside the lines,
+// small enough to stay in the processor's cache.
+constexpr std::size_t kLinesAtOnce = 64 * 1024;
+constexpr std::size_t kPlainTextRoom = 2 * kLinesAtOnce;
+
+// The rest of the input, read in the bytes of whole lines: the plain
+// lines (most of them) go into one text in the result file's form, written
+// at once, and each other record the way of every record, behind the text
+// before it.  The screen's counter moves on at each such record and at
+// each write: on a failed write it may show up to the lines read at once
+// beyond the record that failed.
+void number_lines(Run& run, tally::Renumberer& renumberer, TwoPassInput& input,
+                  WholeFile& output, long& counter) {
+  RecordBatch lines;
+  tally::PlainText plain{std::string(kPlainTextRoom, '\0')};
+  const auto write_plain = [&] {
+    run.screen().show_counter(1, counter);
+    if (!output.write_dos_text(plain.text()))
+      run.fail_to_write(run.file(1), output.error());
+    plain.used = 0;
+  };
+  bool ends_data = false;
+  while (input.read_lines(lines, kLinesAtOnce, ends_data)) {
+    tally::number_lines(renumberer, lines.data(), lines.bytes(), plain,
+                        counter, write_plain, [&](std::string_view record) {
+                          number_record(run, renumberer, record, output,
+                                        counter);
+                        });
+    write_plain();
+    lines.reuse(0);
+  }
+}
+
 void renumber(Run& run, TwoPassInput& input, WholeFile& output) {
   tally::Renumberer renumberer;
-  std::string_view record;
   long counter = 0;
-  for (bool first = true; input.read_record(record); first = false) {
-    if (first && is_tokenized(record)) run.fail_binary_source();
-    if (first && input.had_byte_order_mark()) output.write(kByteOrderMark);
-    const tally::Numbered numbered = renumberer.number(record);
-    if (numbered.outcome == tally::Outcome::kDropped) continue;
-    run.screen().show_counter(1, ++counter);
-    if (numbered.outcome != tally::Outcome::kWritten)
-      refuse_record(run, numbered);
-    if (!output.write_record(numbered.number) ||
-        !output.write_record(numbered.text))
-      run.fail_to_write(run.file(1), output.error());
+  std::string_view record;
+  if (input.read_record(record)) {
+    if (is_tokenized(record)) run.fail_binary_source();
+    if (input.had_byte_order_mark()) output.write(kByteOrderMark);
+    number_record(run, renumberer, record, output, counter);
   }
+  while (!input.reads_lines() && input.read_record(record))
+    number_record(run, renumberer, record, output, counter);
+  if (input.reads_lines())
+    number_lines(run, renumberer, input, output, counter);
   if (input.read_failed()) run.fail_to_read(run.file(0), input.error());
   run.screen().end_of_pass();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 
@@ -28,7 +29,58 @@ std::size_t blanks_given_up(std::string_view record, std::size_t number) {
   return std::min(blanks, length - kLongestLine);
 }
 
+// Whether a line starting with `first` may be plain: none that starts so
+// is empty or numbered, or loses anything at its start.
+bool starts_plainly(char first) {
+  return first != ' ' && first != '\t' && first != '\r' && first != '\0' &&
+         first != '\n' && !is_digit(first);
+}
+
+// Puts the digits of `number` (above 0) at `at`; returns the end.
+char* put_digits(char* at, std::int32_t number) {
+  char digits[10];
+  int count = 0;
+  for (; number > 0; number /= 10)
+    digits[count++] = static_cast<char>('0' + number % 10);
+  while (count > 0) *at++ = digits[--count];
+  return at;
+}
+
 }  // namespace
+
+std::size_t Renumberer::number_plain_lines(std::string_view bytes,
+                                           std::size_t from, PlainText& out,
+                                           long& numbered) {
+  // The most that a number and its blank take in front of a line.  A line
+  // that starts plainly has no blank to give up for it, however long it is.
+  constexpr std::size_t kMostInFront = 6;
+  const char* const at = bytes.data();
+  char* put = out.room.data() + out.used;
+  char* const room_end = out.room.data() + out.room.size();
+  std::int32_t number = previous_.value_or(0);
+  while (from < bytes.size() && starts_plainly(at[from]) &&
+         number < kLastLineNumber) {
+    const std::size_t lf =
+        from + find_byte(at + from, bytes.size() - from, '\n');
+    if (lf == bytes.size()) break;  // the last line, without a line end
+    // The line's text: the record but its LF, the CR before it dropped.
+    const std::size_t length = lf - from - (at[lf - 1] == '\r' ? 1 : 0);
+    if (find_byte(at + from, length, '\t') < length ||
+        static_cast<std::size_t>(room_end - put) < length + kMostInFront + 2)
+      break;
+    put = put_digits(put, ++number);
+    *put++ = ' ';
+    std::memcpy(put, at + from, length);
+    put += length;
+    *put++ = '\r';
+    *put++ = '\n';
+    previous_ = number;
+    ++numbered;
+    from = lf + 1;
+  }
+  out.used = static_cast<std::size_t>(put - out.room.data());
+  return from;
+}
 
 Numbered Renumberer::number(std::string_view read) {
   const std::string_view record = tabs_outside_strings_replaced(

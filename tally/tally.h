@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/record_batch.h"
+#include "common/text.h"
+
 namespace kv::tally {
 
 enum class Outcome {
@@ -34,6 +37,14 @@ struct Numbered {
   std::string_view text;
 };
 
+// Room for the text of plain lines in the result file's form: its size is
+// the room, and `used` bytes of it are filled.
+struct PlainText {
+  std::string room;
+  std::size_t used = 0;
+  std::string_view text() const { return {room.data(), used}; }
+};
+
 // Gives each un-numbered record the number of the record before it plus one
 // (the first one 1), and checks that the numbers of numbered records rise.
 class Renumberer {
@@ -42,6 +53,16 @@ class Renumberer {
   // The same for a record of its own: `record` becomes the record as read,
   // and `out` what is written.
   Outcome number(std::string& record, std::string& out);
+  // Numbers the lines of the kind that most lines are, among the bytes of
+  // whole lines as the file holds them (SourceFile::read_lines), from
+  // `from` on: each gets what `number` gives its record, in the result
+  // file's form, behind the text in `out`.  A plain line has a line end
+  // and no number, starts with neither a blank, a tab, a CR nor a NUL, and
+  // holds no tab.  Stops at the first other line, or where `out` has no
+  // room for the next, and returns where it stopped; `numbered` counts the
+  // lines numbered.
+  std::size_t number_plain_lines(std::string_view bytes, std::size_t from,
+                                 PlainText& out, long& numbered);
 
  private:
   Numbered give_number(std::string_view record);
@@ -50,5 +71,33 @@ class Renumberer {
   std::string copy_;    // a record whose tabs had to go
   char number_[12];     // the number given, and its blank
 };
+
+// Numbers every record that the bytes of whole lines at `at` make, as the
+// file holds them (SourceFile::read_lines), in order, as `number` would one
+// by one: the plain lines through number_plain_lines into `plain`
+// (`numbered` counts them); before any other record `flush()` takes the
+// text of those before it, and then `other(record)` takes the record, cut
+// as the file reader cuts it.  Only the data's last line has no line end.
+template <class Flush, class Other>
+void number_lines(Renumberer& renumberer, char* at, std::size_t size,
+                  PlainText& plain, long& numbered, Flush&& flush,
+                  Other&& other) {
+  const std::string_view bytes(at, size);
+  for (std::size_t from = 0; from < size;) {
+    const std::size_t stopped =
+        renumberer.number_plain_lines(bytes, from, plain, numbered);
+    if (stopped == size) return;
+    flush();
+    if (stopped != from) {  // perhaps only for want of room
+      from = stopped;
+      continue;
+    }
+    const std::size_t lf = find_byte(bytes, '\n', from);
+    const std::string_view record =
+        lf < size ? line_record(at, from, lf) : last_record(at, from, size);
+    from = lf < size ? lf + 1 : size;
+    if (!record.empty()) other(record);
+  }
+}
 
 }  // namespace kv::tally
