@@ -141,6 +141,14 @@ class FileIo : public PassIo {
   }
   bool read_failed() const override { return input_.read_failed(); }
   bool reopen_input() override { return input_.start_second_pass(); }
+  bool reads_lines() const override { return input_.reads_lines(); }
+  bool read_lines(RecordBatch& batch, std::size_t least,
+                  bool& ends_data) override {
+    return input_.read_lines(batch, least, ends_data);
+  }
+  void count_records(std::uint64_t records) override {
+    input_.count_records(records);
+  }
   bool write(std::string_view record) override {
     start_writing();
     if (!trim_pass_) return output_.write_record(record);

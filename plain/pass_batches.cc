@@ -280,10 +280,13 @@ std::string_view BatchOutput::written(std::size_t from, std::size_t to) const {
   return std::string_view(text).substr(begin, end - begin);
 }
 
-BatchOutput write_batch(RecordBatch batch, const PassTwoTables& tables,
-                        const BatchFacts& facts,
-                        std::optional<std::int32_t> line_before) {
-  BatchOutput out;
+void write_batch(const RecordBatch& batch, const PassTwoTables& tables,
+                 const BatchFacts& facts,
+                 std::optional<std::int32_t> line_before, BatchOutput& out) {
+  out.text.clear();
+  out.ends.clear();
+  out.shown.reuse(0);
+  out.shown_after.clear();
   out.line_before = line_before;
   out.text.reserve(batch.text().size() + batch.size());
   out.ends.reserve(batch.size());
@@ -295,10 +298,6 @@ BatchOutput write_batch(RecordBatch batch, const PassTwoTables& tables,
         batch[i], i < facts.unnumbered.size() && facts.unnumbered[i], tables,
         state, sink);
   out.last_line = state.last_line;
-  // Without thresholds no batch is written again: its records go now, not
-  // when its output has been written.
-  if (!tables.thresholds.empty()) out.batch = std::move(batch);
-  return out;
 }
 
 }  // namespace kv::plain

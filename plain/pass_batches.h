@@ -68,6 +68,9 @@ struct BatchFacts {
   // The highest number of the records before the batch that pass 2 looks
   // at for their number; none before the first.
   std::optional<std::int32_t> line_before;
+  // Pass 1 read it as the bytes of whole lines (PassIo::read_lines), as
+  // every batch behind it: pass 2 reads them so too, where it can.
+  bool in_lines = false;
 };
 
 // The tables that every batch of pass 2 reads, complete before the first.
@@ -117,7 +120,6 @@ bool write_pass_two_record(std::string_view read, bool unnumbered,
 // PassIo::write takes it or in the file's form, and the fields it shows,
 // each with the number of records written before it.
 struct BatchOutput {
-  RecordBatch batch;  // the records read, for a batch to be done again
   std::string text;
   std::vector<std::size_t> ends;  // where each record written ends in text
   RecordBatch shown;
@@ -130,11 +132,12 @@ struct BatchOutput {
   std::string_view written(std::size_t from, std::size_t to) const;
 };
 
-// Pass 2 over one batch of records.  `line_before`: the highest number
-// looked at before it, which decides whether its first numbered line is
-// the first past a threshold.
-BatchOutput write_batch(RecordBatch batch, const PassTwoTables& tables,
-                        const BatchFacts& facts,
-                        std::optional<std::int32_t> line_before);
+// Pass 2 over one batch of records, into `out` (what it held goes, its
+// room stays).  `line_before`: the highest number looked at before it,
+// which decides whether its first numbered line is the first past a
+// threshold.
+void write_batch(const RecordBatch& batch, const PassTwoTables& tables,
+                 const BatchFacts& facts,
+                 std::optional<std::int32_t> line_before, BatchOutput& out);
 
 }  // namespace kv::plain

@@ -31,6 +31,61 @@ PassResult failure(PassError error, std::string_view record = {}) {
   return result;
 }
 
+// A batch on its way to a worker and back: its records, or the bytes of
+// whole lines that the worker cuts into records before its work, and what
+// the worker made of them.
+template <class Result>
+struct Load {
+  RecordBatch batch;
+  Result result;
+  bool in_lines = false;
+  bool ends_data = false;  // the lines end the input (RecordBatch::cut_lines)
+};
+
+// The batches of a pass in the workers' hands, taken back in the file's
+// order.  The batches taken back are filled again, with the room of their
+// records and of their results: fresh memory for each would cost its page
+// faults, and its clearing, again.
+template <class Result>
+class SharedBatches {
+ public:
+  explicit SharedBatches(const BatchShape& shape)
+      : work_(shape.threads, shape.most_waiting) {}
+
+  // An empty batch, of records or of lines.
+  Load<Result> fresh(bool in_lines) {
+    Load<Result> load;
+    if (!spare_.empty()) {
+      load = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    load.batch.reuse(0);
+    load.in_lines = in_lines;
+    load.ends_data = false;
+    return load;
+  }
+  bool full() const { return work_.full(); }
+  bool empty() const { return work_.empty(); }
+  // Gives the batch to a worker, which calls `work(batch, result)`.
+  template <class Work>
+  void give(Load<Result>&& load, Work work) {
+    work_.give([work, load = std::move(load)]() mutable {
+      if (load.in_lines) load.batch.cut_lines(load.ends_data);
+      work(std::as_const(load.batch), load.result);
+      return std::move(load);
+    });
+  }
+  // The oldest batch given, done; `keep` it once it has been used.
+  Load<Result> take() { return work_.take(); }
+  void keep(Load<Result>&& load) { spare_.push_back(std::move(load)); }
+
+ private:
+  std::vector<Load<Result>> spare_;
+  // Behind `spare_`, so that a failure thrown on the reading thread ends
+  // the workers before what their jobs hold goes.
+  OrderedWork<Load<Result>> work_;
+};
+
 // The part of pass 1 that follows the file's order, on the reading thread:
 // it takes the batches' findings one after the other, shows their fields,
 // checks what no batch can check alone (the first record processed, the
@@ -40,8 +95,9 @@ class PassOneInOrder {
   PassOneInOrder(PassIo& io, const Options& options, PassOneFindings& found)
       : io_(io), options_(options), found_(found) {}
 
-  // The first error up to the end of the batch, if any.
-  std::optional<PassResult> take(BatchScan scan) {
+  // The first error up to the end of the batch, if any.  `in_lines`: the
+  // batch was read as whole lines.
+  std::optional<PassResult> take(BatchScan scan, bool in_lines) {
     if (!processed_any_ && scan.has_processed) {
       if (scan.error_at_first_processed) return failure_of(scan);
       if (auto error = take_first_processed(scan)) return error;
@@ -54,7 +110,7 @@ class PassOneInOrder {
     for (std::size_t i = 0; i < scan.shown.size(); ++i)
       io_.show_field(1, scan.shown[i]);
     if (scan.error != PassError::kNone) return failure_of(scan);
-    join(std::move(scan));
+    join(std::move(scan), in_lines);
     return std::nullopt;
   }
 
@@ -82,7 +138,7 @@ class PassOneInOrder {
     return std::nullopt;
   }
 
-  void join(BatchScan scan) {
+  void join(BatchScan scan, bool in_lines) {
     found_.references.merge(scan.state.references);
     found_.tabs_seen |= scan.state.tabs_seen;
     if (lower_case_record_.empty())
@@ -90,7 +146,8 @@ class PassOneInOrder {
     found_.batches.push_back(BatchFacts{.records = scan.records,
                                         .unnumbered =
                                             std::move(scan.state.unnumbered),
-                                        .line_before = last_number_});
+                                        .line_before = last_number_,
+                                        .in_lines = in_lines});
     if (scan.last_number) last_number_ = scan.last_number;
   }
 
@@ -109,33 +166,54 @@ PassResult pass_one(PassIo& io, const Options& options, PassOneFindings& found,
   // Line 2 will hold the shared RETURN that every jump goes to.
   if (options.rework_returns) found.references.add(2);
   PassOneInOrder in_order(io, options, found);
-  OrderedWork<BatchScan> work(shape.threads, shape.most_waiting);
-  const auto give = [&](RecordBatch batch) {
-    work.give([&options, batch = std::move(batch)] {
-      return scan_batch(batch, options);
+  SharedBatches<BatchScan> work(shape);
+  const auto take = [&] {
+    Load<BatchScan> done = work.take();
+    if (done.in_lines) io.count_records(done.batch.size());
+    auto error = in_order.take(std::move(done.result), done.in_lines);
+    work.keep(std::move(done));
+    return error;
+  };
+  const auto give = [&](Load<BatchScan>&& load) -> std::optional<PassResult> {
+    if (work.full())
+      if (auto error = take()) return error;
+    work.give(std::move(load), [&options](const RecordBatch& batch,
+                                          BatchScan& scan) {
+      scan = scan_batch(batch, options);
     });
+    return std::nullopt;
   };
   // Records are checked for the mark of a tokenized program until the
   // first one processed; the reader does that itself, and stops at once.
+  // Behind it, the input comes in whole lines where it can.
   bool before_first_processed = true;
-  RecordBatch batch;
+  const auto lines_now = [&] {
+    return !before_first_processed && io.reads_lines();
+  };
+  Load<BatchScan> load = work.fresh(false);
   std::string_view read;
-  while (io.read_record(read)) {
+  while (!lines_now() && io.read_record(read)) {
     if (before_first_processed) {
       if (is_tokenized(read)) return failure(PassError::kBinarySource);
       before_first_processed = !is_processed_record(read);
     }
-    batch.add(read);
-    if (!batch.is_full(shape.most_records, shape.most_bytes)) continue;
-    if (work.full())
-      if (auto error = in_order.take(work.take())) return std::move(*error);
-    const std::uint64_t next = batch.end();
-    give(std::move(batch));
-    batch = RecordBatch(next);
+    load.batch.add(read);
+    if (!load.batch.is_full(shape.most_records, shape.most_bytes) &&
+        !lines_now())
+      continue;
+    if (auto error = give(std::move(load))) return std::move(*error);
+    load = work.fresh(false);
   }
-  if (!batch.empty()) give(std::move(batch));
+  if (!load.batch.empty())
+    if (auto error = give(std::move(load))) return std::move(*error);
+  if (lines_now()) {
+    for (load = work.fresh(true);
+         io.read_lines(load.batch, shape.line_bytes, load.ends_data);
+         load = work.fresh(true))
+      if (auto error = give(std::move(load))) return std::move(*error);
+  }
   while (!work.empty())
-    if (auto error = in_order.take(work.take())) return std::move(*error);
+    if (auto error = take()) return std::move(*error);
   // A read error would pass for the end of the input and cut the output
   // short under a report of success.
   if (io.read_failed()) return failure(PassError::kCantRead);
@@ -214,54 +292,130 @@ PassResult pass_two_alone(PassIo& io, const PassTwoTables& tables,
   return {};
 }
 
+// Pass 1's findings about its batches, found by the records they hold:
+// a batch of pass 2 that holds other records than pass 1's batch of its
+// place (the input changed between the passes) is written again with the
+// findings of the records it holds.
+class FactsOfRecords {
+ public:
+  explicit FactsOfRecords(const std::vector<BatchFacts>& batches)
+      : batches_(batches) {
+    starts_.reserve(batches.size() + 1);
+    starts_.push_back(0);
+    for (const BatchFacts& facts : batches)
+      starts_.push_back(starts_.back() + facts.records);
+  }
+
+  // The findings of pass 1's batch `index`; none behind its last.
+  const BatchFacts& of_batch(std::size_t index) const {
+    return index < batches_.size() ? batches_[index] : none_;
+  }
+  // Whether the findings of pass 1's batch `index` are those of the
+  // records of `batch`, the same records or fewer.
+  bool fit(std::size_t index, const RecordBatch& batch) const {
+    if (index >= batches_.size()) return batch.first() >= starts_.back();
+    return batch.first() == starts_[index] &&
+           batch.size() <= batches_[index].records;
+  }
+  // The findings of the records of `batch`, from as many of pass 1's
+  // batches as hold them.
+  BatchFacts of_records(const RecordBatch& batch) const {
+    BatchFacts facts;
+    facts.records = batch.size();
+    std::size_t index = static_cast<std::size_t>(
+        std::upper_bound(starts_.begin(), starts_.end(), batch.first()) -
+        starts_.begin() - 1);
+    for (std::uint64_t at = batch.first();
+         at < batch.end() && index < batches_.size(); ++at) {
+      while (index < batches_.size() && at >= starts_[index + 1]) ++index;
+      if (index == batches_.size()) break;
+      const std::vector<bool>& unnumbered = batches_[index].unnumbered;
+      const std::uint64_t in_batch = at - starts_[index];
+      facts.unnumbered.push_back(in_batch < unnumbered.size() &&
+                                 unnumbered[in_batch]);
+    }
+    return facts;
+  }
+  // Whether pass 1 read its batch `index` as whole lines.
+  bool in_lines(std::size_t index) const {
+    return index < batches_.size() && batches_[index].in_lines;
+  }
+
+ private:
+  const std::vector<BatchFacts>& batches_;
+  const BatchFacts none_;
+  std::vector<std::uint64_t> starts_;  // where each batch starts, and the end
+};
+
 // Pass 2 with its records shared among the workers, a batch each, cut
-// where pass 1 cut them.
+// where pass 1 cut them: the same records one by one, then whole lines of
+// the same size where pass 1 read them so.  An unchanged file gives the
+// same batches; a changed one may not, and the reading thread, which
+// learns at the take which records a batch holds, then writes it again.
 PassResult pass_two_in_batches(PassIo& io, const PassTwoTables& tables,
                                const std::vector<BatchFacts>& batches,
                                const BatchShape& shape) {
-  const BatchFacts no_facts;
-  const auto facts_of = [&](std::size_t index) -> const BatchFacts& {
-    return index < batches.size() ? batches[index] : no_facts;
-  };
+  const FactsOfRecords facts(batches);
   // The highest number looked at so far, against the one that each batch
   // took from pass 1: they differ only when the input changed between the
   // passes, and the batch is then written again with the true one.
   std::optional<std::int32_t> last_line;
-  const auto take = [&](BatchOutput out, std::size_t index) {
-    if (!tables.thresholds.empty() && out.line_before != last_line)
-      out = write_batch(std::move(out.batch), tables, facts_of(index),
-                        last_line);
-    last_line = out.last_line;
-    return write_in_order(io, out, tables.dos_text);
-  };
-
-  OrderedWork<BatchOutput> work(shape.threads, shape.most_waiting);
+  std::uint64_t records_taken = 0;
   std::size_t given = 0, taken = 0;
-  const auto give = [&](RecordBatch batch) {
-    const BatchFacts& facts = facts_of(given++);
-    work.give([&tables, &facts, batch = std::move(batch)]() mutable {
-      return write_batch(std::move(batch), tables, facts, facts.line_before);
+  SharedBatches<BatchOutput> work(shape);
+  const auto take = [&] {
+    Load<BatchOutput> done = work.take();
+    const std::size_t index = taken++;
+    RecordBatch& batch = done.batch;
+    BatchOutput& out = done.result;
+    batch.place_at(records_taken);
+    records_taken = batch.end();
+    if (done.in_lines) io.count_records(batch.size());
+    if (!facts.fit(index, batch)) {
+      write_batch(batch, tables, facts.of_records(batch), last_line, out);
+    } else if (!tables.thresholds.empty() && out.line_before != last_line) {
+      write_batch(batch, tables, facts.of_batch(index), last_line, out);
+    }
+    last_line = out.last_line;
+    const bool written = write_in_order(io, out, tables.dos_text);
+    work.keep(std::move(done));
+    return written;
+  };
+  const auto give = [&](Load<BatchOutput>&& load) {
+    if (work.full() && !take()) return false;
+    const BatchFacts& given_facts = facts.of_batch(given++);
+    work.give(std::move(load), [&tables, &given_facts](const RecordBatch& batch,
+                                                       BatchOutput& out) {
+      write_batch(batch, tables, given_facts, given_facts.line_before, out);
     });
+    return true;
   };
   const auto is_full = [&](const RecordBatch& batch) {
     return given < batches.size()
                ? batch.size() >= batches[given].records
                : batch.is_full(shape.most_records, shape.most_bytes);
   };
-  RecordBatch batch;
+  const auto lines_now = [&] {
+    return facts.in_lines(given) && io.reads_lines();
+  };
+  Load<BatchOutput> load = work.fresh(false);
   std::string_view read;
-  while (io.read_record(read)) {
-    batch.add(read);
-    if (!is_full(batch)) continue;
-    if (work.full() && !take(work.take(), taken++))
-      return failure(PassError::kCantWrite);
-    const std::uint64_t next = batch.end();
-    give(std::move(batch));
-    batch = RecordBatch(next);
+  while (!lines_now() && io.read_record(read)) {
+    load.batch.add(read);
+    if (!is_full(load.batch)) continue;
+    if (!give(std::move(load))) return failure(PassError::kCantWrite);
+    load = work.fresh(false);
   }
-  if (!batch.empty()) give(std::move(batch));
+  if (!load.batch.empty() && !give(std::move(load)))
+    return failure(PassError::kCantWrite);
+  if (lines_now()) {
+    for (load = work.fresh(true);
+         io.read_lines(load.batch, shape.line_bytes, load.ends_data);
+         load = work.fresh(true))
+      if (!give(std::move(load))) return failure(PassError::kCantWrite);
+  }
   while (!work.empty())
-    if (!take(work.take(), taken++)) return failure(PassError::kCantWrite);
+    if (!take()) return failure(PassError::kCantWrite);
   if (io.read_failed()) return failure(PassError::kCantRead);
   return {};
 }
@@ -286,8 +440,13 @@ PassResult pass_two_over(PassIo& io, const Options& options,
   // Without /C and /R most records are written as read, and the reading
   // thread does less writing them itself than copying them into batches
   // and their output back (a million lines: 45 ms of its time alone, 60
-  // to 85 in batches).
-  if (writes_unnumbered_as_read(options))
+  // to 85 in batches).  The bytes of whole lines it does not copy, and in
+  // their batches a million lines took a fifth less time (0.094 against
+  // 0.122 s) while processors were free, and as long when all were busy.
+  const bool read_in_lines =
+      std::any_of(batches.begin(), batches.end(),
+                  [](const BatchFacts& facts) { return facts.in_lines; });
+  if (writes_unnumbered_as_read(options) && !read_in_lines)
     return pass_two_alone(io, tables, batches);
   return pass_two_in_batches(io, tables, batches, shape);
 }

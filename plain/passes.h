@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,25 @@ class PassIo {
     static_cast<void>(text);
     return false;
   }
+  // Whether the rest of the input can come as the bytes of whole lines
+  // (read_lines), which the workers cut into records themselves, sparing
+  // the reading thread the copy of each record: a file read for itself,
+  // once its first record has been read.  Otherwise every record comes
+  // through read_record.
+  virtual bool reads_lines() const { return false; }
+  // Puts the bytes of whole lines into `batch`, `least` bytes and more, as
+  // TwoPassInput::read_lines does; false once the input has ended.
+  virtual bool read_lines(RecordBatch& batch, std::size_t least,
+                          bool& ends_data) {
+    static_cast<void>(batch);
+    static_cast<void>(least);
+    static_cast<void>(ends_data);
+    return false;
+  }
+  // The records that a worker cut from a batch of lines, told in order.
+  virtual void count_records(std::uint64_t records) {
+    static_cast<void>(records);
+  }
   // Progress: the line-number field of the record in hand (pass 1 or 2).
   virtual void show_field(int pass, std::string_view field) = 0;
   // Called once, when pass 1 has read its last record.
@@ -65,24 +85,30 @@ struct PassResult {
 };
 
 // How the passes share their record work among threads: batches of at
-// most so many records or bytes, each the job of one worker.  With no
-// threads the batches are done one after the other on the reading thread,
-// which gives what the workers give.
+// most so many records or bytes, each the job of one worker, or where the
+// input reads whole lines, batches of so many bytes of them and up to a
+// read more.  With no threads the batches are done one after the other
+// on the reading thread, which gives what the workers give.
 struct BatchShape {
-  // The reading thread reads and copies every byte and stays the busiest:
-  // on a million lines it spends some 40 ms of pass 1 on that, and the
-  // workers 65 ms in all on the records.  Three keep up with it with room
-  // to spare, when other programs share the processors too; each one more
-  // would hold batches in memory and hand them over for nothing.
-  std::size_t threads = worker_count(3);
-  // Batches of RecordBatch's size: on a machine under load, batches of a
-  // quarter of it, four times as many handed over, took half as long
-  // again.  A million lines: at most 6.6 MiB resident, against 3.6 MiB on
-  // one thread; with /C, whose pass 2 runs in batches too, 10 MiB.
+  // What was measured on a million lines: while the reading thread copied
+  // every record into a batch, it stayed the busiest, and three workers
+  // kept up with it.  Now that it reads the bytes of whole lines and the
+  // workers cut them, five took a tenth less time than three (with /C/T
+  // the same, within the spread), on a machine that other programs
+  // shared too; each one more takes memory for the batches it holds.
+  std::size_t threads = worker_count(5);
+  // Batches of records of RecordBatch's size: on a machine under load,
+  // batches of a quarter of it, four times as many handed over, took half
+  // as long again.
   std::size_t most_records = RecordBatch::kMostRecords;
   std::size_t most_bytes = RecordBatch::kMostBytes;
-  // Results given and not yet taken (0: OrderedWork's own bound).
-  std::size_t most_waiting = 0;
+  // Batches of whole lines of 128 KiB: 256 KiB took no less time, and
+  // their batches in flight half as much memory again (1.5 MiB more).
+  std::size_t line_bytes = 128 * 1024;
+  // Results given and not yet taken (0: OrderedWork's own bound).  Six
+  // took a twentieth more time than eight and 1 MiB less memory: a
+  // million lines at most 8 MiB resident, with /C/T 10.6 MiB.
+  std::size_t most_waiting = 6;
 };
 
 struct BatchFacts;  // pass_batches.h
