@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <ostream>
 #include <set>
 #include <string>
@@ -13,8 +14,11 @@
 #include <vector>
 
 #include "common/files.h"
+#include "common/two_pass_input.h"
+#include "plain/file_input_io.h"
 #include "plain/memory_io.h"
 #include "plain/passes.h"
+#include "tests/support/scratch.h"
 
 namespace kv::plain {
 namespace {
@@ -285,6 +289,170 @@ TEST(PassBatches, AnInputChangedBetweenThePassesIsWrittenAsOneWalkWritesIt) {
       EXPECT_EQ(io.output, one_walk.output)
           << "batches of " << shape.most_records << ", " << shape.threads
           << " threads";
+    }
+  }
+}
+
+Outcome outcome_of(const FileInputIo& io, const PassResult& result) {
+  return {result.error, result.record, result.lower_case_record,
+          io.output,    io.shown,      io.pass_one_ended,
+          io.reopened};
+}
+
+// The program as a file holds it: CR LF line ends, but LF alone for every
+// third line, and no line end where the last record has none.
+std::string file_text(const std::vector<std::string>& program) {
+  std::string text;
+  for (std::size_t i = 0; i < program.size(); ++i) {
+    text += program[i];
+    if (program[i].ends_with('\n') && i % 3 != 2)
+      text.insert(text.size() - 1, "\r");
+  }
+  return text;
+}
+
+// The records that reading the file one by one gives.
+std::vector<std::string> records_of_file(const std::string& path) {
+  TwoPassInput input(TwoPassInput::Passes::kOne);
+  EXPECT_TRUE(input.open(path));
+  std::vector<std::string> records;
+  std::string record;
+  while (input.read_record(record)) records.push_back(record);
+  return records;
+}
+
+// The programs above, and some whose telling records come behind a first
+// record processed that follows records read one by one.
+std::vector<Program> programs_in_files() {
+  std::vector<Program> programs(std::begin(kPrograms), std::end(kPrograms));
+  programs.push_back(
+      {"blank lines and numbers alone before the first record processed",
+       {"\n", "  \n", "7\n", "10 GOTO 30\n", "20 PRINT\n", "  REM x\n",
+        "30 END\n", "40 DATA 1, GOTO 20\n"}});
+  programs.push_back({"/R with its first line behind blank lines",
+                      {"\n", "\n", "5 GOSUB 20\n", "10 END\n", "20 RETURN\n",
+                       "  RETURN ' back\n", "30 RETURN\n"}});
+  programs.push_back(
+      {"out of order far behind the first batch",
+       {"10 PRINT\n", "  A = 1\n", "20 PRINT\n", "  B = 2\n", "30 PRINT\n",
+        "  C = 3\n", "40 PRINT\n", "  D = 4\n", "35 PRINT\n"}});
+  programs.push_back({"a number of six digits last",
+                      {"10 GOTO 20\n", "20 PRINT\n", "30 PRINT\n",
+                       "1000000 END\n"}});
+  return programs;
+}
+
+// How a test of whole lines reads them: batches of 1, 2 or 7 bytes and
+// more, the file read 1, 3 or all of its bytes at a time, the records
+// before the first processed one in batches of 1 or many.
+struct LineShape {
+  BatchShape shape;
+  std::size_t block_size;
+};
+
+std::vector<LineShape> line_shapes() {
+  std::vector<LineShape> shapes;
+  for (std::size_t threads : {0u, 3u})
+    for (std::size_t least : {1u, 2u, 7u})
+      for (std::size_t block : {1u, 3u})
+        shapes.push_back({{.threads = threads,
+                           .most_records = block == 1 ? 1u : 1000u,
+                           .most_bytes = 1000000000,
+                           .line_bytes = least},
+                          block});
+  shapes.push_back({{.threads = 1, .line_bytes = 2}, 3});
+  shapes.push_back({{.threads = 3, .line_bytes = 7}, 65536});
+  return shapes;
+}
+
+std::string where(unsigned set, const LineShape& s) {
+  return "options " + std::to_string(set) + ", " +
+         std::to_string(s.shape.threads) + " threads, lines of " +
+         std::to_string(s.shape.line_bytes) + " bytes, reads of " +
+         std::to_string(s.block_size);
+}
+
+// Both passes over whole lines of a file give what one walk over its
+// records gives, under every combination of the options, the output in
+// records or in the file's form; pass 1 counts every record.
+TEST(PassBatches, WholeLinesOfAFileGiveWhatOneWalkGives) {
+  test::ScratchDir dir;
+  const std::string path = dir.file("PROGRAM.BAS");
+  for (const Program& program : programs_in_files()) {
+    SCOPED_TRACE(program.what);
+    test::write_bytes(path, file_text(program.records));
+    const std::vector<std::string> records = records_of_file(path);
+    for (unsigned set = 0; set < 16; ++set) {
+      const Options options = options_of(set);
+      const Outcome expected = passes(records, options, kOneWalk);
+      DosTextIo dos(records);
+      run_passes(dos, options, kOneWalk);
+      const std::vector<LineShape> shapes = line_shapes();
+      for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const LineShape& s = shapes[i];
+        // Every other shape writes the output in the file's form.
+        const bool dos_text = i % 2 == 1;
+        FileInputIo io(path, s.block_size, dos_text);
+        ASSERT_TRUE(io.opened());
+        const PassResult result = run_passes(io, options, s.shape);
+        Outcome outcome = outcome_of(io, result);
+        if (dos_text) {
+          ASSERT_EQ(outcome.output, dos.output) << where(set, s);
+          outcome.output = expected.output;
+        }
+        ASSERT_EQ(outcome, expected) << where(set, s);
+        if (result.error == PassError::kNone) {
+          EXPECT_EQ(io.most_records(), records.size()) << where(set, s);
+        }
+      }
+    }
+  }
+}
+
+// A file written again between the passes: pass 2's batches of lines
+// hold other records than pass 1's, and the output is still what one walk
+// over the new records writes with what pass 1 found in the old ones.
+TEST(PassBatches, WholeLinesOfAFileChangedBetweenThePassesAreWrittenAsOneWalkWritesThem) {
+  struct Change {
+    const char* what;
+    std::vector<std::string> first, second;
+  };
+  const Change changes[] = {
+      {"other numbers past the thresholds",
+       {"10 IF ERL >= 25 THEN 10\n", "20 PRINT\n", "30 PRINT\n", "40 PRINT\n",
+        "50 IF ERL > 44 THEN 10\n", "60 PRINT\n"},
+       {"10 IF ERL >= 25 THEN 10\n", "26 PRINT\n", "27 PRINT\n", "40 PRINT\n",
+        "41 PRINT\n", "  X = 1\n", "46 PRINT\n", "47 PRINT\n", "90 PRINT\n"}},
+      {"longer lines, numbered where they had none",
+       {"10 GOTO 40\n", "  A\n", "  B\n", "  C\n", "20 PRINT\n", "  D\n",
+        "30 REM\n", "  E\n", "40 END\n"},
+       {"10 GOTO 40\n", "  A = 1 : PRINT A ' one\n", "15 B = 2\n",
+        "  C = 3 : REM the third\n", "20 PRINT\n", "  D\n", "25 PRINT 25\n",
+        "  E = 5\n", "40 END\n", "50 GOTO 10\n"}},
+      {"shorter, and fewer records",
+       {"\n", "10 GOSUB 30\n", "  PRINT \"LONGER AND LONGER\"\n",
+        "20 REM A COMMENT OF SOME LENGTH\n", "  X = 1 : Y = 2 : Z = 3\n",
+        "30 RETURN\n", "  ' the end of it all\n"},
+       {"\n", "10 GOSUB 30\n", "11 A\n", "12 B\n", "C\n", "30 RETURN\n"}},
+  };
+  test::ScratchDir dir;
+  const std::string path = dir.file("PROGRAM.BAS");
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    const std::string second = file_text(change.second);
+    for (unsigned set = 0; set < 16; ++set) {
+      const Options options = options_of(set);
+      ChangingIo one_walk(change.first, change.second);
+      const Outcome expected =
+          outcome_of(one_walk, run_passes(one_walk, options, kOneWalk));
+      for (const LineShape& s : line_shapes()) {
+        test::write_bytes(path, file_text(change.first));
+        FileInputIo io(path, s.block_size, false);
+        ASSERT_TRUE(io.opened());
+        io.before_reopen = [&] { test::write_bytes(path, second); };
+        ASSERT_EQ(outcome_of(io, run_passes(io, options, s.shape)), expected)
+            << where(set, s);
+      }
     }
   }
 }

@@ -1,0 +1,84 @@
+// A file in, text out in memory: how the tests drive the passes over a
+// file as the driver does, through TwoPassInput, with whole lines where
+// the file gives them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/files.h"
+#include "common/two_pass_input.h"
+#include "plain/passes.h"
+
+namespace kv::plain {
+
+class FileInputIo : public PassIo {
+ public:
+  // Reads `path`, `block_size` bytes at a time; `dos_text`: the output
+  // takes the text of many records in the file's form, as a result file
+  // does.  False from `opened` when the file cannot be read.
+  FileInputIo(const std::string& path, std::size_t block_size, bool dos_text)
+      : input_(TwoPassInput::Passes::kTwo, block_size), dos_text_(dos_text) {
+    opened_ = input_.open(path);
+  }
+
+  bool opened() const { return opened_; }
+  // Called before the file is opened again for pass 2: a test may write
+  // it anew there.
+  std::function<void()> before_reopen;
+
+  bool read_record(std::string_view& record) override {
+    return input_.read_record(record);
+  }
+  bool read_failed() const override { return input_.read_failed(); }
+  bool reopen_input() override {
+    ++reopened;
+    if (before_reopen) before_reopen();
+    return input_.start_second_pass();
+  }
+  bool reads_lines() const override { return input_.reads_lines(); }
+  bool read_lines(RecordBatch& batch, std::size_t least,
+                  bool& ends_data) override {
+    return input_.read_lines(batch, least, ends_data);
+  }
+  void count_records(std::uint64_t records) override {
+    input_.count_records(records);
+  }
+  bool write(std::string_view record) override {
+    if (dos_text_) {
+      append_dos_record(output, record);
+    } else {
+      output += record;
+    }
+    return true;
+  }
+  bool takes_dos_text() const override { return dos_text_; }
+  bool write_dos_text(std::string_view text) override {
+    output += text;
+    return true;
+  }
+  void show_field(int pass, std::string_view field) override {
+    shown.emplace_back(pass, std::string(field));
+  }
+  void end_pass_one() override { ++pass_one_ended; }
+
+  // How many records pass 1 read, as the trim pass learns it.
+  std::uint64_t most_records() const { return input_.most_records(); }
+
+  std::string output;
+  std::vector<std::pair<int, std::string>> shown;
+  int pass_one_ended = 0;
+  int reopened = 0;
+
+ private:
+  TwoPassInput input_;
+  const bool dos_text_;
+  bool opened_ = false;
+};
+
+}  // namespace kv::plain
