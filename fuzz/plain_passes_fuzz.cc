@@ -1,10 +1,11 @@
-// kv-plain's passes over any text with any options.  The first byte chooses
-// the options and how the passes cut their records into batches, the rest
-// is the program.  The promises: a refused run writes
-// nothing; every record that holds more than blanks is written, with its
-// statement text as it was (tabs outside strings made blanks, RETURN made
-// GOTO 2 with /R, the comment cut with /C); the trim pass of /T never makes
-// more records than it takes; and the result file ends with the end marker.
+// kv-plain's passes over any text with any options, from records in memory
+// and from a file in whole lines.  The first byte chooses the options and
+// how the passes cut their records into batches, the rest is the program.
+// The promises: a refused run writes nothing; every record that holds
+// more than blanks is written, with its statement text as it was (tabs
+// outside strings made blanks, RETURN made GOTO 2 with /R, the comment cut
+// with /C); the trim pass of /T never makes more records than it takes;
+// and the result file ends with the end marker.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "common/basic_text.h"
 #include "common/text.h"
 #include "fuzz/fuzz_support.h"
+#include "plain/file_input_io.h"
 #include "plain/options.h"
 #include "plain/pass_batches.h"
 #include "plain/passes.h"
@@ -219,18 +221,48 @@ void expect_batches_as_record_by_record(const std::vector<std::string>& records,
          "batches write what record by record writes", shown);
 }
 
+// The passes over the input as a file, read as the driver reads it: after
+// the first record processed, the bytes of whole lines that the workers
+// cut, in batches of 1 to 8 bytes and more, the file read 1, 3, 64 or
+// 64 Ki bytes at a time; the input's size chooses which.  A long input
+// takes reads of 64 bytes or more and batches of 64 to 512 bytes, which
+// spares it a read for every few bytes and a batch for every line.  They
+// give what record by record gives.
+void expect_whole_lines_as_record_by_record(std::string_view bytes,
+                                            const Options& options,
+                                            BatchShape shape,
+                                            const PassResult& expected,
+                                            const RecordingIo& record_by_record) {
+  static constexpr std::size_t kBlocks[] = {1, 3, 64, 65536};
+  const bool long_input = bytes.size() >= 256;
+  const std::size_t block = kBlocks[bytes.size() / 8 % 2 + (long_input ? 2 : 0)];
+  shape.line_bytes = (bytes.size() % 8 + 1) * (long_input ? 64 : 1);
+  FileInputIo io(fuzz::input_path(bytes), block, false);
+  expect(io.opened(), "the input file opens");
+  const PassResult result = run_passes(io, options, shape);
+  const std::string shown(bytes);
+  expect(result.error == expected.error && result.record == expected.record,
+         "whole lines meet the first error in the file's order", shown);
+  expect(result.lower_case_record == expected.lower_case_record,
+         "whole lines find the first lower-case keyword", shown);
+  expect(io.output == record_by_record.output(),
+         "whole lines write what record by record writes", shown);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   if (size == 0) return 0;
   const Options options = options_of(data[0]);
-  const std::vector<std::string> records =
-      fuzz::records_of(fuzz::text_of(data + 1, size - 1));
+  const std::string_view bytes = fuzz::text_of(data + 1, size - 1);
+  const std::vector<std::string> records = fuzz::records_of(bytes);
   RecordingIo io(records, options);
   const PassResult result = run_passes(io, options, kRecordByRecord);
   expect_batches_as_record_by_record(records, options, shape_of(data[0]),
                                      result, io);
+  expect_whole_lines_as_record_by_record(bytes, options, shape_of(data[0]),
+                                         result, io);
   if (result.error != PassError::kNone) {
     expect(!io.wrote_anything(), "a refused run writes nothing", io.output());
     expect(result.error != PassError::kCantRead &&
