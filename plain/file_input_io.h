@@ -13,18 +13,20 @@
 
 #include "common/files.h"
 #include "common/two_pass_input.h"
-#include "plain/passes.h"
+#include "plain/input_pass_io.h"
 
 namespace kv::plain {
 
-class FileInputIo : public PassIo {
+class FileInputIo : public InputPassIo {
  public:
   // Reads `path`, `block_size` bytes at a time; `dos_text`: the output
   // takes the text of many records in the file's form, as a result file
   // does.  False from `opened` when the file cannot be read.
   FileInputIo(const std::string& path, std::size_t block_size, bool dos_text)
-      : input_(TwoPassInput::Passes::kTwo, block_size), dos_text_(dos_text) {
-    opened_ = input_.open(path);
+      : InputPassIo(file_),
+        file_(TwoPassInput::Passes::kTwo, block_size),
+        dos_text_(dos_text) {
+    opened_ = file_.open(path);
   }
 
   bool opened() const { return opened_; }
@@ -32,22 +34,10 @@ class FileInputIo : public PassIo {
   // it anew there.
   std::function<void()> before_reopen;
 
-  bool read_record(std::string_view& record) override {
-    return input_.read_record(record);
-  }
-  bool read_failed() const override { return input_.read_failed(); }
   bool reopen_input() override {
     ++reopened;
     if (before_reopen) before_reopen();
-    return input_.start_second_pass();
-  }
-  bool reads_lines() const override { return input_.reads_lines(); }
-  bool read_lines(RecordBatch& batch, std::size_t least,
-                  bool& ends_data) override {
-    return input_.read_lines(batch, least, ends_data);
-  }
-  void count_records(std::uint64_t records) override {
-    input_.count_records(records);
+    return InputPassIo::reopen_input();
   }
   bool write(std::string_view record) override {
     if (dos_text_) {
@@ -68,7 +58,7 @@ class FileInputIo : public PassIo {
   void end_pass_one() override { ++pass_one_ended; }
 
   // How many records pass 1 read, as the trim pass learns it.
-  std::uint64_t most_records() const { return input_.most_records(); }
+  std::uint64_t most_records() const { return file_.most_records(); }
 
   std::string output;
   std::vector<std::pair<int, std::string>> shown;
@@ -76,7 +66,7 @@ class FileInputIo : public PassIo {
   int reopened = 0;
 
  private:
-  TwoPassInput input_;
+  TwoPassInput file_;
   const bool dos_text_;
   bool opened_ = false;
 };

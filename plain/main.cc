@@ -13,6 +13,7 @@
 #include "common/two_pass_input.h"
 #include "common/whole_file.h"
 #include "plain/command_line.h"
+#include "plain/input_pass_io.h"
 #include "plain/passes.h"
 #include "plain/trim_pass.h"
 
@@ -130,25 +131,15 @@ std::vector<const char*> option_labels(const Options& options) {
 
 // The passes read the input and write the output, through the trim pass
 // with /T, and show their progress on the status screen.
-class FileIo : public PassIo {
+class FileIo : public InputPassIo {
  public:
   FileIo(Run& run, TwoPassInput& input, WholeFile& output,
          const Options& options)
-      : run_(run), input_(input), output_(output), trim_(options.trim_pass) {}
+      : InputPassIo(input),
+        run_(run),
+        output_(output),
+        trim_(options.trim_pass) {}
 
-  bool read_record(std::string_view& record) override {
-    return input_.read_record(record);
-  }
-  bool read_failed() const override { return input_.read_failed(); }
-  bool reopen_input() override { return input_.start_second_pass(); }
-  bool reads_lines() const override { return input_.reads_lines(); }
-  bool read_lines(RecordBatch& batch, std::size_t least,
-                  bool& ends_data) override {
-    return input_.read_lines(batch, least, ends_data);
-  }
-  void count_records(std::uint64_t records) override {
-    input_.count_records(records);
-  }
   bool write(std::string_view record) override {
     start_writing();
     if (!trim_pass_) return output_.write_record(record);
@@ -169,10 +160,10 @@ class FileIo : public PassIo {
     // Blanks the credit line, where the messages of pass 2 would stand.
     run_.screen().clear_bottom_row();
     if (trim_)
-      trim_pass_.emplace(run_, output_, run_.file(1), input_.most_records());
+      trim_pass_.emplace(run_, output_, run_.file(1), input().most_records());
   }
 
-  int input_error() const { return input_.error(); }
+  int input_error() const { return input().error(); }
   int output_error() const { return output_.error(); }
 
   // Ends the output, which takes its place whole.
@@ -185,13 +176,12 @@ class FileIo : public PassIo {
  private:
   // The byte-order mark of the input goes in front of the first write.
   void start_writing() {
-    if (!written_any_ && input_.had_byte_order_mark())
+    if (!written_any_ && input().had_byte_order_mark())
       output_.write(kByteOrderMark);
     written_any_ = true;
   }
 
   Run& run_;
-  TwoPassInput& input_;
   WholeFile& output_;
   const bool trim_;
   std::optional<TrimPass> trim_pass_;
