@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "common/basic_text.h"
+#include "common/ordered_work.h"
 #include "common/text.h"
 #include "short/serial_numbers.h"
 
@@ -281,6 +282,29 @@ void NameTable::sort() {
 }
 
 NameOrder NameTable::sorted_order() const { return table_order(names_); }
+
+void NameTable::absorb(NameTable&& later) {
+  if (names_.empty()) {
+    *this = std::move(later);
+    return;
+  }
+  refresh_index();
+  // Nearly every look-up of a large table misses the cache, and waited for
+  // its slot: the slots of the names a few turns ahead are fetched
+  // meanwhile.
+  constexpr std::size_t kAhead = 8;
+  std::vector<std::uint32_t> hashes;
+  hashes.reserve(later.names_.size());
+  for (const std::string& name : later.names_)
+    hashes.push_back(name_hash(name));
+  for (std::size_t i = 0; i < later.names_.size(); ++i) {
+    if (i + kAhead < hashes.size()) known_.prefetch(hashes[i + kAhead]);
+    std::string& name = later.names_[i];
+    if (known_.find(name, hashes[i], names_) != NameIndex::kAbsent) continue;
+    names_.push_back(std::move(name));
+    known_.add(hashes[i], names_.size() - 1);
+  }
+}
 
 std::pair<std::vector<std::string>, NameIndex> NameTable::release() && {
   refresh_index();
@@ -580,17 +604,57 @@ void ProgramNames::shared(std::string_view name) { shared_.emplace(name); }
 
 void ProgramNames::shares_all() { shares_all_ = true; }
 
+// The thread that merges the batches' names into the program's table, one
+// batch after another in the order given.  On 100,000 names the merges took
+// a third of the reading thread's time in pass 1, which it now spends
+// reading.
+struct ProgramNames::Merging {
+  // The merges given and not finished that the reading thread lets wait:
+  // each holds the table of one batch.
+  static constexpr std::size_t kMostWaiting = 4;
+
+  NameTable table;
+  // Last, so that its thread ends before the table goes.
+  OrderedWork<void> merges{1, kMostWaiting};
+};
+
+ProgramNames::ProgramNames() = default;
+ProgramNames::~ProgramNames() = default;
+ProgramNames::ProgramNames(ProgramNames&&) noexcept = default;
+ProgramNames& ProgramNames::operator=(ProgramNames&&) noexcept = default;
+
 void ProgramNames::merge(ProgramNames&& later) {
   assert(!settled_ && !later.settled_);
-  for (const std::string& name : later.table_.names()) table_.record(name);
+  later.finish_merging();
+  if (merging_ == nullptr && worker_count(1) == 0) {
+    table_.absorb(std::move(later.table_));
+  } else {
+    if (merging_ == nullptr) {
+      merging_ = std::make_unique<Merging>();
+      merging_->table = std::move(table_);
+    }
+    if (merging_->merges.full()) merging_->merges.take();
+    merging_->merges.give([merging = merging_.get(),
+                           names = std::move(later.table_)]() mutable {
+      merging->table.absorb(std::move(names));
+    });
+  }
   types_.merge(later.types_);
   shared_.merge(later.shared_);
   shares_all_ |= later.shares_all_;
 }
 
+void ProgramNames::finish_merging() {
+  if (merging_ == nullptr) return;
+  while (!merging_->merges.empty()) merging_->merges.take();
+  table_ = std::move(merging_->table);
+  merging_.reset();
+}
+
 void ProgramNames::settle() {
   if (settled_) return;
   settled_ = true;
+  finish_merging();
   if (shares_all_) shared_.insert(table_.names().begin(), table_.names().end());
   // The names stay where the table holds them, and the index with them;
   // the plan reads copies of them, back to back in sorted order.  It reads

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -31,6 +32,9 @@ class NameTable {
   // The positions of the names in the order `sort` leaves them, the names
   // left where they are.
   NameOrder sorted_order() const;
+  // Takes the names of `later` that it does not know yet, in their order,
+  // behind its own.
+  void absorb(NameTable&& later);
   // Hands over its names, in the order `record` or `sort` left them, and
   // the index that finds them, for a look-up that outlasts the table.
   std::pair<std::vector<std::string>, NameIndex> release() &&;
@@ -133,12 +137,19 @@ class RenameMap;
 // types its DEFtype statements give, and the names that keep their spelling.
 class ProgramNames : private ScanSink {
  public:
+  ProgramNames();
+  ~ProgramNames() override;
+  ProgramNames(ProgramNames&&) noexcept;
+  ProgramNames& operator=(ProgramNames&&) noexcept;
+
   // Takes one record as read (tabs count as blanks).
   void take(std::string_view record);
   // Takes what `later` found in the records that follow those taken here,
   // as though it had taken them itself: its names join the table in the
   // order it first saw them, behind those known already.  Neither may have
-  // planned yet.
+  // planned yet.  On a machine of more than one processor the names join
+  // on a thread of their own, one merge after another, while the caller
+  // goes on; whatever asks for the names waits for the last merge.
   void merge(ProgramNames&& later);
   // Sorts the names and plans what becomes of each.
   std::vector<Renaming> plan();
@@ -150,13 +161,21 @@ class ProgramNames : private ScanSink {
  private:
   // Plans, once.
   void settle();
+  // Waits for the merges given to the merging thread, and takes back the
+  // table they filled.
+  void finish_merging();
 
   void name(std::size_t start, std::size_t end, std::string_view name) override;
   void declaration(const Declaration& declaration) override;
   void shared(std::string_view name) override;
   void shares_all() override;
 
+  struct Merging;
+
   NameTable table_;
+  // While merges run on their thread: the table they fill, in place of
+  // table_.
+  std::unique_ptr<Merging> merging_;
   DefaultTypes types_;
   std::unordered_set<std::string> shared_;
   bool shares_all_ = false;  // a CHAIN ... ALL statement
