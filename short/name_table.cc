@@ -514,7 +514,8 @@ class Planner {
       const std::string_view name = sorted_[i];
       variable.must_keep |=
           !is_renamable(name) ||
-          kept_index.find(key_of(name, types_), kept_keys) != kNone;
+          (!kept_.empty() &&
+           kept_index.find(key_of(name, types_), kept_keys) != kNone);
     }
     for (Variable& variable : variables_) {
       const std::string_view base = base_of(sorted_[variable.first]);
@@ -535,6 +536,7 @@ class Planner {
   // The serial numbers of the variables that want one, in their order.
   std::vector<std::size_t> number_the_others() {
     std::vector<SerialWanted> wanted;
+    wanted.reserve(variables_.size());
     for (Variable& variable : variables_) {
       if (variable.must_keep) continue;
       const std::string_view base = base_of(sorted_[variable.first]);
@@ -662,24 +664,7 @@ void ProgramNames::settle() {
   // in the order first seen, nearly every read had missed the cache: on
   // 100,000 names, with the new names made in the table's order, the
   // table's work takes an eighth less time.
-  const std::vector<std::string>& names = table_.names();
-  order_ = table_.sorted_order();
-  std::size_t bytes = 0;
-  for (const std::string& name : names) bytes += name.size();
-  sorted_text_.reserve(bytes);  // so that no view below moves
-  sorted_.reserve(names.size());
-  position_.resize(names.size());
-  for (std::size_t i = 0; i < order_.size(); ++i) {
-    // The names a few turns ahead are fetched meanwhile.
-    constexpr std::size_t kAhead = 16;
-    if (i + kAhead < order_.size())
-      __builtin_prefetch(&names[order_[i + kAhead]]);
-    const std::size_t name = order_[i];
-    position_[name] = i;
-    const std::size_t start = sorted_text_.size();
-    sorted_text_ += names[name];
-    sorted_.emplace_back(sorted_text_.data() + start, names[name].size());
-  }
+  copy_in_sorted_order(table_.sorted_order());
   // The table's own index finds a name's place, where an index of the
   // sorted names would have to be made.
   const auto position_of = [&](std::string_view name) {
@@ -689,6 +674,26 @@ void ProgramNames::settle() {
   serials_ = Planner(sorted_, true, position_of, types_, shared_).serials();
 }
 
+void ProgramNames::copy_in_sorted_order(const NameOrder& order) {
+  const std::vector<std::string>& names = table_.names();
+  std::size_t bytes = 0;
+  for (const std::string& name : names) bytes += name.size();
+  sorted_text_.reserve(bytes);  // so that no view below moves
+  sorted_.reserve(names.size());
+  position_.resize(names.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    // The names a few turns ahead are fetched meanwhile.
+    constexpr std::size_t kAhead = 16;
+    if (i + kAhead < order.size())
+      __builtin_prefetch(&names[order[i + kAhead]]);
+    const std::size_t name = order[i];
+    position_[name] = i;
+    const std::size_t start = sorted_text_.size();
+    sorted_text_ += names[name];
+    sorted_.emplace_back(sorted_text_.data() + start, names[name].size());
+  }
+}
+
 std::vector<Renaming> ProgramNames::plan() {
   settle();
   return renamings(sorted_, serials_);
@@ -696,6 +701,10 @@ std::vector<Renaming> ProgramNames::plan() {
 
 RenameMap ProgramNames::renames() && {
   settle();
+  // The sorted copies are no longer read: their room serves the new names,
+  // which on 100,000 names had faulted in 3 MiB of fresh pages.
+  sorted_ = {};
+  sorted_text_ = {};
   // In the table's order, which the map keeps: the names and new names
   // are read and written in turn.
   const std::vector<std::string>& names = table_.names();

@@ -161,6 +161,8 @@ class ProgramNames : private ScanSink {
  private:
   // Plans, once.
   void settle();
+  // The copies of the names that the plan reads, in the sorted `order`.
+  void copy_in_sorted_order(const NameOrder& order);
   // Waits for the merges given to the merging thread, and takes back the
   // table they filled.
   void finish_merging();
@@ -180,12 +182,10 @@ class ProgramNames : private ScanSink {
   std::unordered_set<std::string> shared_;
   bool shares_all_ = false;  // a CHAIN ... ALL statement
   std::string with_blanks_;  // a record whose tabs had to go
-  // The plan: the table's positions in sorted order, their names (views
-  // of a copy of the names back to back), the serial number of each
-  // (kNoSerial where it keeps its spelling), and the sorted position of
-  // each name of the table.
+  // The plan: the names in sorted order (views of a copy of the names
+  // back to back), the serial number of each (kNoSerial where it keeps its
+  // spelling), and the sorted position of each name of the table.
   bool settled_ = false;
-  NameOrder order_;
   std::string sorted_text_;
   std::vector<std::string_view> sorted_;
   std::vector<std::size_t> serials_;
