@@ -87,7 +87,8 @@ class NameIndex {
   // Fetches the slot where a look-up of the hash starts into the cache, for
   // a caller that knows the names it will look up a few turns ahead.
   void prefetch(std::uint32_t hash) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+    if (!slots_.empty())
+      __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
   }
   void clear();
   void reserve(std::size_t count);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
@@ -23,6 +24,11 @@ void NameTable::refresh_index() {
   known_.clear();
   for (std::size_t i = 0; i < names_.size(); ++i) known_.add(names_, i);
   index_stale_ = false;
+}
+
+void NameTable::prefetch(std::string_view name) {
+  refresh_index();
+  known_.prefetch(name_hash(name));
 }
 
 std::size_t NameTable::find(std::string_view name) {
@@ -434,8 +440,9 @@ std::string_view key_of(std::string_view name, const DefaultTypes& types) {
 }
 
 // PositionOf: the position in `sorted` of a name, kNone where it holds
-// none (a call, inline, for each name of the table).
-template <class PositionOf>
+// none (a call, inline, for each name of the table); Prefetch: fetches
+// into the cache what that look-up of a name will read.
+template <class PositionOf, class Prefetch>
 class Planner {
  public:
   static constexpr std::size_t kNone = NameIndex::kAbsent;
@@ -443,11 +450,13 @@ class Planner {
   // `distinct` tells that `sorted` holds each name once, as a table does:
   // then a name's position is where it stands, with no look-up.
   Planner(const std::vector<std::string_view>& sorted, bool distinct,
-          PositionOf position_of, const DefaultTypes& types,
+          PositionOf position_of, Prefetch prefetch,
+          const DefaultTypes& types,
           const std::unordered_set<std::string>& kept)
       : sorted_(sorted),
         distinct_(distinct),
         position_of_(position_of),
+        prefetch_(prefetch),
         types_(types),
         kept_(kept) {}
 
@@ -477,13 +486,23 @@ class Planner {
     variable_of_.reserve(sorted_.size());
     variables_.reserve(sorted_.size());
     for (std::size_t i = 0; i < sorted_.size(); ++i) {
+      // Nearly every look-up of a large table misses the cache: what the
+      // look-up a few names ahead reads is fetched meanwhile.
+      constexpr std::size_t kAhead = 8;
+      if (i + kAhead < sorted_.size()) {
+        const std::string_view ahead = sorted_[i + kAhead];
+        if (!distinct_ || has_suffix(ahead)) {
+          const auto looked_up = bare_looked_up(ahead);
+          if (looked_up) prefetch_(*looked_up);
+        }
+      }
       const std::string_view name = sorted_[i];
-      const std::string_view key = key_of(name, types_);
       std::size_t bare = kNone;  // the position of the name without suffix
-      if (!has_suffix(name))
-        bare = distinct_ ? i : position_of_(name);
-      else if (key.size() < name.size())
-        bare = position_of_(key);
+      if (distinct_ && !has_suffix(name)) {
+        bare = i;
+      } else if (const auto looked_up = bare_looked_up(name)) {
+        bare = position_of_(*looked_up);
+      }
       std::uint32_t index = static_cast<std::uint32_t>(variables_.size());
       if (bare != kNone) {
         if (variable_at[bare] == kNoVariable) variable_at[bare] = index;
@@ -496,6 +515,15 @@ class Planner {
       ++variable.spellings;
       variable_of_.push_back(index);
     }
+  }
+
+  // The name without a suffix that a spelling joins, to be looked up;
+  // none for a spelling with a suffix of its own type.
+  std::optional<std::string_view> bare_looked_up(std::string_view name) const {
+    if (!has_suffix(name)) return name;
+    const std::string_view key = key_of(name, types_);
+    if (key.size() < name.size()) return key;
+    return std::nullopt;
   }
 
   // The variables that keep their spelling whatever the serial numbers,
@@ -549,6 +577,7 @@ class Planner {
   const std::vector<std::string_view>& sorted_;
   const bool distinct_;
   const PositionOf position_of_;
+  const Prefetch prefetch_;
   const DefaultTypes& types_;
   const std::unordered_set<std::string>& kept_;
   std::vector<Variable> variables_;        // in the order first seen
@@ -581,8 +610,11 @@ std::vector<Renaming> plan_renaming(
   const auto position_of = [&](std::string_view name) {
     return positions.find(name, views);
   };
-  return renamings(views,
-                   Planner(views, false, position_of, types, kept).serials());
+  const auto prefetch = [&](std::string_view name) {
+    positions.prefetch(name_hash(name));
+  };
+  Planner planner(views, false, position_of, prefetch, types, kept);
+  return renamings(views, planner.serials());
 }
 
 void ProgramNames::take(std::string_view record) {
@@ -671,7 +703,9 @@ void ProgramNames::settle() {
     const std::size_t found = table_.find(name);
     return found == NameIndex::kAbsent ? found : position_[found];
   };
-  serials_ = Planner(sorted_, true, position_of, types_, shared_).serials();
+  const auto prefetch = [&](std::string_view name) { table_.prefetch(name); };
+  serials_ =
+      Planner(sorted_, true, position_of, prefetch, types_, shared_).serials();
 }
 
 void ProgramNames::copy_in_sorted_order(const NameOrder& order) {

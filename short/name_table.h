@@ -26,6 +26,8 @@ class NameTable {
   void record(std::string_view name);
   // The position of the name in names(), or NameIndex::kAbsent.
   std::size_t find(std::string_view name);
+  // Fetches into the cache what find(name) will read first.
+  void prefetch(std::string_view name);
   // Orders the names shortest first.  The order decides the serial numbers,
   // so it is exactly the order the two exchange sorts below leave.
   void sort();
