@@ -646,6 +646,11 @@ struct ProgramNames::Merging {
   // The merges given and not finished that the reading thread lets wait:
   // each holds the table of one batch.
   static constexpr std::size_t kMostWaiting = 4;
+  // The thread starts with the first batch of more names than this: a
+  // merge of fewer is done in less time than it takes to hand it over,
+  // which a program of a million lines with few names would pay for each
+  // of its batches.
+  static constexpr std::size_t kFewNames = 1024;
 
   NameTable table;
   // Last, so that its thread ends before the table goes.
@@ -660,7 +665,8 @@ ProgramNames& ProgramNames::operator=(ProgramNames&&) noexcept = default;
 void ProgramNames::merge(ProgramNames&& later) {
   assert(!settled_ && !later.settled_);
   later.finish_merging();
-  if (merging_ == nullptr && worker_count(1) == 0) {
+  if (merging_ == nullptr && (later.table_.size() <= Merging::kFewNames ||
+                              worker_count(1) == 0)) {
     table_.absorb(std::move(later.table_));
   } else {
     if (merging_ == nullptr) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "short/name_scan.h"
 
@@ -191,6 +193,43 @@ TEST(ProgramNames, MapsTheNamesAsItsPlanDoes) {
   EXPECT_EQ(after_plan.size(), renamed);
   EXPECT_EQ(without_plan.size(), renamed);
   EXPECT_EQ(without_plan.find("NOWHERE"), nullptr);
+}
+
+// Batches of more names than a merge does in place, taken in turn into one
+// table, plan what one table that takes every record plans: each batch
+// brings names of its own and names of the batch before, so the order in
+// which the names were first seen decides the serial numbers.
+TEST(ProgramNames, MergesLargeBatchesAsOneTableThatTakesEveryRecord) {
+  constexpr int kBatches = 6, kRecordsEach = 1500;
+  ProgramNames whole, merged;
+  for (int batch = 0; batch < kBatches; ++batch) {
+    ProgramNames part;
+    for (int i = 0; i < kRecordsEach; ++i) {
+      const int name = batch * kRecordsEach * 2 / 3 + i;
+      const std::string record =
+          std::to_string(10 * (batch * kRecordsEach + i)) + " V" +
+          std::to_string(name) + "!=V" + std::to_string(name / 2) + "+1\n";
+      whole.take(record);
+      part.take(record);
+    }
+    merged.merge(std::move(part));
+  }
+  const std::vector<Renaming> expected = whole.plan();
+  const std::vector<Renaming> plan = merged.plan();
+  ASSERT_EQ(plan.size(), expected.size());
+  EXPECT_GT(plan.size(), std::size_t{kBatches} * kRecordsEach / 2);
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    EXPECT_EQ(plan[i].name, expected[i].name) << i;
+    EXPECT_EQ(plan[i].new_name, expected[i].new_name) << plan[i].name;
+  }
+  const RenameMap renames = std::move(merged).renames();
+  for (const Renaming& entry : expected) {
+    const std::string* found = renames.find(entry.name);
+    ASSERT_EQ(found != nullptr, entry.renamed) << entry.name;
+    if (found != nullptr) {
+      EXPECT_EQ(*found, entry.new_name) << entry.name;
+    }
+  }
 }
 
 TEST(IsWritten, DropsOnlyRecordsWithoutText) {
