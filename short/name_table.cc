@@ -36,7 +36,10 @@ std::size_t NameTable::find(std::string_view name) {
   return known_.find(name, names_);
 }
 
-void NameTable::record(std::string_view name) {
+// Kept a call of its own: inlined into the scan's callback, as the
+// optimiser came to do, the workers of a million lines with few names took
+// a tenth more processor time (565 against 520 ms).
+[[gnu::noinline]] void NameTable::record(std::string_view name) {
   refresh_index();
   const std::uint32_t hash = name_hash(name);
   if (known_.find(name, hash, names_) != NameIndex::kAbsent) return;
