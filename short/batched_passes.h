@@ -32,7 +32,7 @@ struct Batching {
   // What was measured on a million lines: while the reading thread copied
   // each record into a batch, it was the slowest, and more than 4 workers
   // only waited for it.  Now that it only reads the bytes of whole lines
-  // and the workers cut them, 8 workers take a third less time than 4
+  // and the workers cut them, 8 workers take a quarter less time than 4
   // (0.104 against 0.138 s).  Batches of 128 KiB took a sixth less time
   // than of 64 KiB, as a worker is woken once for each batch.  Each worker
   // has one batch in hand and two more wait in all: the batches in flight
