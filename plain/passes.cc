@@ -11,6 +11,7 @@
 #include "common/basic_text.h"
 #include "common/ordered_work.h"
 #include "common/record_batch.h"
+#include "common/shared_batches.h"
 #include "common/text.h"
 #include "plain/pass_batches.h"
 
@@ -30,61 +31,6 @@ PassResult failure(PassError error, std::string_view record = {}) {
   result.record = record;
   return result;
 }
-
-// A batch on its way to a worker and back: its records, or the bytes of
-// whole lines that the worker cuts into records before its work, and what
-// the worker made of them.
-template <class Result>
-struct Load {
-  RecordBatch batch;
-  Result result;
-  bool in_lines = false;
-  bool ends_data = false;  // the lines end the input (RecordBatch::cut_lines)
-};
-
-// The batches of a pass in the workers' hands, taken back in the file's
-// order.  The batches taken back are filled again, with the room of their
-// records and of their results: fresh memory for each would cost its page
-// faults, and its clearing, again.
-template <class Result>
-class SharedBatches {
- public:
-  explicit SharedBatches(const BatchShape& shape)
-      : work_(shape.threads, shape.most_waiting) {}
-
-  // An empty batch, of records or of lines.
-  Load<Result> fresh(bool in_lines) {
-    Load<Result> load;
-    if (!spare_.empty()) {
-      load = std::move(spare_.back());
-      spare_.pop_back();
-    }
-    load.batch.reuse(0);
-    load.in_lines = in_lines;
-    load.ends_data = false;
-    return load;
-  }
-  bool full() const { return work_.full(); }
-  bool empty() const { return work_.empty(); }
-  // Gives the batch to a worker, which calls `work(batch, result)`.
-  template <class Work>
-  void give(Load<Result>&& load, Work work) {
-    work_.give([work, load = std::move(load)]() mutable {
-      if (load.in_lines) load.batch.cut_lines(load.ends_data);
-      work(std::as_const(load.batch), load.result);
-      return std::move(load);
-    });
-  }
-  // The oldest batch given, done; `keep` it once it has been used.
-  Load<Result> take() { return work_.take(); }
-  void keep(Load<Result>&& load) { spare_.push_back(std::move(load)); }
-
- private:
-  std::vector<Load<Result>> spare_;
-  // Behind `spare_`, so that a failure thrown on the reading thread ends
-  // the workers before what their jobs hold goes.
-  OrderedWork<Load<Result>> work_;
-};
 
 // The part of pass 1 that follows the file's order, on the reading thread:
 // it takes the batches' findings one after the other, shows their fields,
@@ -166,15 +112,15 @@ PassResult pass_one(PassIo& io, const Options& options, PassOneFindings& found,
   // Line 2 will hold the shared RETURN that every jump goes to.
   if (options.rework_returns) found.references.add(2);
   PassOneInOrder in_order(io, options, found);
-  SharedBatches<BatchScan> work(shape);
+  SharedBatches<BatchScan> work(shape.threads, shape.most_waiting);
   const auto take = [&] {
-    Load<BatchScan> done = work.take();
+    BatchLoad<BatchScan> done = work.take();
     if (done.in_lines) io.count_records(done.batch.size());
     auto error = in_order.take(std::move(done.result), done.in_lines);
     work.keep(std::move(done));
     return error;
   };
-  const auto give = [&](Load<BatchScan>&& load) -> std::optional<PassResult> {
+  const auto give = [&](BatchLoad<BatchScan>&& load) -> std::optional<PassResult> {
     if (work.full())
       if (auto error = take()) return error;
     work.give(std::move(load), [&options](const RecordBatch& batch,
@@ -190,7 +136,7 @@ PassResult pass_one(PassIo& io, const Options& options, PassOneFindings& found,
   const auto lines_now = [&] {
     return !before_first_processed && io.reads_lines();
   };
-  Load<BatchScan> load = work.fresh(false);
+  BatchLoad<BatchScan> load = work.fresh(false);
   std::string_view read;
   while (!lines_now() && io.read_record(read)) {
     if (before_first_processed) {
@@ -362,9 +308,9 @@ PassResult pass_two_in_batches(PassIo& io, const PassTwoTables& tables,
   std::optional<std::int32_t> last_line;
   std::uint64_t records_taken = 0;
   std::size_t given = 0, taken = 0;
-  SharedBatches<BatchOutput> work(shape);
+  SharedBatches<BatchOutput> work(shape.threads, shape.most_waiting);
   const auto take = [&] {
-    Load<BatchOutput> done = work.take();
+    BatchLoad<BatchOutput> done = work.take();
     const std::size_t index = taken++;
     RecordBatch& batch = done.batch;
     BatchOutput& out = done.result;
@@ -381,7 +327,7 @@ PassResult pass_two_in_batches(PassIo& io, const PassTwoTables& tables,
     work.keep(std::move(done));
     return written;
   };
-  const auto give = [&](Load<BatchOutput>&& load) {
+  const auto give = [&](BatchLoad<BatchOutput>&& load) {
     if (work.full() && !take()) return false;
     const BatchFacts& given_facts = facts.of_batch(given++);
     work.give(std::move(load), [&tables, &given_facts](const RecordBatch& batch,
@@ -398,7 +344,7 @@ PassResult pass_two_in_batches(PassIo& io, const PassTwoTables& tables,
   const auto lines_now = [&] {
     return facts.in_lines(given) && io.reads_lines();
   };
-  Load<BatchOutput> load = work.fresh(false);
+  BatchLoad<BatchOutput> load = work.fresh(false);
   std::string_view read;
   while (!lines_now() && io.read_record(read)) {
     load.batch.add(read);

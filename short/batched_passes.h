@@ -22,6 +22,7 @@
 
 #include "common/ordered_work.h"
 #include "common/record_batch.h"
+#include "common/shared_batches.h"
 #include "short/name_table.h"
 
 namespace kv::short_names {
@@ -69,67 +70,37 @@ void rename_batch(const RecordBatch& batch, const RenameMap& renames,
 template <class Result, class Read, class Lines, class Work, class Use>
 void share_out_records(const Batching& batching, Read&& read, Lines& lines,
                        Work work, Use&& use) {
-  // A batch and its result travel together to a worker and back.
-  struct Load {
-    RecordBatch batch;
-    Result result{};
-    bool in_lines = false;  // the batch holds bytes of lines, not records
-    bool ends_data = false;
-  };
-  std::vector<Load> spare;
-  // Declared behind `spare` and `work`, so that a failure thrown here ends
-  // the workers before what their jobs hold goes.
-  OrderedWork<Load> loads(batching.threads, batching.most_waiting());
+  SharedBatches<Result> loads(batching.threads, batching.most_waiting());
   std::uint64_t taken = 0;  // the records of the batches taken back
   const auto take_one = [&] {
-    Load done = loads.take();
-    if (done.in_lines) {
-      done.batch.place_at(taken);
-      lines.count_records(done.batch.size());
-    }
+    BatchLoad<Result> done = loads.take();
+    done.batch.place_at(taken);
+    if (done.in_lines) lines.count_records(done.batch.size());
     taken = done.batch.end();
     use(std::as_const(done.batch), done.result);
-    spare.push_back(std::move(done));
+    loads.keep(std::move(done));
   };
-  const auto give = [&](Load&& load) {
+  const auto give = [&](BatchLoad<Result>&& load) {
     if (loads.full()) take_one();
-    loads.give([&work, load = std::move(load)]() mutable {
-      if (load.in_lines) load.batch.cut_lines(load.ends_data);
-      work(std::as_const(load.batch), load.result);
-      return std::move(load);
-    });
-  };
-  const auto fresh_load = [&](std::uint64_t first, bool in_lines) {
-    Load load;
-    if (!spare.empty()) {
-      load = std::move(spare.back());
-      spare.pop_back();
-    }
-    load.batch.reuse(first);
-    load.in_lines = in_lines;
-    load.ends_data = false;
-    return load;
+    loads.give(std::move(load), work);
   };
 
-  std::uint64_t records = 0;
-  Load filling = fresh_load(0, false);
+  BatchLoad<Result> filling = loads.fresh(false);
   std::string_view record;
   while (!lines.reads_lines() && read(record)) {
     filling.batch.add(record);
-    ++records;
     if (!filling.batch.is_full(batching.most_records, batching.most_bytes))
       continue;
     give(std::move(filling));
-    filling = fresh_load(records, false);
+    filling = loads.fresh(false);
   }
   if (!filling.batch.empty()) give(std::move(filling));
   if (lines.reads_lines()) {
-    filling = fresh_load(0, true);
-    while (lines.read_lines(filling.batch, batching.most_bytes,
-                            filling.ends_data)) {
+    for (filling = loads.fresh(true);
+         lines.read_lines(filling.batch, batching.most_bytes,
+                          filling.ends_data);
+         filling = loads.fresh(true))
       give(std::move(filling));
-      filling = fresh_load(0, true);
-    }
   }
   while (!loads.empty()) take_one();
 }
