@@ -195,39 +195,52 @@ TEST(ProgramNames, MapsTheNamesAsItsPlanDoes) {
   EXPECT_EQ(without_plan.find("NOWHERE"), nullptr);
 }
 
-// Batches of more names than a merge does in place, taken in turn into one
-// table, plan what one table that takes every record plans: each batch
-// brings names of its own and names of the batch before, so the order in
-// which the names were first seen decides the serial numbers.
-TEST(ProgramNames, MergesLargeBatchesAsOneTableThatTakesEveryRecord) {
-  constexpr int kBatches = 6, kRecordsEach = 1500;
-  ProgramNames whole, merged;
-  for (int batch = 0; batch < kBatches; ++batch) {
-    ProgramNames part;
-    for (int i = 0; i < kRecordsEach; ++i) {
-      const int name = batch * kRecordsEach * 2 / 3 + i;
-      const std::string record =
-          std::to_string(10 * (batch * kRecordsEach + i)) + " V" +
-          std::to_string(name) + "!=V" + std::to_string(name / 2) + "+1\n";
-      whole.take(record);
-      part.take(record);
+// Batches taken in turn into one table plan what one table that takes
+// every record plans, and map each name to the same new name: each batch
+// brings names of its own and names of the batches before.  A batch of
+// more names than a merge does in place (1,024) starts the merging thread,
+// which takes over the table that the merges before it filled in place,
+// and then merges every batch, however few its names.
+TEST(ProgramNames, MergesBatchesAsOneTableThatTakesEveryRecord) {
+  const std::vector<std::vector<int>> records_of_each_batch = {
+      {1500, 1500, 1500, 1500, 1500, 1500},  // every merge on the thread
+      {20, 20, 1500, 1500},                 // in place, then on the thread
+      {1500, 20, 1500, 20, 20},             // few names given to the thread
+      {20, 20, 20},                         // every merge in place
+  };
+  for (const std::vector<int>& batches : records_of_each_batch) {
+    ProgramNames whole, merged;
+    int records = 0;
+    for (const int records_each : batches) {
+      ProgramNames part;
+      const int first = records;
+      for (int i = 0; i < records_each; ++i, ++records) {
+        const int name = first * 2 / 3 + i;
+        const std::string record =
+            std::to_string(10 * records) + " V" + std::to_string(name) +
+            "!=V" + std::to_string(name / 2) + "+1\n";
+        whole.take(record);
+        part.take(record);
+      }
+      merged.merge(std::move(part));
     }
-    merged.merge(std::move(part));
-  }
-  const std::vector<Renaming> expected = whole.plan();
-  const std::vector<Renaming> plan = merged.plan();
-  ASSERT_EQ(plan.size(), expected.size());
-  EXPECT_GT(plan.size(), std::size_t{kBatches} * kRecordsEach / 2);
-  for (std::size_t i = 0; i < plan.size(); ++i) {
-    EXPECT_EQ(plan[i].name, expected[i].name) << i;
-    EXPECT_EQ(plan[i].new_name, expected[i].new_name) << plan[i].name;
-  }
-  const RenameMap renames = std::move(merged).renames();
-  for (const Renaming& entry : expected) {
-    const std::string* found = renames.find(entry.name);
-    ASSERT_EQ(found != nullptr, entry.renamed) << entry.name;
-    if (found != nullptr) {
-      EXPECT_EQ(*found, entry.new_name) << entry.name;
+    const std::string where = testing::PrintToString(batches);
+    const std::vector<Renaming> expected = whole.plan();
+    const std::vector<Renaming> plan = merged.plan();
+    ASSERT_EQ(plan.size(), expected.size()) << where;
+    EXPECT_GT(plan.size(), std::size_t(records) / 2) << where;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+      EXPECT_EQ(plan[i].name, expected[i].name) << where << ' ' << i;
+      EXPECT_EQ(plan[i].new_name, expected[i].new_name)
+          << where << ' ' << plan[i].name;
+    }
+    const RenameMap renames = std::move(merged).renames();
+    for (const Renaming& entry : expected) {
+      const std::string* found = renames.find(entry.name);
+      ASSERT_EQ(found != nullptr, entry.renamed) << where << ' ' << entry.name;
+      if (found != nullptr) {
+        EXPECT_EQ(*found, entry.new_name) << where << ' ' << entry.name;
+      }
     }
   }
 }
