@@ -751,10 +751,14 @@ RenameMap ProgramNames::renames() && {
   // In the table's order, which the map keeps: the names and new names
   // are read and written in turn.
   const std::vector<std::string>& names = table_.names();
-  std::vector<std::string> new_names(names.size());
+  std::vector<std::string> new_names;
+  new_names.reserve(names.size());  // each written once, in turn
   for (std::size_t name = 0; name < names.size(); ++name) {
     const std::size_t serial = serials_[position_[name]];
-    if (serial != kNoSerial) new_names[name] = new_name(serial, names[name]);
+    if (serial == kNoSerial)
+      new_names.emplace_back();
+    else
+      new_names.push_back(new_name(serial, names[name]));
   }
   auto [table_names, index] = std::move(table_).release();
   return RenameMap(std::move(table_names), std::move(index),
@@ -765,15 +769,18 @@ RenameMap::RenameMap(std::vector<std::string> names, NameIndex index,
                      std::vector<std::string> new_names)
     : names_(std::move(names)),
       new_names_(std::move(new_names)),
-      index_(std::move(index)) {
-  for (const std::string& new_name : new_names_) renamed_ += !new_name.empty();
-}
+      index_(std::move(index)) {}
 
 void RenameMap::add(std::string name, std::string new_name) {
   names_.push_back(std::move(name));
   new_names_.push_back(std::move(new_name));
   index_.add(names_, names_.size() - 1);
-  ++renamed_;
+}
+
+std::size_t RenameMap::size() const {
+  return static_cast<std::size_t>(
+      std::count_if(new_names_.begin(), new_names_.end(),
+                    [](const std::string& name) { return !name.empty(); }));
 }
 
 void RenameMap::reserve(std::size_t count) {

@@ -210,14 +210,14 @@ class RenameMap {
   const std::string* find(std::string_view name) const;
   // The new name of a renamed name; std::out_of_range for any other.
   const std::string& at(std::string_view name) const;
-  // How many names take a new name.
-  std::size_t size() const { return renamed_; }
+  // How many names take a new name, counted: a test asks, the passes
+  // do not.
+  std::size_t size() const;
 
  private:
   std::vector<std::string> names_;
   std::vector<std::string> new_names_;
   NameIndex index_;
-  std::size_t renamed_ = 0;
 };
 RenameMap rename_map(const std::vector<Renaming>& plan);
 
