@@ -105,9 +105,9 @@ void share_out_records(const Batching& batching, Read&& read, Lines& lines,
   while (!loads.empty()) take_one();
 }
 
-// Pass 1: the names of every record that `read` gives, or `lines` (see
-// share_out_records).  `counted(n)` is
-// told, in order, that the first n records have been taken.
+// Pass 1: the names of every record that `read` or `lines` gives (see
+// share_out_records).  `counted(n)` is told, in order, that the first n
+// records have been taken.
 template <class Read, class Counted, class Lines = NoWholeLines>
 ProgramNames scan_program(Read&& read, Counted&& counted,
                           const Batching& batching = {},
@@ -125,10 +125,10 @@ ProgramNames scan_program(Read&& read, Counted&& counted,
   return found;
 }
 
-// Pass 2: every record that `read` or `lines` gives, renamed.  `write(n, text)` gets,
-// in order, the text of the records up to the nth, as the result file
-// holds it.  `renames` is read by the workers: it stays as it is until
-// the pass returns.
+// Pass 2: every record that `read` or `lines` gives, renamed.
+// `write(n, text)` gets, in order, the text of the records up to the nth,
+// as the result file holds it.  `renames` is read by the workers: it stays
+// as it is until the pass returns.
 template <class Read, class Write, class Lines = NoWholeLines>
 void rename_program(Read&& read, const RenameMap& renames, Write&& write,
                     const Batching& batching = {},
