@@ -147,6 +147,12 @@ TEST(NumberLines, NumbersAsOneRecordAtATime) {
       {"numbers out of order", "10 A\r\nB\r\nC\r\n11 D\r\nE\r\n"},
       {"a number alone", "10 A\r\nB\r\n20\r\nC\r\n"},
       {"a plain first line", "FIRST\r\n10 A\r\nB\r\n"},
+      {"numbers that gain a digit",
+       "8 A\r\nB\r\nC\r\n98 D\r\nE\r\nF\r\n998 G\r\nH\r\nI\r\n"
+       "9998 J\r\nK\r\nL\r\n"},
+      {"a tab far into a long line",
+       "A\r\n" + std::string(100, 'T') + "\tU\r\nB\r\n" +
+           std::string(63, 'S') + "\t\r\nC\r\n"},
   };
   for (const auto& c : cases) expect_same_in_whole_lines(c.bytes, c.what);
 }
@@ -158,7 +164,9 @@ TEST(NumberLines, NumbersRandomProgramsAsOneRecordAtATime) {
       "PRINT X",         "  INDENTED",   "\tTABBED",      "A\tB",
       "",                "   ",          "\r",            "10 NUMBERED",
       "7",               "X\r",          std::string(250, 'W'),
-      std::string(248, 'V'), "Z\"\t\"", "\xFF\xFE TEXT"};
+      std::string(248, 'V'), "Z\"\t\"", "\xFF\xFE TEXT",
+      std::string(62, 'S'),  std::string(63, 'S'), std::string(64, 'S'),
+      std::string(70, 'S') + "\t" + std::string(70, 'S')};
   for (int program = 0; program < 60; ++program) {
     std::string bytes;
     std::int32_t next_number = program % 3 == 0 ? 65500 : 1;

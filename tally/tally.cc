@@ -1,6 +1,8 @@
 #include "tally/tally.h"
 
 #include <algorithm>
+#include <bit>
+#include <cassert>
 #include <charconv>
 #include <cstring>
 #include <iterator>
@@ -36,40 +38,142 @@ bool starts_plainly(char first) {
          first != '\n' && !is_digit(first);
 }
 
-// Puts the digits of `number` (above 0) at `at`; returns the end.
-char* put_digits(char* at, std::int32_t number) {
-  char digits[10];
-  int count = 0;
-  for (; number > 0; number /= 10)
-    digits[count++] = static_cast<char>('0' + number % 10);
-  while (count > 0) *at++ = digits[--count];
-  return at;
+// The line number given last, with its blank, as the bytes written in
+// front of a line, held in one word: most lines take the number after the
+// one before, which changes only the last digit, where writing each number
+// out took a division for every digit.  A word and not an array of bytes:
+// the eight bytes read whole right after one of them had changed in memory
+// waited for that change at every line.
+class NumberText {
+ public:
+  // A number of the five digits at most that line numbers have.
+  explicit NumberText(std::int32_t number) { write(number); }
+
+  // To `number`, the one after the number held.
+  void count_up(std::int32_t number) {
+    if (count_ > 0) {
+      const unsigned last_digit = 8 * static_cast<unsigned>(count_ - 1);
+      if (((bytes_ >> last_digit) & 0xFF) != '9') {
+        bytes_ += std::uint64_t{1} << last_digit;
+        return;
+      }
+    }
+    write(number);  // a carry, or the first number
+  }
+
+  // Writes the digits and the blank at `at`, which has room for eight
+  // bytes whatever the number's length; returns the end of the blank.
+  char* put_with_blank(char* at) const {
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(at, &bytes_, sizeof bytes_);
+    } else {
+      for (int i = 0; i <= count_; ++i)
+        at[i] = static_cast<char>(bytes_ >> (8 * i));
+    }
+    return at + count_ + 1;
+  }
+
+ private:
+  void write(std::int32_t number) {
+    assert(number >= 0 && number <= 99999);
+    char digits[5];
+    count_ = 0;
+    for (; number > 0; number /= 10)
+      digits[count_++] = static_cast<char>('0' + number % 10);
+    bytes_ = std::uint64_t{' '} << (8 * count_);
+    for (int i = 0; i < count_; ++i)
+      bytes_ |= std::uint64_t{static_cast<unsigned char>(digits[i])}
+                << (8 * (count_ - 1 - i));
+  }
+
+  // Byte i the number's i-th digit, the blank behind the last.
+  std::uint64_t bytes_ = 0;
+  int count_ = 0;
+};
+
+// One bit for each LF or tab among the 64 bytes at `at`, bit i for at[i].
+std::uint64_t line_ends_and_tabs_among_64(const char* at) {
+  std::uint64_t mask = 0;
+#if defined(__SSE2__)
+  for (int i = 0; i < 64; i += 16)
+    mask |= std::uint64_t{bytes_among_sixteen(at + i, '\n') |
+                          bytes_among_sixteen(at + i, '\t')}
+            << i;
+#else
+  for (int i = 0; i < 64; ++i)
+    if (at[i] == '\n' || at[i] == '\t') mask |= std::uint64_t{1} << i;
+#endif
+  return mask;
 }
+
+// The first LF or tab of the bytes from each position asked for, found
+// among 64 bytes marked at once: a line's LF and its tabs are found in
+// one look at its bytes, where a search for each took two, and the end of
+// each search was a branch mispredicted at every line.  The positions asked
+// for only go forward.
+class LineEndsAndTabs {
+ public:
+  explicit LineEndsAndTabs(std::string_view bytes) : bytes_(bytes) {}
+
+  // The position of the first LF or tab from `from` on, or the size.
+  std::size_t first_from(std::size_t from) {
+    for (;;) {
+      if (from - start_ < 64) {
+        const std::uint64_t ahead =
+            marks_ & (~std::uint64_t{0} << (from - start_));
+        if (ahead != 0)
+          return start_ + static_cast<std::size_t>(__builtin_ctzll(ahead));
+        from = start_ + 64;
+      }
+      if (bytes_.size() - std::min(from, bytes_.size()) < 64)
+        return first_among_rest(from);
+      start_ = from;
+      marks_ = line_ends_and_tabs_among_64(bytes_.data() + from);
+    }
+  }
+
+ private:
+  // Fewer than 64 bytes are left: looked at one by one.
+  std::size_t first_among_rest(std::size_t from) const {
+    for (; from < bytes_.size(); ++from)
+      if (bytes_[from] == '\n' || bytes_[from] == '\t') return from;
+    return bytes_.size();
+  }
+
+  std::string_view bytes_;
+  // The marks of the 64 bytes from start_; none marked yet at first, as
+  // from - start_ is then at least 64 for every position.
+  std::size_t start_ = static_cast<std::size_t>(-64);
+  std::uint64_t marks_ = 0;
+};
 
 }  // namespace
 
 std::size_t Renumberer::number_plain_lines(std::string_view bytes,
                                            std::size_t from, PlainText& out,
                                            long& numbered) {
-  // The most that a number and its blank take in front of a line.  A line
-  // that starts plainly has no blank to give up for it, however long it is.
-  constexpr std::size_t kMostInFront = 6;
+  // The most that a number and its blank take in front of a line, with
+  // the room that writing them as eight bytes takes.  A line that starts
+  // plainly has no blank to give up for it, however long it is.
+  constexpr std::size_t kMostInFront = 8;
   const char* const at = bytes.data();
   char* put = out.room.data() + out.used;
   char* const room_end = out.room.data() + out.room.size();
   std::int32_t number = previous_.value_or(0);
+  if (number >= kLastLineNumber) return from;  // a number too long to count
+  NumberText number_text(number);
+  LineEndsAndTabs stops(bytes);
   while (from < bytes.size() && starts_plainly(at[from]) &&
          number < kLastLineNumber) {
-    const std::size_t lf =
-        from + find_byte(at + from, bytes.size() - from, '\n');
-    if (lf == bytes.size()) break;  // the last line, without a line end
+    const std::size_t lf = stops.first_from(from);
+    // The last line, without a line end, or a line with a tab.
+    if (lf == bytes.size() || at[lf] == '\t') break;
     // The line's text: the record but its LF, the CR before it dropped.
     const std::size_t length = lf - from - (at[lf - 1] == '\r' ? 1 : 0);
-    if (find_byte(at + from, length, '\t') < length ||
-        static_cast<std::size_t>(room_end - put) < length + kMostInFront + 2)
+    if (static_cast<std::size_t>(room_end - put) < length + kMostInFront + 2)
       break;
-    put = put_digits(put, ++number);
-    *put++ = ' ';
+    number_text.count_up(++number);
+    put = number_text.put_with_blank(put);
     std::memcpy(put, at + from, length);
     put += length;
     *put++ = '\r';
