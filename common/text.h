@@ -29,20 +29,26 @@ inline unsigned bytes_among_sixteen(const char* at, char byte) {
 }
 #endif
 
-// One bit for each LF among the 64 bytes at `at`, bit i for at[i]: most
-// lines are short, and a search from each line's start costs a
-// mispredicted exit per line, so the LFs of 64 bytes are marked at once
-// and taken bit by bit.
-inline std::uint64_t line_feeds_among_64(const char* at) {
+// One bit for each of the 64 bytes at `at` that is one of `Bytes`, bit i
+// for at[i]: most lines are short, and a search from each line's start
+// costs a mispredicted exit per line, so the bytes sought among 64 are
+// marked at once and taken bit by bit.
+template <char... Bytes>
+inline std::uint64_t bytes_among_64(const char* at) {
   std::uint64_t mask = 0;
 #if defined(__SSE2__)
   for (int i = 0; i < 64; i += 16)
-    mask |= std::uint64_t{bytes_among_sixteen(at + i, '\n')} << i;
+    mask |= std::uint64_t{(bytes_among_sixteen(at + i, Bytes) | ...)} << i;
 #else
   for (int i = 0; i < 64; ++i)
-    if (at[i] == '\n') mask |= std::uint64_t{1} << i;
+    if (((at[i] == Bytes) || ...)) mask |= std::uint64_t{1} << i;
 #endif
   return mask;
+}
+
+// The LFs among the 64 bytes at `at`, as bytes_among_64 marks them.
+inline std::uint64_t line_feeds_among_64(const char* at) {
+  return bytes_among_64<'\n'>(at);
 }
 
 // Position of the first `byte` among the `size` bytes at `at`; `size` when

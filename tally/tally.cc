@@ -51,14 +51,11 @@ class NumberText {
 
   // To `number`, the one after the number held.
   void count_up(std::int32_t number) {
-    if (count_ > 0) {
-      const unsigned last_digit = 8 * static_cast<unsigned>(count_ - 1);
-      if (((bytes_ >> last_digit) & 0xFF) != '9') {
-        bytes_ += std::uint64_t{1} << last_digit;
-        return;
-      }
-    }
-    write(number);  // a carry, or the first number
+    const unsigned last_digit = 8 * static_cast<unsigned>(count_ - 1);
+    if (((bytes_ >> last_digit) & 0xFF) != '9')
+      bytes_ += std::uint64_t{1} << last_digit;
+    else
+      write(number);  // a carry
   }
 
   // Writes the digits and the blank at `at`, which has room for eight
@@ -76,35 +73,19 @@ class NumberText {
  private:
   void write(std::int32_t number) {
     assert(number >= 0 && number <= 99999);
-    char digits[5];
-    count_ = 0;
-    for (; number > 0; number /= 10)
-      digits[count_++] = static_cast<char>('0' + number % 10);
-    bytes_ = std::uint64_t{' '} << (8 * count_);
-    for (int i = 0; i < count_; ++i)
-      bytes_ |= std::uint64_t{static_cast<unsigned char>(digits[i])}
-                << (8 * (count_ - 1 - i));
+    char text[6];
+    char* const end = std::to_chars(text, text + 5, number).ptr;
+    *end = ' ';
+    count_ = static_cast<int>(end - text);
+    bytes_ = 0;
+    for (int i = count_; i >= 0; --i)
+      bytes_ = bytes_ << 8 | static_cast<unsigned char>(text[i]);
   }
 
   // Byte i the number's i-th digit, the blank behind the last.
   std::uint64_t bytes_ = 0;
   int count_ = 0;
 };
-
-// One bit for each LF or tab among the 64 bytes at `at`, bit i for at[i].
-std::uint64_t line_ends_and_tabs_among_64(const char* at) {
-  std::uint64_t mask = 0;
-#if defined(__SSE2__)
-  for (int i = 0; i < 64; i += 16)
-    mask |= std::uint64_t{bytes_among_sixteen(at + i, '\n') |
-                          bytes_among_sixteen(at + i, '\t')}
-            << i;
-#else
-  for (int i = 0; i < 64; ++i)
-    if (at[i] == '\n' || at[i] == '\t') mask |= std::uint64_t{1} << i;
-#endif
-  return mask;
-}
 
 // The first LF or tab of the bytes from each position asked for, found
 // among 64 bytes marked at once: a line's LF and its tabs are found in
@@ -128,7 +109,7 @@ class LineEndsAndTabs {
       if (bytes_.size() - std::min(from, bytes_.size()) < 64)
         return first_among_rest(from);
       start_ = from;
-      marks_ = line_ends_and_tabs_among_64(bytes_.data() + from);
+      marks_ = bytes_among_64<'\n', '\t'>(bytes_.data() + from);
     }
   }
 
