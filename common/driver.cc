@@ -103,10 +103,7 @@ bool Run::counts_as_argument(std::size_t index) const {
 }
 
 void Run::check_arguments() {
-  if (args_.size() < 2) {
-    print_usage();
-    end_run(1);
-  }
+  if (args_.size() < 2) refuse_with_usage();
   const auto count = [&] {
     std::size_t counted = 0;
     for (std::size_t i = 0; i < args_.size(); ++i)
@@ -139,6 +136,11 @@ std::string Run::with_reason(std::string message, int error) const {
 
 void Run::refuse(const std::string& message) {
   console_.error(message);
+  end_run(1);
+}
+
+void Run::refuse_with_usage() {
+  print_usage();
   end_run(1);
 }
 

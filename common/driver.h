@@ -116,6 +116,9 @@ class Run {
   // Writes the message where the cursor stands (before the screen is
   // drawn, or in plain mode on standard error) and ends the run with 1.
   [[noreturn]] void refuse(const std::string& message);
+  // Prints the usage text, as for fewer than two names, and ends the run
+  // with 1: for a command line that has left out a name.
+  [[noreturn]] void refuse_with_usage();
   // `error`: the system's reason (an errno value), which plain mode shows
   // behind the message; 0 for none.
   [[noreturn]] void refuse_to_open(const FileName& name, int error = 0);

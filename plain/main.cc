@@ -2,6 +2,8 @@
 // refers to; on request also recognises lower-case keywords, indents, removes
 // comments, reworks RETURN statements and trims the result.
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -120,6 +122,15 @@ Options parse_option_fields(Run& run) {
   return options;
 }
 
+// `kv-plain prog.bas /C`, the output left out, would write the program into
+// a file /C in the root directory: an output named exactly as a field of
+// options is taken for that slip, unless a file of that name exists.
+bool output_left_out(const Run& run) {
+  const std::string& output = run.file(1).typed;
+  struct stat status;
+  return is_option_field(output) && ::lstat(output.c_str(), &status) != 0;
+}
+
 // The labels of the options set, in the order they are listed.
 std::vector<const char*> option_labels(const Options& options) {
   std::vector<const char*> labels;
@@ -210,6 +221,7 @@ void report_pass_error(Run& run, const FileIo& io, const PassResult& result) {
 }
 
 int plain_main(Run& run) {
+  if (output_left_out(run)) run.refuse_with_usage();
   const Options options = parse_option_fields(run);
   TwoPassInput input;
   run.open_input(input, run.file(0));
