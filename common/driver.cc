@@ -59,7 +59,7 @@ std::span<const std::string> Run::option_fields() const {
 }
 
 void Run::print_usage() {
-  std::string usage;
+  std::string usage = kv::format(text_.usage_title, text_.version);
   for (const char* line : text_.usage) usage += line;
   console_.print(usage);
 }
@@ -73,7 +73,8 @@ void Run::answer_requests() {
       end_run(0);
     }
     if (arg == "--version") {
-      console_.print(kv::format("%s %s", text_.name, kVersion));
+      console_.print(kv::format("%s %s (KV BASIC tools %s)", text_.name,
+                                text_.version, kVersion));
       end_run(0);
     }
   }
@@ -161,7 +162,7 @@ void Run::create_output(WholeFile& output, const FileName& name) {
 }
 
 void Run::draw_screen(const std::function<void()>& own_rows) {
-  screen_.draw(text_.frame, file(0).shown, file(1).shown);
+  screen_.draw(text_.frame, text_.version, file(0).shown, file(1).shown);
   own_rows();
   start_ = time_of_day();
   screen_.show_start_time(start_);

@@ -52,8 +52,15 @@ constexpr MessageTexts shared_messages(const char* too_many_arguments) {
 
 struct ProgramText {
   const char* name;  // as the program calls itself: "KV-TALLY"
+  // The program's own version, "2.00": the first line of the usage text,
+  // the status frame and --version show it alike, --version with the
+  // suite's version (kVersion) beside it.
+  const char* version;
   FrameText frame;
-  std::span<const char* const> usage;  // printed one after the other
+  // The usage text: its first line, a format whose "%s" receives the
+  // version, then the rest, printed one after the other.
+  const char* usage_title;
+  std::span<const char* const> usage;
   MessageTexts messages;
   // The temporary file through which each result is written, created in the
   // result's directory.

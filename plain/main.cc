@@ -25,7 +25,6 @@ using namespace kv;
 using namespace kv::plain;
 
 const char* const kUsage[] = {
-    "\n               KV-PLAIN version 3.00 - BASIC Un-numbering utility",
     "\n               KV BASIC tools, 2026, free to use, copy and share",
     "\n\nUsage is: KV-PLAIN  [d:][path]infile  [d:][path]outfile  "
     "[/c][/i][/l][/r][/t]",
@@ -53,9 +52,12 @@ const char* const kUsage[] = {
 
 const ProgramText kPlain = {
     .name = "KV-PLAIN",
-    .frame = {"K V - P L A I N", "3.00",
+    .version = "3.00",
+    .frame = {"K V - P L A I N",
               "A line that something jumps to keeps its number: if one lost "
               "it, send it in."},
+    .usage_title =
+        "\n               KV-PLAIN version %s - BASIC Un-numbering utility",
     .usage = kUsage,
     .messages =
         {
