@@ -4,6 +4,12 @@
 # looks for it when the command is first completed.
 include(GNUInstallDirs)
 
+# Where users send a fault, named in the manual pages, and the package's
+# maintainer. example.org is reserved for examples: the address is a
+# placeholder until the project has one of its own (the README says so).
+set(KV_CONTACT_NAME "KV BASIC tools developers")
+set(KV_CONTACT_ADDRESS "kv-basic-tools@example.org")
+
 set(kv_completion_script ${PROJECT_SOURCE_DIR}/completions/kv-basic-tools)
 set(kv_completion_dir ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
@@ -69,7 +75,7 @@ function(kv_add_install_tests)
            COMMAND ${Python3_EXECUTABLE} ${checks} package
                    --build ${CMAKE_BINARY_DIR} --cpack ${CMAKE_CPACK_COMMAND}
                    --work ${work}/package --programs ${programs}
-                   --version ${PROJECT_VERSION})
+                   --source ${PROJECT_SOURCE_DIR} --version ${PROJECT_VERSION})
   add_test(NAME install.completion
            COMMAND bash ${PROJECT_SOURCE_DIR}/completions/completion_test.sh
                    ${kv_completion_script})
