@@ -24,7 +24,7 @@ using namespace kv::plain;
 
 const char* const kUsage[] = {
     "\n               KV-PLAIN version 3.00 - BASIC Un-numbering utility",
-    "\n               KV BASIC tools, 2026, free to use, copy and share",
+    "\n               KV BASIC tools, 2026, free software, MIT licence",
     "\n\nUsage is: KV-PLAIN  [d:][path]infile  [d:][path]outfile  "
     "[/c][/i][/l][/r][/t]",
     "\nwhere [d:][path]infile is the input file,",

@@ -22,7 +22,7 @@ using namespace kv::renum;
 
 const char* const kUsage[] = {
     "\n            KV-RENUM version 1.00 - BASIC Renumbering utility",
-    "\n            KV BASIC tools, 2026, free to use, copy and share",
+    "\n            KV BASIC tools, 2026, free software, MIT licence",
     "\n\nUsage is: KV-RENUM  [d:][path]infile  [d:][path]outfile  "
     "[new[,old[,step]]]",
     "\n\nWhere [d:][path]infile is the input file,",
