@@ -44,29 +44,32 @@ function(kv_add_program name)
   install(FILES ${kv_completion_script} DESTINATION ${kv_completion_dir}
           RENAME ${program})
   set_property(GLOBAL APPEND PROPERTY KV_PROGRAMS ${program})
-  if(BUILD_TESTING)
-    kv_add_page_test(${program} ${page})
-  endif()
 endfunction()
 
-# The page must format without a warning and name every option that the
-# program's own usage text lists.
-function(kv_add_page_test program page)
+# The page must format without a warning from groff or mandoc, name every
+# option that the program's own usage text lists, and name the suite's
+# other programs (`programs`) in SEE ALSO.
+function(kv_add_page_test program programs)
   kv_find_test_python()
   add_test(NAME man.${program}
            COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/man/check_page.py
-                   ${page} $<TARGET_FILE:${program}>)
+                   ${PROJECT_BINARY_DIR}/man/${program}.1
+                   $<TARGET_FILE:${program}> --suite ${programs})
   set_tests_properties(man.${program} PROPERTIES LABELS install)
 endfunction()
 
-# What is installed and packaged: exactly the programs, pages and
-# completions, and the programs run from there; the completion script
-# completes each program's fields.
+# Each program's page (above); what is installed and packaged: exactly the
+# programs, pages and completions, and the programs run from there; the
+# package as Debian asks; the completion script completes each program's
+# fields.
 function(kv_add_install_tests)
   kv_find_test_python()
   set(checks ${PROJECT_SOURCE_DIR}/cmake/install_checks.py)
   set(work ${CMAKE_CURRENT_BINARY_DIR}/install-checks)
   get_property(programs GLOBAL PROPERTY KV_PROGRAMS)
+  foreach(program ${programs})
+    kv_add_page_test(${program} "${programs}")
+  endforeach()
   add_test(NAME install.tree
            COMMAND ${Python3_EXECUTABLE} ${checks} tree
                    --build ${CMAKE_BINARY_DIR} --cmake ${CMAKE_COMMAND}
