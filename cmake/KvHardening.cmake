@@ -15,7 +15,14 @@
 # optimiser, so a Debug build leaves it out.
 option(KV_HARDEN "Build with Debian's hardening flags" ON)
 
+# kv_hardened: the programs are built as a package ships them, every flag
+# above applied; the package test then holds them to lintian's hardening
+# checks too.
+set(kv_hardened OFF)
 if(KV_HARDEN AND NOT KV_SANITIZE AND NOT KV_THREAD_SANITIZE AND NOT KV_FUZZ)
+  if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+    set(kv_hardened ON)
+  endif()
   add_compile_options(
     "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE>"
     "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=3>"

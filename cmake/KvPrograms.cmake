@@ -67,6 +67,10 @@ function(kv_add_install_tests)
   set(checks ${PROJECT_SOURCE_DIR}/cmake/install_checks.py)
   set(work ${CMAKE_CURRENT_BINARY_DIR}/install-checks)
   get_property(programs GLOBAL PROPERTY KV_PROGRAMS)
+  set(hardened)
+  if(kv_hardened)
+    set(hardened --hardened)
+  endif()
   foreach(program ${programs})
     kv_add_page_test(${program} "${programs}")
   endforeach()
@@ -78,7 +82,8 @@ function(kv_add_install_tests)
            COMMAND ${Python3_EXECUTABLE} ${checks} package
                    --build ${CMAKE_BINARY_DIR} --cpack ${CMAKE_CPACK_COMMAND}
                    --work ${work}/package --programs ${programs}
-                   --source ${PROJECT_SOURCE_DIR} --version ${PROJECT_VERSION})
+                   --source ${PROJECT_SOURCE_DIR} --version ${PROJECT_VERSION}
+                   ${hardened})
   add_test(NAME install.completion
            COMMAND bash ${PROJECT_SOURCE_DIR}/completions/completion_test.sh
                    ${kv_completion_script})

@@ -3,7 +3,8 @@
 
     install_checks.py tree --build DIR --cmake CMAKE --work DIR --programs P...
     install_checks.py package --build DIR --cpack CPACK --work DIR
-                              --source DIR --version V --programs P...
+                              --source DIR --version V [--hardened]
+                              --programs P...
 
 tree installs the build into a fresh prefix, once with --prefix and once
 under DESTDIR: exactly the programs, their manual pages and their
@@ -199,15 +200,25 @@ def control_field(deb, field):
 LINTIAN_TAG = re.compile(r"^([EWIPX]): (\S+): (\S+)(.*)$")
 
 
-def check_lintian(checks, deb, source):
+# What lintian finds of programs not built as a package ships them: a
+# sanitizer or Debug build packaged for its test is judged on the rest.
+HARDENING_TAGS = ["hardening-no-bindnow", "hardening-no-fortify-functions",
+                  "hardening-no-pie", "hardening-no-relro"]
+
+
+def check_lintian(checks, deb, source, hardened):
     """lintian --pedantic reports nothing; what the package overrides says
-    why, in a comment above each override."""
+    why, in a comment above each override. `hardened`: the programs are
+    built as the package ships them, and are held to the hardening checks
+    too."""
     if not checks.expect(shutil.which("lintian") is not None,
                          "lintian is not installed (make deps installs it)"):
         return
+    suppressed = [] if hardened else ["--suppress-tags",
+                                      ",".join(HARDENING_TAGS)]
     done = run(["lintian", "--pedantic", "--display-info",
                 "--display-experimental", "--fail-on", "none",
-                "--tag-display-limit", "0", deb])
+                "--tag-display-limit", "0"] + suppressed + [deb])
     said = done.stdout.decode("utf-8", "replace")
     tags = [line for line in said.splitlines() if LINTIAN_TAG.match(line)]
     checks.expect(done.returncode == 0 and not tags,
@@ -375,7 +386,7 @@ def check_package(args):
         return checks.finish()
     deb = debs[0]
 
-    check_lintian(checks, deb, args.source)
+    check_lintian(checks, deb, args.source, args.hardened)
     checks.expect(control_field(deb, "Package") == PACKAGE,
                   f"Package: {control_field(deb, 'Package')}")
     checks.expect(control_field(deb, "Version") == args.version,
@@ -413,6 +424,9 @@ def main():
     package.add_argument("--cpack", required=True)
     package.add_argument("--version", required=True)
     package.add_argument("--source", required=True)
+    package.add_argument("--hardened", action="store_true",
+                         help="the programs are built as the package ships "
+                         "them")
     for each in (tree, package):
         each.add_argument("--build", required=True)
         each.add_argument("--work", required=True)
