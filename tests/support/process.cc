@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 #include <tuple>
 
 #include "tests/support/deadline.h"
@@ -56,6 +57,8 @@ struct Start {
   std::string input;
   Streams streams;
   const User* user = nullptr;
+  int signal = 0;
+  std::chrono::microseconds signal_delay{0};
 };
 
 RunResult run_program(const std::string& program,
@@ -98,6 +101,10 @@ RunResult run_program(const std::string& program,
     (void)ignored;
   }
   ::close(in_pipe[1]);
+  if (start.signal != 0) {
+    std::this_thread::sleep_for(start.signal_delay);
+    ::kill(pid, start.signal);
+  }
 
   RunResult result;
   struct pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
@@ -142,6 +149,13 @@ RunResult run_with_streams(const std::string& program,
                            const std::vector<std::string>& args,
                            const std::string& cwd, const Streams& streams) {
   return run_program(program, args, cwd, {{}, "", streams, nullptr});
+}
+
+RunResult run_and_signal(const std::string& program,
+                         const std::vector<std::string>& args,
+                         const std::string& cwd, int signal,
+                         std::chrono::microseconds delay) {
+  return run_program(program, args, cwd, {{}, "", {}, nullptr, signal, delay});
 }
 
 User ordinary_user() {

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -47,6 +48,13 @@ struct Streams {
 RunResult run_with_streams(const std::string& program,
                            const std::vector<std::string>& args,
                            const std::string& cwd, const Streams& streams);
+
+// Runs `program` as `run` does and sends it `signal` once `delay` has
+// passed since its start (nothing when it has ended by then).
+RunResult run_and_signal(const std::string& program,
+                         const std::vector<std::string>& args,
+                         const std::string& cwd, int signal,
+                         std::chrono::microseconds delay);
 
 // The user that an ordinary user's run takes place as: "nobody" when the
 // tests run as the superuser (who may write every file), else the user
