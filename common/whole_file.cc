@@ -247,7 +247,9 @@ bool WholeFile::open(const std::string& path) {
     target_fd_ = -1;
     return true;
   }
-  if (may_rename_over() && create_temporary()) {
+  // A rename would give the name a new file, and leave the other links of
+  // the old one with the old text.
+  if (target_.links <= 1 && create_temporary()) {
     way_ = Way::kRename;
     if (target_fd_ >= 0) ::close(target_fd_);
     target_fd_ = -1;
@@ -280,21 +282,6 @@ bool WholeFile::open_target_for_writing() {
   target_.owner = st.st_uid;
   target_.group = st.st_gid;
   target_.links = st.st_nlink;
-  return true;
-}
-
-// A rename gives the name a new file: the other links of the old one keep
-// the old text, and in a directory with the sticky bit (such as /tmp) only
-// the owner of the file or of the directory may replace the file.
-bool WholeFile::may_rename_over() const {
-  if (!target_.exists) return true;
-  if (target_.links > 1) return false;
-  const uid_t user = ::geteuid();
-  struct stat directory;
-  if (user != 0 && target_.owner != user &&
-      ::stat(openable(target_.directory).c_str(), &directory) == 0 &&
-      (directory.st_mode & S_ISVTX) != 0 && directory.st_uid != user)
-    return false;
   return true;
 }
 
@@ -332,7 +319,9 @@ bool WholeFile::create_named_temporary() {
 }
 
 // A file of someone else's, or of a group the new one cannot have, would
-// change hands in a rename: it is written in place instead.
+// change hands in a rename: it is written in place instead.  (That is also
+// the file that a directory with the sticky bit, such as /tmp, would not
+// let us rename over.)
 bool WholeFile::give_temporary_the_owner() {
   if (!target_.exists) return true;
   const uid_t owner = target_.owner == ::geteuid() ? uid_t(-1) : target_.owner;

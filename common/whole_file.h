@@ -129,7 +129,6 @@ class WholeFile {
   enum class Way { kDirect, kRename, kInPlace };
 
   bool open_target_for_writing();
-  bool may_rename_over() const;
   bool create_temporary();
   bool create_unnamed_temporary();
   bool create_named_temporary();

@@ -712,9 +712,38 @@ TEST_P(SharedPromises, WritesAResultInADirectoryNotItsOwn) {
   ASSERT_EQ(::chmod(dir.path().c_str(), 0700), 0);
   EXPECT_EQ(r, succeeded());
   EXPECT_EQ(dir.read("OUT.BAS"), p.sample_output);
+  ScratchDir usual;
+  usual.write("IN.BAS", p.sample);
+  ASSERT_EQ(run(p.binary, sample_args("IN.BAS", "OUT.BAS"), usual.path()),
+            succeeded());
   for (const std::string& also : p.also_written)
-    EXPECT_NE(dir.read(also), kOldOutput) << also;
+    EXPECT_EQ(dir.read(also), usual.read(also)) << also;
   EXPECT_EQ(dir.list(), named_files("IN.BAS", "OUT.BAS"));
+}
+
+// Someone else's file that this user may write keeps its owner: a rename
+// would hand it to this user (and in a directory with the sticky bit, as
+// /tmp has, is not allowed at all).
+TEST_P(SharedPromises, KeepsTheOwnerOfSomeoneElsesResult) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "only the superuser makes files of another user";
+  for (const mode_t directory_mode : {0777, 01777}) {
+    SCOPED_TRACE(directory_mode);
+    ScratchDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), directory_mode), 0);
+    dir.write("IN.BAS", program().sample);
+    dir.write("OUT.BAS", kOldOutput);
+    ASSERT_EQ(::chmod(dir.file("OUT.BAS").c_str(), 0666), 0);
+    EXPECT_EQ(
+        run_as_ordinary_user(program().binary, sample_args("IN.BAS", "OUT.BAS"),
+                             dir.path()),
+        succeeded());
+    EXPECT_EQ(dir.read("OUT.BAS"), program().sample_output);
+    struct stat st;
+    ASSERT_EQ(::stat(dir.file("OUT.BAS").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+  }
 }
 
 // The bytes of every result of the sample run, old or new: each is one or
