@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -433,17 +434,19 @@ bool WholeFile::name_unnamed_temporary() {
   return true;
 }
 
-// The whole result goes over the old text from its start, the rest of the
-// old text is cut off, and all of it reaches the disk before the run
-// reports success.
-bool WholeFile::write_in_place() {
+// Copies the temporary file's bytes from `from` up to `to` into the target,
+// at the same places.
+bool WholeFile::copy_to_target(off_t from, off_t to) {
   std::vector<char> block(65536);
-  off_t at = 0;
-  for (;;) {
-    const ssize_t got = ::pread(temporary_fd_, block.data(), block.size(), at);
+  for (off_t at = from; at < to;) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<off_t>(to - at, off_t(block.size())));
+    const ssize_t got = ::pread(temporary_fd_, block.data(), want, at);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) break;
+    if (got <= 0) {
+      if (got == 0) errno = EIO;
+      return false;
+    }
     std::size_t done = 0;
     while (done < static_cast<std::size_t>(got)) {
       const ssize_t put =
@@ -458,7 +461,28 @@ bool WholeFile::write_in_place() {
     }
     at += got;
   }
-  return ::ftruncate(target_fd_, at) == 0 && ::fsync(target_fd_) == 0;
+  return true;
+}
+
+// The new text goes over the old one, the rest of the old text is cut off,
+// and all of it reaches the disk before the run reports success.  The part
+// past the old text's end is written first: it takes all the room that the
+// file grows by, and when there is none, cutting the file back to its old
+// length leaves the old text whole.
+bool WholeFile::write_in_place() {
+  struct stat old_text, new_text;
+  if (::fstat(target_fd_, &old_text) != 0 ||
+      ::fstat(temporary_fd_, &new_text) != 0)
+    return false;
+  const off_t old_size = old_text.st_size, new_size = new_text.st_size;
+  if (new_size > old_size && !copy_to_target(old_size, new_size)) {
+    const int reason = errno;
+    std::ignore = ::ftruncate(target_fd_, old_size);
+    errno = reason;
+    return false;
+  }
+  return copy_to_target(0, std::min(old_size, new_size)) &&
+         ::ftruncate(target_fd_, new_size) == 0 && ::fsync(target_fd_) == 0;
 }
 
 }  // namespace kv

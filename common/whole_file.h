@@ -139,6 +139,7 @@ class WholeFile {
   bool keep_descriptor();
   bool name_unnamed_temporary();
   bool write_in_place();
+  bool copy_to_target(off_t from, off_t to);
   bool failed(int reason);
 
   std::string base_;

@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -336,6 +339,32 @@ TEST(WholeFile, AResultInPlaceNotCommittedLeavesTheFileAlone) {
     EXPECT_TRUE(file.finish());
   }
   EXPECT_EQ(file_bytes(s.at("H1.BAS")), "old");
+  EXPECT_EQ(s.list(), (std::vector<std::string>{"H1.BAS", "H2.BAS"}));
+}
+
+// A file written in place that cannot grow by what the new text needs (no
+// room, a quota, a limit on its size) keeps its old text whole.
+TEST(WholeFile, AResultInPlaceWithoutRoomLeavesTheFileAsItWas) {
+  Scratch s;
+  const std::string old_text(1000, 'o');
+  write_bytes(s.at("H1.BAS"), old_text);
+  ASSERT_EQ(::link(s.at("H1.BAS").c_str(), s.at("H2.BAS").c_str()), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    WholeFile file("$$kvtest.$$$");
+    if (!file.open(s.at("H2.BAS")) || !file.writes_in_place() ||
+        !file.write(std::string(5000, 'n')) || !file.finish())
+      ::_exit(2);
+    // From here on no file of this process grows past 2000 bytes.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {2000, 2000};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+    ::_exit(!file.replace() && file.error() == EFBIG ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(file_bytes(s.at("H1.BAS")), old_text);
   EXPECT_EQ(s.list(), (std::vector<std::string>{"H1.BAS", "H2.BAS"}));
 }
 
