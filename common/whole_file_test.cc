@@ -400,6 +400,30 @@ TEST(DescriptorLink, NamesTheProcesssOwnDescriptor) {
   ::close(fd);
 }
 
+// A link to another process's descriptor is written directly as well, by
+// its name: the file behind it is never replaced.
+TEST(Target, ALinkToADescriptorIsNeverReplaced) {
+  Scratch s;
+  write_bytes(s.at("FILE"), "x");
+  const int fd = ::open(s.at("FILE").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  const std::string own = "/proc/self/fd/" + std::to_string(fd);
+  const std::string other = "/proc/" + std::to_string(::getppid()) + "/fd/0";
+  const auto target = locate_target(own);
+  ASSERT_TRUE(target.has_value());
+  EXPECT_TRUE(target->descriptor_link);
+  EXPECT_EQ(target->own_descriptor, fd);
+  EXPECT_EQ(target->path, own);
+  EXPECT_FALSE(target->regular);
+  ::close(fd);
+  if (const auto theirs = locate_target(other)) {
+    EXPECT_TRUE(theirs->descriptor_link);
+    EXPECT_EQ(theirs->own_descriptor, -1);
+    EXPECT_EQ(theirs->path, other);
+    EXPECT_FALSE(theirs->regular);
+  }
+}
+
 // Such a name leads to a file that the shell opened already, as >> opened
 // it: the result goes into that descriptor, behind what it holds, and no
 // rename takes the file from under it.
