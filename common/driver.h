@@ -64,8 +64,8 @@ constexpr MessageTexts shared_messages(const char* too_many_arguments) {
 struct ProgramText {
   const char* name;  // as the program calls itself: "KV-TALLY"
   // The program's own version, "2.00": the first line of the usage text,
-  // the status frame and --version show it alike, --version with the
-  // suite's version (kVersion) beside it.
+  // the status frame and --version show it alike, --version below the
+  // suite's version (kVersion).
   const char* version;
   FrameText frame;
   // The usage text: its first line, a format whose "%s" receives the
@@ -91,12 +91,12 @@ struct ProgramText {
   ClosingSteps closing = {};
 };
 
-// A file named on the command line: as typed, which is how it is opened,
-// and upper-cased, which is how it is shown and compared.  "-" is standard
+// A file named on the command line, as typed: how it is opened, shown (on
+// the screen, in messages and reports) and compared.  "-" is standard
 // input as the input, standard output as a result.
 struct FileName {
   std::string typed;
-  std::string shown;
+  std::string shown;  // what the screen and the messages show: as typed
   bool standard_stream() const { return typed == "-"; }
 };
 
@@ -113,9 +113,11 @@ class Run {
  public:
   // Checks the arguments: -h, --help and /? show the usage and --version
   // the version, each ending the run with 0; fewer than two show the usage,
-  // more than the program takes and two names of one file are refused
-  // (standard input or output among them when it is the file that a name
-  // leads to).  A result named "-", or a link to standard output such as
+  // more than the program takes and two names of one file are refused:
+  // names that lead to one existing file, or that would create one (the
+  // same name in one directory), and standard input or output among them
+  // when it is the file that a name leads to.  Names that differ only in
+  // letter case are two files, as Linux has them.  A result named "-", or a link to standard output such as
   // /dev/stdout, goes to standard output, which then carries no screen and
   // no message.
   Run(Console& console, const ProgramText& text,
@@ -133,7 +135,8 @@ class Run {
   bool is_printer(const FileName& name) const;
 
   // Opening, before the screen is drawn; a failure is refused with the
-  // can't-open message.  A result is written whole or not at all.
+  // can't-open message.  A result is written whole or not at all, with the
+  // line ends of the input opened before it (TwoPassInput::line_end).
   void open_input(TwoPassInput& input, const FileName& name);
   void create_output(WholeFile& output, const FileName& name);
 
@@ -162,6 +165,9 @@ class Run {
   [[noreturn]] void fail_protected_source();
   [[noreturn]] void fail_to_open(const FileName& name, int error = 0);
   [[noreturn]] void fail_to_read(const FileName& name, int error = 0);
+  // A result written into a pipe that its reader has closed (EPIPE), as
+  // `kv-plain - - < p.bas | head` does, ends the run without a message, as
+  // cat ends (end_run_by_closed_pipe); any other failure is a message.
   [[noreturn]] void fail_to_write(const FileName& name, int error = 0);
 
   // A message of the program's with the bell and a name filled in; the
@@ -194,6 +200,8 @@ class Run {
   std::vector<std::string> args_;
   std::vector<FileName> files_;
   std::vector<std::string> warnings_;
+  // The input opened, whose line ends the results take.
+  TwoPassInput* input_ = nullptr;
   TimeOfDay start_;
 };
 

@@ -366,9 +366,9 @@ TEST(ResultFile, WritesTextInItsFormAsRecordsWouldBe) {
     EXPECT_EQ(bytes_written([&](ResultFile& out) {
                 std::string text;
                 for (std::size_t i = 0; i < records.size(); ++i) {
-                  append_dos_record(text, records[i]);
+                  append_file_record(text, records[i], LineEnd::kCrLf);
                   if ((i + 1) % batch == 0 || i + 1 == records.size()) {
-                    EXPECT_TRUE(out.write_dos_text(text));
+                    EXPECT_TRUE(out.write_file_text(text));
                     text.clear();
                   }
                 }

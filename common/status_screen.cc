@@ -179,6 +179,10 @@ void StatusScreen::show_settings(std::span<const std::string> lines) {
 }
 
 void StatusScreen::show_summary(std::string_view summary) {
+  if (!console_.screen()) {
+    console_.print("\n" + std::string(summary));
+    return;
+  }
   console_.set_colour(kGreen);
   clear_bottom_row();
   console_.write(summary);

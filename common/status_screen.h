@@ -80,7 +80,7 @@ class StatusScreen {
   // kv-plain's options, each label in the first free row from row 20.
   void show_options(std::span<const char* const> labels);
   // kv-renum's settings under their heading, and its summary on the
-  // bottom row.
+  // bottom row, or in plain mode a message where the closing line goes.
   void show_settings(std::span<const std::string> lines);
   void show_summary(std::string_view summary);
   // kv-short's set-up line, report name and report writing.

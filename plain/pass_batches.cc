@@ -176,11 +176,12 @@ bool rewrites(const Options& options, bool referenced) {
 // or in the file's form, and the fields it shows between them.
 class BatchSink : public PassTwoSink {
  public:
-  BatchSink(BatchOutput& out, bool dos_text) : out_(out), dos_(dos_text) {}
+  BatchSink(BatchOutput& out, const PassTwoTables& tables)
+      : out_(out), file_text_(tables.file_text), line_end_(tables.line_end) {}
 
   bool write(std::string_view record) override {
-    if (dos_) {
-      append_dos_record(out_.text, record);
+    if (file_text_) {
+      append_file_record(out_.text, record, line_end_);
     } else {
       out_.text.append(record);
     }
@@ -194,7 +195,8 @@ class BatchSink : public PassTwoSink {
 
  private:
   BatchOutput& out_;
-  const bool dos_;
+  const bool file_text_;
+  const LineEnd line_end_;
 };
 
 // Writes a record by the output rule: the number stays on a referenced
@@ -290,7 +292,7 @@ void write_batch(const RecordBatch& batch, const PassTwoTables& tables,
   out.line_before = line_before;
   out.text.reserve(batch.text().size() + batch.size());
   out.ends.reserve(batch.size());
-  BatchSink sink(out, tables.dos_text);
+  BatchSink sink(out, tables);
   PassTwoState state;
   state.last_line = line_before;
   for (std::size_t i = 0; i < batch.size(); ++i)

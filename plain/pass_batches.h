@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/files.h"
 #include "common/record_batch.h"
 #include "plain/options.h"
 #include "plain/passes.h"
@@ -81,8 +82,10 @@ struct PassTwoTables {
   std::vector<std::int32_t> thresholds;
   // Pass 1 saw a tab: each record is searched for one.
   bool input_holds_tabs = true;
-  // The records of the output in the file's form (PassIo::takes_dos_text).
-  bool dos_text = false;
+  // The records of the output in the file's form (PassIo::takes_file_text),
+  // with these line ends.
+  bool file_text = false;
+  LineEnd line_end = LineEnd::kCrLf;
 };
 
 // Whether pass 2 writes the records that pass 1 found to have text and no

@@ -212,11 +212,11 @@ class DosTextIo : public MemoryIo {
  public:
   using MemoryIo::MemoryIo;
   bool write(std::string_view record) override {
-    append_dos_record(output, record);
+    append_file_record(output, record, LineEnd::kCrLf);
     return true;
   }
-  bool takes_dos_text() const override { return true; }
-  bool write_dos_text(std::string_view text) override {
+  bool takes_file_text() const override { return true; }
+  bool write_file_text(std::string_view text) override {
     output += text;
     ++texts_written;
     return true;
@@ -235,7 +235,8 @@ TEST(PassBatches, TextInTheFilesFormIsWhatTheRecordsWouldBe) {
         const std::size_t end = records.output.find('\n', at);
         const std::size_t next =
             end == std::string::npos ? records.output.size() : end + 1;
-        append_dos_record(expected, records.output.substr(at, next - at));
+        append_file_record(expected, records.output.substr(at, next - at),
+                           LineEnd::kCrLf);
         at = next;
       }
       for (const BatchShape& shape : small_shapes()) {

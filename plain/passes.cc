@@ -193,10 +193,10 @@ namespace {
 // Writes a batch's records in order, each field shown just before the
 // record it belongs to is written, as pass 2 over one record after another
 // would: a failed write leaves the screen as it was at that record.
-bool write_in_order(PassIo& io, const BatchOutput& out, bool dos_text) {
+bool write_in_order(PassIo& io, const BatchOutput& out, bool file_text) {
   const auto write_records = [&](std::size_t from, std::size_t to) {
     if (from == to) return true;
-    if (dos_text) return io.write_dos_text(out.written(from, to));
+    if (file_text) return io.write_file_text(out.written(from, to));
     for (std::size_t i = from; i < to; ++i)
       if (!io.write(out.written(i, i + 1))) return false;
     return true;
@@ -330,7 +330,7 @@ PassResult pass_two_in_batches(PassIo& io, const PassTwoTables& tables,
       write_batch(batch, tables, facts.of_batch(index), last_line, out);
     }
     last_line = out.last_line;
-    const bool written = write_in_order(io, out, tables.dos_text);
+    const bool written = write_in_order(io, out, tables.file_text);
     work.keep(std::move(done));
     return written;
   };
@@ -383,12 +383,14 @@ PassResult pass_two_over(PassIo& io, const Options& options,
       return failure(PassError::kCantWrite);
   }
   const std::set<std::int32_t>& thresholds = references.thresholds();
+  const bool file_text = io.takes_file_text();
   const PassTwoTables tables{
       .options = options,
       .references = references,
       .thresholds = {thresholds.begin(), thresholds.end()},
       .input_holds_tabs = input_holds_tabs,
-      .dos_text = io.takes_dos_text(),
+      .file_text = file_text,
+      .line_end = file_text ? io.line_end() : LineEnd::kCrLf,
   };
   // Without /C and /R most records are written as read, and the reading
   // thread does less writing them itself than copying them into batches

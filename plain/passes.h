@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/files.h"
 #include "common/ordered_work.h"
 #include "common/record_batch.h"
 #include "plain/options.h"
@@ -32,11 +33,15 @@ class PassIo {
   // last byte); false when the write failed.
   virtual bool write(std::string_view record) = 0;
   // Whether the output takes the text of many records at once, in the
-  // file's form (append_dos_record), which the workers of pass 2 then make
-  // themselves.  Otherwise pass 2 writes each record through `write`.
-  virtual bool takes_dos_text() const { return false; }
+  // file's form (append_file_record, with the line ends of `line_end`),
+  // which the workers of pass 2 then make themselves.  Otherwise pass 2
+  // writes each record through `write`.
+  virtual bool takes_file_text() const { return false; }
+  // The line ends of the file's form, asked for once pass 1 has read the
+  // input.
+  virtual LineEnd line_end() { return LineEnd::kCrLf; }
   // Writes records in the file's form, as the `write` of each would.
-  virtual bool write_dos_text(std::string_view text) {
+  virtual bool write_file_text(std::string_view text) {
     static_cast<void>(text);
     return false;
   }

@@ -47,7 +47,7 @@ TEST(PlainRun, RefusesInTheOrderOfItsChecks) {
       {{"A.BAS", "B.BAS", "/C", "T"}, kInvalidOption},
       {{"missing.bas", "B.BAS", "/X"}, kInvalidOption},
       {{"missing.bas", "B.BAS", "/C"},
-       "\nERROR - CAN'T OPEN MISSING.BAS: No such file or directory\n"},
+       "\nERROR - CAN'T OPEN missing.bas: No such file or directory\n"},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.args[1]);
@@ -153,8 +153,8 @@ TEST(PlainRun, WritesTheOutputTheOptionsAsk) {
        "  GOTO 10\r\n2 RETURN\r\n10 REM counting\r\n"
        " FOR I=1 TO 3: GOSUB 100: NEXT I\r\n END\r\n"
        "100 PRINT I ' show it\r\n GOTO 2\r\n\x1a"},
-      {"LF-only input", "", "10 GOTO 10\n20 END\n",
-       "10 GOTO 10\r\n END\r\n\x1a"},
+      {"LF-only input, its line ends kept", "", "10 GOTO 10\n20 END\n",
+       "10 GOTO 10\n END\n"},
       {"no final line end", "", "10 GOTO 10\r\n20 END",
        "10 GOTO 10\r\n END\x1a"},
       {"empty input", "", "", "\x1a"},

@@ -68,7 +68,8 @@ Records behind_filler(const Records& program, int filler) {
 // The text of the records that the loop alone writes, in the file's form.
 std::string joined(const Records& records) {
   std::string text;
-  for (const std::string& record : records) append_dos_record(text, record);
+  for (const std::string& record : records)
+    append_file_record(text, record, LineEnd::kCrLf);
   return text;
 }
 
@@ -111,7 +112,7 @@ TEST(TrimBatches, TheCounterIsShownOnceABatchWithTheCountAtItsEnd) {
     std::vector<int> shown;
     BatchedTrimLoop loop([](std::string_view) {},
                          [&](int count) { shown.push_back(count); },
-                         {2, threads});
+                         LineEnd::kCrLf, {2, threads});
     // Batches: a comment line and its merged follower (1), two empty
     // records (still 1, not shown again), two records (3), one (4).
     for (const char* record :
@@ -125,7 +126,7 @@ TEST(TrimBatches, TheCounterIsShownOnceABatchWithTheCountAtItsEnd) {
 TEST(TrimBatches, NoCountedRecordShowsNoCounter) {
   bool shown = false;
   BatchedTrimLoop loop([](std::string_view) {}, [&](int) { shown = true; },
-                       {2, 3});
+                       LineEnd::kCrLf, {2, 3});
   for (const char* record : {"\n", "  \n", "\r\n"}) loop.take(record);
   loop.finish();
   EXPECT_FALSE(shown);
@@ -143,7 +144,7 @@ TEST(TrimBatches, AFailedWriteEndsTheLoopWithBatchesInFlight) {
             if (++writes == 3) throw std::runtime_error("full");
             written += records;
           },
-          nullptr, {3, threads});
+          nullptr, LineEnd::kCrLf, {3, threads});
       for (int n = 0; n < 1000; ++n)
         loop.take(std::to_string(n) + " PRINT  " + std::to_string(n) + "\n");
       loop.finish();

@@ -11,7 +11,13 @@ namespace {
 const std::string kRenum = KV_RENUM;
 const std::string kUntouched = "OLD TEXT\r\n";
 
-const std::string kClosing = "\nNO ERRORS DETECTED\n";
+// What a run that succeeded writes where its closing line goes: the
+// summary, then the closing line.
+std::string closing(int lines, int references) {
+  return "\nLINES RENUMBERED: " + std::to_string(lines) +
+         "   REFERENCES CHANGED: " + std::to_string(references) +
+         "\n\nNO ERRORS DETECTED\n";
+}
 
 struct Case {
   const char* what;
@@ -46,55 +52,55 @@ TEST(RenumRun, RenumbersAsTheTableSays) {
            "5 GOTO 7\r\n6 PRINT\r\n7 GOTO 5\r\n",
            {},
            "10 GOTO 30\r\n20 PRINT\r\n30 GOTO 10\r\n\x1a",
-           kClosing},
+           closing(3, 2)},
           {"new and step",
            "5 GOTO 7\r\n6 PRINT\r\n7 GOTO 5\r\n",
            {"1000,,5"},
            "1000 GOTO 1010\r\n1005 PRINT\r\n1010 GOTO 1000\r\n\x1a",
-           kClosing},
+           closing(3, 2)},
           {"from old on",
            "5 GOTO 7\r\n6 PRINT\r\n7 GOTO 5\r\n",
            {"100,6"},
            "5 GOTO 110\r\n100 PRINT\r\n110 GOTO 5\r\n\x1a",
-           kClosing},
+           closing(2, 1)},
           {"nothing changes",
            "10 GOTO 10\r\n",
            {},
            "10 GOTO 10\r\n\x1a",
-           kClosing},
-          {"un-numbered lines, LF line ends, no last line end",
+           closing(0, 0)},
+          {"un-numbered lines, LF line ends kept, no last line end",
            "PRINT 1\n GOSUB 100\n100 RETURN",
            {},
-           "10 PRINT 1\r\n20 GOSUB 30\r\n30 RETURN\x1a",
-           kClosing},
+           "10 PRINT 1\n20 GOSUB 30\n30 RETURN",
+           closing(3, 1)},
           {"blank lines vanish, tabs stay",
            "1 PRINT\t\"A\tB\"\r\n\r\n  \r\n2\tGOTO\t1\r\n",
            {},
            "10 PRINT\t\"A\tB\"\r\n20\tGOTO\t10\r\n\x1a",
-           kClosing},
+           closing(2, 1)},
           {"the data end at ^Z",
            "1 PRINT\r\n\x1a"
            "2 PRINT\r\n",
            {},
            "10 PRINT\r\n\x1a",
-           kClosing},
-          {"empty program", "", {}, "\x1a", kClosing},
+           closing(1, 0)},
+          {"empty program", "", {}, "\x1a", closing(0, 0)},
           {"a line of 70000 characters",
            "1 PRINT \"" + long_text + "\":GOTO 1\r\n",
            {},
            "10 PRINT \"" + long_text + "\":GOTO 10\r\n\x1a",
-           kClosing},
+           closing(1, 1)},
           {"references to missing lines are reported",
            "1 GOTO 99\r\n2 ON X GOSUB 1, 98\r\n",
            {},
            "10 GOTO 99\r\n20 ON X GOSUB 10, 98\r\n\x1a",
-           kClosing,
+           closing(2, 1),
            "\nUndefined line 99 in 10\n\nUndefined line 98 in 20\n"},
           {"escape bytes are shown, not sent",
            "1 GOTO 9\x1b[2J\r\n",
            {},
            "10 GOTO 9\x1b[2J\r\n\x1a",
-           kClosing,
+           closing(1, 0),
            "\nUndefined line 9 in 10\n"},
       },
       0);
