@@ -1316,6 +1316,65 @@ TEST_P(SharedScreen, ShowsTheEndOfANameTooLongForItsRow) {
   EXPECT_EQ(t.text(16, 1, 1), "─");
 }
 
+// A program kept in git with Linux line ends goes through a chain of the
+// tools and back into its file: git shows the lines that changed and no
+// other, for every result kept the line ends of its input.  Numbered one
+// by one, it keeps its numbers through kv-plain and kv-tally (and kv-renum
+// 1,,1); kv-short renames TOTAL on its two lines.
+TEST(SuiteChain, GitShowsOnlyTheLinesThatChangedInAFileWithLinuxLineEnds) {
+  const std::string git = "/usr/bin/git";
+  if (::access(git.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << git;
+  ScratchDir dir;
+  const std::string repository = dir.file("repo");
+  ASSERT_EQ(::mkdir(repository.c_str(), 0755), 0);
+  const std::vector<std::string> env = {"HOME=" + dir.path(),
+                                        "GIT_CONFIG_NOSYSTEM=1"};
+  const auto in_git = [&](const std::vector<std::string>& args) {
+    const RunResult r = run(git, args, repository, env);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return r.out;
+  };
+  const std::string program =
+      "1 REM ** ADD UP ONE TO THREE **\n"
+      "2 FOR I = 1 TO 3\n"
+      "3 GOSUB 7\n"
+      "4 NEXT I\n"
+      "5 PRINT \"TOTAL\"; TOTAL\n"
+      "6 END\n"
+      "7 TOTAL = TOTAL + I\n"
+      "8 RETURN\n";
+  dir.write("repo/prog.bas", program);
+  in_git({"init", "-q"});
+  in_git({"add", "prog.bas"});
+  in_git({"-c", "user.name=KV", "-c", "user.email=kv@example.org", "commit",
+          "-q", "-m", "the program"});
+
+  const struct {
+    std::string binary;
+    std::vector<std::string> args;
+  } chain[] = {
+      {KV_PLAIN, {"repo/prog.bas", "plain.bas"}},
+      {KV_TALLY, {"plain.bas", "tally.bas"}},
+      {KV_SHORT, {"tally.bas", "short.bas"}},
+      {KV_RENUM, {"short.bas", "repo/prog.bas", "1,,1"}},
+  };
+  for (const auto& step : chain)
+    ASSERT_EQ(run(step.binary, step.args, dir.path()).exit_code, 0)
+        << step.binary;
+
+  EXPECT_EQ(in_git({"diff", "--numstat"}), "2\t2\tprog.bas\n");
+  const std::string diff = in_git({"diff", "-U0"});
+  const std::size_t hunks = diff.find("\n@@");
+  ASSERT_NE(hunks, std::string::npos) << diff;
+  EXPECT_EQ(diff.substr(hunks + 1),
+            "@@ -5 +5 @@\n"
+            "-5 PRINT \"TOTAL\"; TOTAL\n"
+            "+5 PRINT \"TOTAL\"; X0\n"
+            "@@ -7 +7 @@\n"
+            "-7 TOTAL = TOTAL + I\n"
+            "+7 X0 = X0 + I\n");
+}
+
 std::string row_name(const ::testing::TestParamInfo<Program>& info) {
   return info.param.name;
 }

@@ -66,6 +66,14 @@ CHAINS = {
     "plain-LCRT-short": [("plain", "/L/C/R/T"), ("tally", ""), ("short", "")],
 }
 
+# The same chains on the program saved with Linux line ends (LF alone, no
+# end marker), as a Linux editor leaves it: every result must keep them,
+# and the program must still run as it did.
+LINUX_PREFIX = "lf-"
+LINUX_CHAINS = {LINUX_PREFIX + name: CHAINS[name]
+                for name in ("plain", "plain-CRT-short", "plain-L", "plain-LCRT-short")}
+ALL_CHAINS = {**CHAINS, **LINUX_CHAINS}
+
 # /R puts the shared RETURN on line 2, so a program that starts on line 1 or 2
 # cannot take it; kv-plain refuses such a program by design.
 R_REFUSAL = "ERROR - STARTING LINE NUMBER NOT >2 AND /R SPECIFIED"
@@ -133,7 +141,30 @@ def describe(result):
             f"stderr: {result.stderr.decode('latin-1')!r}")
 
 
-def apply_chain(tools, program, steps, work):
+def with_linux_line_ends(program, work):
+    """Writes the program with LF alone at the end of each line, and no end
+    marker, and returns its path: CR LF becomes LF, and in a file whose CRs
+    alone end its lines, each CR."""
+    with open(program, "rb") as f:
+        text = f.read()
+    text = text.split(b"\x1a", 1)[0]
+    text = text.replace(b"\r\n", b"\n") if b"\n" in text else text.replace(b"\r", b"\n")
+    path = os.path.join(fresh_dir(work, "linux"), "LINUX.BAS")
+    with open(path, "wb") as f:
+        f.write(text)
+    return path
+
+
+def check_linux_text(path, label):
+    """A result of a program with Linux line ends has them too."""
+    with open(path, "rb") as f:
+        text = f.read()
+    if b"\r\n" in text or text.endswith(b"\x1a") or (text and b"\n" not in text):
+        raise Failure(f"{label}: the result of a file with LF line ends does not keep "
+                      f"them: {text[:80]!r}")
+
+
+def apply_chain(tools, program, steps, work, linux=False):
     """Runs the chain's steps one after the other, each in its own directory.
     Returns the path of the transformed program."""
     current = program
@@ -146,6 +177,8 @@ def apply_chain(tools, program, steps, work):
         if result.returncode != 0:
             raise Failure(f"step {index}: kv-{tool} {' '.join(args)} failed\n{describe(result)}")
         current = os.path.join(step_dir, "OUT.BAS")
+        if linux:
+            check_linux_text(current, f"step {index}: kv-{tool} {' '.join(args)}")
     return current
 
 
@@ -224,13 +257,17 @@ def referee(tools, program, answers, chain, work, seed=None):
     if seed is not None:
         label += f" laid out anew (seed {seed})"
         program, expected = laid_out_anew(program, answers, seed, work)
-    steps = CHAINS[chain]
+    linux = chain.startswith(LINUX_PREFIX)
+    if linux:
+        # The program as written is the one with Linux line ends.
+        program, expected = with_linux_line_ends(program, work), None
+    steps = ALL_CHAINS[chain]
     first = first_line_number(program)
     if any(tool == "plain" and "/R" in options.upper() for tool, options in steps) \
             and first is not None and first <= 2:
         return expect_r_refusal(tools, program, steps, work, label)
 
-    transformed = apply_chain(tools, program, steps, work)
+    transformed = apply_chain(tools, program, steps, work, linux)
     if expected is None:
         expected = run_program(program, answers, fresh_dir(work, "run-original"))
     expected_out, expected_files, ended = expected
@@ -353,12 +390,12 @@ def main():
     parser.add_argument("--relayout", type=int, metavar="SEED",
                         help="run the program laid out anew under SEED instead")
     parser.add_argument("program", nargs="?")
-    parser.add_argument("chain", nargs="?", choices=sorted(CHAINS))
+    parser.add_argument("chain", nargs="?", choices=sorted(ALL_CHAINS))
     args = parser.parse_args()
 
     try:
         if args.chains:
-            print("\n".join(CHAINS))
+            print("\n".join(ALL_CHAINS))
             return 0
         ensure_interpreter()
         if args.ensure_interpreter:
