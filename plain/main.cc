@@ -104,6 +104,9 @@ constexpr const char* kOutOfOrder =
     "\n%cERROR - LINE NUMBERS OUT OF ORDER AT THIS LINE:\n%s";
 constexpr const char* kStartingLineNumber =
     "\n%cERROR - STARTING LINE NUMBER NOT >2 AND /R SPECIFIED";
+constexpr const char* kLowerCaseLineLost =
+    "\n%cERROR - LINE %s WOULD LOSE ITS NUMBER, WHICH A LOWER CASE VERB NEEDS "
+    "(USE /L)";
 constexpr const char* kLowerCaseKeywords =
     "\n%cWARNING - LOWER CASE VERBS IGNORED (USE /L), FIRST IN THIS LINE:"
     "\n%s";
@@ -234,6 +237,8 @@ void report_pass_error(Run& run, const FileIo& io, const PassResult& result) {
       run.fail_to_read(run.file(0), io.input_error());
     case PassError::kCantWrite:
       run.fail_to_write(run.file(1), io.output_error());
+    case PassError::kLowerCaseLineLost:
+      run.fail(run.message(kLowerCaseLineLost, result.record));
   }
 }
 

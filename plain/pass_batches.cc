@@ -222,9 +222,8 @@ bool write_record(PassTwoSink& out, const Options& options,
   return out.write(std::string_view(record).substr(from));
 }
 
-// Whether `line` is the first line past some threshold: one above the
-// highest line before it (`before`) and at or below `line`.  Taken in the
-// file's order, each threshold makes exactly one line the first past it.
+}  // namespace
+
 bool first_line_past(const std::vector<std::int32_t>& thresholds,
                      std::optional<std::int32_t> before, std::int32_t line) {
   const auto last = std::upper_bound(thresholds.begin(), thresholds.end(), line);
@@ -233,8 +232,6 @@ bool first_line_past(const std::vector<std::int32_t>& thresholds,
              : thresholds.begin();
   return first < last;
 }
-
-}  // namespace
 
 bool writes_unnumbered_as_read(const Options& options) {
   return !rewrites(options, true);

@@ -88,6 +88,13 @@ struct PassTwoTables {
   LineEnd line_end = LineEnd::kCrLf;
 };
 
+// Whether `line` is the first line past some threshold (lowest first): one
+// above the highest line before it (`before`) and at or below `line`.
+// Taken in the file's order, each threshold makes exactly one line the
+// first past it, which keeps its number.
+bool first_line_past(const std::vector<std::int32_t>& thresholds,
+                     std::optional<std::int32_t> before, std::int32_t line);
+
 // Whether pass 2 writes the records that pass 1 found to have text and no
 // number as they were read: when no option rewrites a record's text.
 // They are most records of most programs, and the work on the others is

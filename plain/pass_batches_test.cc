@@ -140,6 +140,10 @@ const Program kPrograms[] = {
     {"a last record without a line end",
      {"10 GOTO 30\n", "20 PRINT\n", "30 END"}},
     {"no records", {}},
+    {"lower-case keywords in several batches, their lines kept by capitals",
+     {"10 PRINT\n", "20 PRINT\n", "30 x = 1 : goto 10\n", "40 PRINT\n",
+      "50 gosub 20\n", "60 RETURN\n", "return\n",
+      "70 IF X THEN 10 ELSE GOSUB 20\n"}},
 };
 
 // Every batch shape gives what one walk gives, under every combination of
@@ -170,7 +174,13 @@ TEST(PassBatches, OneWalkGivesTheKnownResults) {
   const Outcome out_of_order = passes(kPrograms[7].records, {}, kOneWalk);
   EXPECT_EQ(out_of_order.error, PassError::kOutOfOrder);
   EXPECT_EQ(out_of_order.record, "25 PRINT\n");
-  EXPECT_EQ(passes(kPrograms[3].records, {}, kOneWalk).lower_case_record,
+  // Without /L, line 10 would lose the number that goto needs.
+  const Outcome lost = passes(kPrograms[3].records, {}, kOneWalk);
+  EXPECT_EQ(lost.error, PassError::kLowerCaseLineLost);
+  EXPECT_EQ(lost.record, "10");
+  EXPECT_EQ(lost.output, "");
+  EXPECT_EQ(passes(std::end(kPrograms)[-1].records, {}, kOneWalk)
+                .lower_case_record,
             "30 x = 1 : goto 10\n");
 }
 

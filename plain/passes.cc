@@ -13,6 +13,7 @@
 #include "common/record_batch.h"
 #include "common/shared_batches.h"
 #include "common/text.h"
+#include "plain/lower_case.h"
 #include "plain/pass_batches.h"
 
 namespace kv::plain {
@@ -439,11 +440,31 @@ PassResult pass_two(PassIo& io, const Options& options,
                        facts_of(unnumbered, shape.most_records), shape);
 }
 
+PassResult check_lower_case_references(PassIo& io,
+                                       const PassOneFindings& found) {
+  if (!io.reopen_input()) return failure(PassError::kCantReopen);
+  LowerCaseReferences lower_case;
+  std::string_view read;
+  while (io.read_record(read)) lower_case.take(read);
+  if (io.read_failed()) return failure(PassError::kCantRead);
+  if (const auto lost = lower_case.first_lost(found.references))
+    return failure(PassError::kLowerCaseLineLost, std::to_string(*lost));
+  return {};
+}
+
 PassResult run_passes(PassIo& io, const Options& options,
                       const BatchShape& shape) {
   PassOneFindings found;
   PassResult first = pass_one(io, options, found, shape);
   if (first.error != PassError::kNone) return first;
+  // A program that needs /L and does not get it would lose the numbers that
+  // its jumps in lower case need, and no longer run: refused, where a jump
+  // to a line that keeps its number anyway does no harm (the warning says
+  // so at the end).
+  if (!first.lower_case_record.empty()) {
+    PassResult checked = check_lower_case_references(io, found);
+    if (checked.error != PassError::kNone) return checked;
+  }
   io.end_pass_one();
   if (!io.reopen_input()) return failure(PassError::kCantReopen);
   PassResult second = pass_two(io, options, found, shape);

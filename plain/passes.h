@@ -80,11 +80,16 @@ enum class PassError {
   kCantReopen,          // the input could not be opened for pass 2
   kCantRead,            // the input ended at a read error
   kCantWrite,           // a write to the output failed
+  // Without /L: a line that a keyword in lower case refers to would lose
+  // its number (LowerCaseReferences::first_lost).
+  kLowerCaseLineLost,
 };
 
 struct PassResult {
   PassError error = PassError::kNone;
-  std::string record;  // the record in error: kInvalidLineNumber, kOutOfOrder
+  // The record in error: kInvalidLineNumber, kOutOfOrder; the number of the
+  // line that would lose it: kLowerCaseLineLost.
+  std::string record;
   // Without /L: the first record of pass 1 that holds a reference keyword
   // in lower case (has_lower_case_keyword), which the scan did not see.
   std::string lower_case_record;
@@ -161,7 +166,15 @@ PassResult pass_two(PassIo& io, const Options& options,
                     bool input_holds_tabs = true,
                     const std::vector<bool>& unnumbered = {});
 
-// Both passes, with the reopening of the input between them.
+// Without /L, once pass 1 has found a keyword in lower case in code: the
+// input read once more, to find a line that such a keyword refers to and
+// that would lose its number (kLowerCaseLineLost), before anything is
+// written.
+PassResult check_lower_case_references(PassIo& io,
+                                       const PassOneFindings& found);
+
+// Both passes, with the reopening of the input between them, and the check
+// of the keywords in lower case before pass 2 where pass 1 found one.
 PassResult run_passes(PassIo& io, const Options& options,
                       const BatchShape& shape = {});
 

@@ -72,11 +72,18 @@ CHAINS = {
 LINUX_PREFIX = "lf-"
 LINUX_CHAINS = {LINUX_PREFIX + name: CHAINS[name]
                 for name in ("plain", "plain-CRT-short", "plain-L", "plain-LCRT-short")}
-ALL_CHAINS = {**CHAINS, **LINUX_CHAINS}
 
 # /R puts the shared RETURN on line 2, so a program that starts on line 1 or 2
 # cannot take it; kv-plain refuses such a program by design.
 R_REFUSAL = "ERROR - STARTING LINE NUMBER NOT >2 AND /R SPECIFIED"
+# Without /L, kv-plain does not see the jumps of a program written in lower
+# case, and the lines they name would lose their numbers: it refuses such a
+# program, naming the first of those lines, rather than break it.
+LOWER_CASE_REFUSAL = re.compile(
+    r"ERROR - LINE \d+ WOULD LOSE ITS NUMBER, WHICH A LOWER CASE VERB NEEDS "
+    r"\(USE /L\)")
+LOWER_CASE_REFUSED_CHAINS = {"plain-without-L": [("plain", ""), ("tally", "")]}
+ALL_CHAINS = {**CHAINS, **LINUX_CHAINS, **LOWER_CASE_REFUSED_CHAINS}
 BINARY_MESSAGES = {
     "plain": "ERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE\n",
     "tally": "ERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE!\n",
@@ -257,11 +264,13 @@ def referee(tools, program, answers, chain, work, seed=None):
     if seed is not None:
         label += f" laid out anew (seed {seed})"
         program, expected = laid_out_anew(program, answers, seed, work)
+    if chain in LOWER_CASE_REFUSED_CHAINS:
+        return expect_lower_case_refusal(tools, program, work, label)
     linux = chain.startswith(LINUX_PREFIX)
     if linux:
         # The program as written is the one with Linux line ends.
         program, expected = with_linux_line_ends(program, work), None
-    steps = ALL_CHAINS[chain]
+    steps = LINUX_CHAINS[chain] if linux else CHAINS[chain]
     first = first_line_number(program)
     if any(tool == "plain" and "/R" in options.upper() for tool, options in steps) \
             and first is not None and first <= 2:
@@ -334,6 +343,24 @@ def expect_r_refusal(tools, program, steps, work, label):
     if problems:
         raise Failure("kv-plain /R refusal: " + "; ".join(problems))
     print(f"{label}: /R refused by design ({R_REFUSAL})")
+
+
+def expect_lower_case_refusal(tools, program, work, label):
+    """A program whose jumps are written in lower case, given to kv-plain
+    without /L: refused with exit code 1, its output left as it was."""
+    step_dir = fresh_dir(work, "refusal")
+    shutil.copyfile(program, os.path.join(step_dir, "IN.BAS"))
+    with open(os.path.join(step_dir, "OUT.BAS"), "wb") as f:
+        f.write(OLD_OUTPUT)
+    result = run_tool(tools["plain"], ["IN.BAS", "OUT.BAS"], step_dir)
+    said = LOWER_CASE_REFUSAL.search(result.stderr.decode("latin-1"))
+    if result.returncode != 1 or not said:
+        raise Failure(f"kv-plain without /L on a program in lower case: expected "
+                      f"{LOWER_CASE_REFUSAL.pattern!r} and exit 1\n{describe(result)}")
+    problems = untouched(step_dir, ["OUT.BAS"])
+    if problems:
+        raise Failure("kv-plain refusal without /L: " + "; ".join(problems))
+    print(f"{label}: refused without /L ({said.group(0)})")
 
 
 def tokenized(tools, program, work):
