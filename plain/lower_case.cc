@@ -38,7 +38,6 @@ void walk_lower_case_keywords_in_code(std::string_view record, Visit&& visit) {
                   });
 }
 
-
 }  // namespace
 
 bool is_lower_case_keyword(std::string_view record,
@@ -81,12 +80,12 @@ std::optional<std::int32_t> LowerCaseReferences::first_lost(
   const ReferencedLines& needed = needed_.references;
   const std::vector<std::int32_t> kept_thresholds(kept.thresholds().begin(),
                                                   kept.thresholds().end());
-  const std::vector<std::int32_t> needed_thresholds(
-      needed.thresholds().begin(), needed.thresholds().end());
+  const std::vector<std::int32_t> needed_thresholds(needed.thresholds().begin(),
+                                                    needed.thresholds().end());
   std::optional<std::int32_t> before;
   for (const std::int32_t line : lines_) {
-    const bool keeps = kept.contains(line) ||
-                       first_line_past(kept_thresholds, before, line);
+    const bool keeps =
+        kept.contains(line) || first_line_past(kept_thresholds, before, line);
     const bool needs = needed.contains(line) ||
                        first_line_past(needed_thresholds, before, line);
     if (needs && !keeps) return line;

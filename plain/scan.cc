@@ -215,10 +215,6 @@ void read_numbers(const LineKeywordMatch& match, std::string_view record,
 
 }  // namespace
 
-namespace {
-
-}  // namespace
-
 // What LIST, LLIST and EDIT show or edit is no line the program needs.
 void read_keyword_numbers(const LineKeywordMatch& match,
                           std::string_view record, ScanState& state) {
