@@ -66,10 +66,11 @@ Records behind_filler(const Records& program, int filler) {
 }
 
 // The text of the records that the loop alone writes, in the file's form.
-std::string joined(const Records& records) {
+std::string joined(const Records& records,
+                   LineEnd line_end = LineEnd::kCrLf) {
   std::string text;
   for (const std::string& record : records)
-    append_file_record(text, record, LineEnd::kCrLf);
+    append_file_record(text, record, line_end);
   return text;
 }
 
@@ -105,6 +106,23 @@ TEST(TrimBatches, AllTheProgramsInOneRun) {
     for (const std::size_t threads : {0, 1, 3})
       EXPECT_EQ(trimmed_text(records, {batch_records, threads}), alone)
           << batch_records << " to a batch, " << threads << " threads";
+}
+
+// The workers and the loop put the line ends of the output's file.
+TEST(TrimBatches, WriteTheLineEndsOfTheFile) {
+  Records records;
+  for (const Program& program : kPrograms)
+    records.insert(records.end(), program.records.begin(),
+                   program.records.end());
+  for (const LineEnd line_end : {LineEnd::kLf, LineEnd::kCr}) {
+    const std::string alone = joined(trim_records(records), line_end);
+    for (const std::size_t batch_records : {1, 3, 4096})
+      for (const std::size_t threads : {0, 3})
+        EXPECT_EQ(trimmed_text(records, {batch_records, threads}, nullptr,
+                               line_end),
+                  alone)
+            << batch_records << " to a batch, " << threads << " threads";
+  }
 }
 
 TEST(TrimBatches, TheCounterIsShownOnceABatchWithTheCountAtItsEnd) {
