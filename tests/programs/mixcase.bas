@@ -22,7 +22,8 @@
 197 END
 200 total = total + i
 210 return
-400 PRINT "ERROR"; ERR; "IN"; erl
+400 PRINT "ERROR"; ERR
+405 if erl = 190 then print "AT THE LINE OF THE ERROR"
 410 IF ERL = 190 THEN resume 195
 415 IF ERL > 999 THEN RESUME 195
 420 resume next
