@@ -674,13 +674,16 @@ TEST_P(SharedPromises, RefusesStandardStreamsThatAreTheInputOrAResult) {
       EXPECT_EQ(dir.read(also), kOldOutput);
     EXPECT_EQ(dir.list(), before);
   }
-  // A device may well be both.
+  // A device may well be both.  (The run's other results, kv-short's
+  // report, go into a directory of its own, not the tests' own.)
+  ScratchDir dir;
   const int null = ::open("/dev/null", O_RDWR);
-  EXPECT_EQ(run_with_streams(p.binary, sample_args("-", "-"), ".",
+  EXPECT_EQ(run_with_streams(p.binary, sample_args("-", "-"), dir.path(),
                              {.input = null, .output = null})
                 .exit_code,
             0);
   ::close(null);
+  EXPECT_EQ(dir.list(), p.also_written);
 }
 
 // A link to an open descriptor names a file that the shell has opened
