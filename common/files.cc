@@ -136,10 +136,16 @@ void SourceFile::choose_line_end() {
     // Reading moves the bytes at hand to the front of the buffer.
     scanned = len_ - pos_;
     if (!read_block()) {
-      if (at_hand_holds('\r', pos_)) line_end_ = '\r';
+      if (at_hand_holds('\r', pos_)) {
+        line_end_ = '\r';
+        first_line_end_ = "\r";
+      }
       return;
     }
   }
+  const std::size_t lf =
+      pos_ + find_byte(buffer_.data() + pos_, len_ - pos_, '\n');
+  if (lf > pos_ && buffer_[lf - 1] == '\r') first_line_end_ = "\r\n";
 }
 
 // Most lines are short, and a search from each line's start costs a

@@ -59,6 +59,8 @@ class TwoPassInput {
   int error() const { return file_.error(); }
   // How many records the first pass read: as many as the second will.
   std::uint64_t most_records() const { return first_pass_records_; }
+  // How the first line of the input ended (SourceFile::first_line_end).
+  std::string_view first_line_end() const { return file_.first_line_end(); }
   // Whether the first record began with a byte-order mark.
   bool had_byte_order_mark() const { return byte_order_mark_; }
   // Ends the first pass and starts the second; false when the file cannot

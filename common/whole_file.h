@@ -70,6 +70,9 @@ class WholeFile {
   }
   // Writes the end marker and closes the file; false if any write failed.
   bool finish() { return file_.finish(); }
+  // Closes the file without an end marker, for a text that is no DOS text
+  // (a report with the line ends of a Linux file, a JSON document).
+  bool finish_without_end_marker() { return file_.close(); }
   // Puts the finished file in the target's place; false when that fails,
   // and the target is then unchanged.
   bool replace();

@@ -1,0 +1,132 @@
+// KV-XREF: the cross reference of a BASIC program: which lines are jumped
+// to and from where, where each variable is set and read, which keywords
+// it uses, and what looks wrong; as text, or as one JSON document.
+
+#include <string>
+#include <string_view>
+
+#include "common/basic_text.h"
+#include "common/driver.h"
+#include "common/text.h"
+#include "common/two_pass_input.h"
+#include "common/whole_file.h"
+#include "xref/cross_referencer.h"
+#include "xref/reports.h"
+
+namespace {
+
+using namespace kv;
+using namespace kv::xref;
+
+const char* const kUsage[] = {
+    "\n            KV-XREF version 1.00 - BASIC Cross Reference utility",
+    "\n            KV BASIC tools, 2026, free to use, copy and share",
+    "\n\nUsage is: KV-XREF  [d:][path]infile  [[d:][path]report]  [--json]  "
+    "[-q]",
+    "\n\nWhere [d:][path]infile is the input file,",
+    "\n      [d:][path]report is the report file (default: standard output),",
+    "\n      --json writes the report as one JSON document,",
+    "\n      -q (--quiet) shows no screen and no closing line.",
+    "\n\nThis program lists the lines that GOTO, GOSUB, THEN, ELSE, ON, "
+    "RESTORE,",
+    "\nRESUME, RETURN, RUN, ERL, LIST and DELETE refer to, undefined targets,",
+    "\nsubroutines and unreachable lines, where each variable is set and "
+    "read,",
+    "\nthe keywords used and the counts. The input is never changed.",
+    "\n\nNOTES: 1) Input may be text (numbered or not) or tokenized.",
+    "\n       2) Error return codes are 0=No Errors, 1=Errors - Ideal for "
+    "batch files.\n\n\n",
+};
+
+const char* const kSwitches[] = {"--json"};
+
+const ProgramText kXref = {
+    .name = "KV-XREF",
+    .frame = {"K V - X R E F", "1.00",
+              "A jump or a variable missing from the report? Send the "
+              "program in."},
+    .usage = kUsage,
+    .messages = shared_messages(
+        "\n%cToo many arguments - type 'kv-xref --help' for info"),
+    .temporary_name = "$$kvxref.$$$",
+    .most_arguments = 2,
+    .most_files = 2,
+    .screen = &kXrefScreen,
+    // The summary on row 25 stays.
+    .closing = {.from_row_24 = true, .blank_line = true},
+    .least_arguments = 1,
+    .result_defaults_to_standard_output = true,
+    .takes_quiet = true,
+    .switches = kSwitches,
+};
+
+constexpr const char* kSummary =
+    "LINES: %zu   LINE REFERENCES: %zu   UNDEFINED: %zu   VARIABLES: %zu";
+
+struct Read {
+  CrossReference reference;
+  std::string line_end;
+  bool byte_order_mark = false;
+};
+
+Read read_program(Run& run, TwoPassInput& input) {
+  CrossReferencer referencer;
+  std::string_view record;
+  long counter = 0;
+  for (bool first = true; input.read_record(record); first = false) {
+    if (first && is_tokenized(record)) run.fail_binary_source();
+    run.screen().show_counter(1, ++counter);
+    referencer.take(record);
+  }
+  if (input.read_failed()) run.fail_to_read(run.file(0), input.error());
+  run.screen().end_of_pass();
+  return {std::move(referencer).finish(), std::string(input.first_line_end()),
+          input.had_byte_order_mark()};
+}
+
+// The text report takes the input's line ends, and the end marker of a
+// DOS text when they are CR LF; the JSON document is a Linux text.
+void write_report(Run& run, WholeFile& report, const Read& read) {
+  const ReportHeader header{run.file(0).shown, kVersion};
+  bool written;
+  if (run.has_switch("--json")) {
+    written = report.write_dos_text(json_report(header, read.reference)) &&
+              report.finish_without_end_marker();
+  } else {
+    std::string text = text_report(header, read.reference);
+    if (read.byte_order_mark) text.insert(0, kByteOrderMark);
+    if (read.line_end == "\r\n") {
+      written = report.write(text) && report.finish();
+    } else {
+      if (read.line_end == "\r")
+        for (char& c : text)
+          if (c == '\n') c = '\r';
+      written = report.write_dos_text(text) && report.finish_without_end_marker();
+    }
+  }
+  if (!written || !report.replace())
+    run.fail_to_write(run.file(1), report.error());
+}
+
+int xref_main(Run& run) {
+  TwoPassInput input(TwoPassInput::Passes::kOne);
+  run.open_input(input, run.file(0));
+  WholeFile report(run.text().temporary_name);
+  run.create_output(report, run.file(1));
+
+  run.draw_screen();
+  const Read read = read_program(run, input);
+  input.close();
+  run.screen().show_writing_report();
+  write_report(run, report, read);
+  const Counts& counts = read.reference.counts;
+  run.screen().show_summary(format(kSummary, counts.lines, counts.references,
+                                   counts.undefined, counts.variables));
+  return run.finish();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return kv::run_program(argc, argv, kXref, xref_main);
+}
