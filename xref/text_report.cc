@@ -133,9 +133,17 @@ std::string variable(const Variable& v) {
 
 std::string warnings(const Warnings& w) {
   std::string out = "\nWhat looks wrong:\n";
+  // A list that is long gets its lines of its own under its title.
   const auto list = [&](const char* what, const std::vector<std::string>& names) {
-    out += wrapped(kIndent + std::string(what),
-                   names.empty() ? std::vector<std::string>{"none"} : names);
+    const std::string lead = kIndent + std::string(what);
+    if (names.empty()) {
+      out += lead + "none\n";
+    } else if (names.size() == 1 && lead.size() + names[0].size() <= kWidth) {
+      out += lead + names[0] + '\n';
+    } else {
+      out += lead.substr(0, lead.size() - 1) + '\n';
+      out += wrapped(std::string(6, ' '), names);
+    }
   };
   list("Read but never set: ", w.read_never_set);
   list("Set but never read: ", w.set_never_read);
