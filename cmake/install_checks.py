@@ -14,6 +14,7 @@ programs must run from there.
 
 import argparse
 import glob
+import json
 import os
 import re
 import shutil
@@ -88,6 +89,9 @@ def check_installed(checks, prefix, programs, work, version=None):
     tally = os.path.join(prefix, "bin", "kv-tally")
     if "kv-tally" in programs and os.access(tally, os.X_OK):
         check_tally_runs(checks, tally, work)
+    xref = os.path.join(prefix, "bin", "kv-xref")
+    if "kv-xref" in programs and os.access(xref, os.X_OK):
+        check_xref_runs(checks, xref, work)
 
 
 def check_usage(checks, binary, program, version):
@@ -139,6 +143,23 @@ def check_tally_runs(checks, tally, work):
         with open(target, "rb") as file:
             got = file.read()
         checks.expect(got == TALLY_OUTPUT, f"{tally} wrote {got!r}")
+
+
+def check_xref_runs(checks, xref, work):
+    """One real cross reference by the installed kv-xref, as JSON."""
+    directory = fresh(os.path.join(work, "xref"))
+    source = os.path.join(directory, "prog.bas")
+    with open(source, "wb") as file:
+        file.write(TALLY_OUTPUT)
+    done = run([xref, source, "--json"])
+    try:
+        document = json.loads(done.stdout)
+        lines = document["counts"]["lines"]
+    except (ValueError, KeyError):
+        lines = None
+    checks.expect(done.returncode == 0 and lines == 3,
+                  f"{xref} --json: exit {done.returncode}, {done.stdout[:200]!r} "
+                  f"{done.stderr!r}")
 
 
 def check_tree(args):
