@@ -64,7 +64,7 @@ struct UnreachableRun {
 };
 
 // A line where a variable is set, and by what: "=", "LET", "INPUT",
-// "LINE INPUT", "READ", "FOR", "FIELD", "LSET", "RSET", "SWAP", "GET",
+// "LINE INPUT", "READ", "FOR", "NEXT", "FIELD", "LSET", "RSET", "SWAP", "GET",
 // "MID$", "COMMON" (a chained program hands it over), "DEF FN" (a
 // parameter).
 struct SetLine {

@@ -164,7 +164,7 @@ TEST(Variables, ListWhereEachIsSetAndRead) {
         "C (single)", "   set:   never", "   read:  10",
         "F (single)", "   set:   never", "   read:  30",
         "G (single)", "   set:   30 INPUT", "   read:  never",
-        "I (single)", "   set:   40 FOR", "   read:  50",
+        "I (single)", "   set:   40 FOR, 50 NEXT", "   read:  50",
         "L$ (string)", "   set:   30 LINE INPUT", "   read:  never",
         "M$() (string array, not dimensioned: 0 to 10)",
         "   set:   20 INPUT", "   read:  never",
@@ -176,11 +176,12 @@ TEST(Variables, ListWhereEachIsSetAndRead) {
         "   Both an array and a scalar: none",
         "   One variable where two characters count: none"}},
       // Files, strings, graphics, functions, COMMON.
-      {{"10 DIM P(5): FIELD #1, 20 AS F$: LSET F$ = X$",
+      {{"10 DIM P(5): FIELD #1, 20 AS F$: LSET F$ = X$: GET #1, 2",
         "20 MID$(S$, 2) = \"A\": GET (0, 0)-(9, 9), P: PUT (0, 0), P",
         "30 DEF FNY(Z) = Z * 2: COMMON K: DRAW \"=D;\""},
        {"D (single)", "   set:   never", "   read:  30",
-        "F$ (string)", "   set:   10 FIELD, 10 LSET", "   read:  never",
+        "F$ (string)", "   set:   10 FIELD, 10 LSET, 10 GET #",
+        "   read:  never",
         "K (single)", "   set:   30 COMMON", "   read:  never",
         "P() (single array, DIM in 10)", "   set:   20 GET",
         "   read:  20", "S$ (string)", "   set:   20 MID$",
@@ -290,6 +291,12 @@ TEST(Notes, TellOfLinesOutOfOrderUnNumberedLinesAndMixedTypes) {
         "names",
         "      without a suffix are typed as the statements stand in the "
         "text."}},
+      {{"10 K = 1", "20 DEFINT I-N: DEFINT K"},
+       {"NOTE: DEFINT on line 20 lists letters that names before it begin "
+        "with (K):",
+        "      where those lines run first, their names are other variables "
+        "than the",
+        "      ones listed."}},
       {{"10 PRINT"}, {}},
   };
   for (const auto& c : cases) {

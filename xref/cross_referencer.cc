@@ -94,6 +94,34 @@ void CrossReferencer::note_order(const Line& line, std::size_t position) {
   last_number_ = number;
 }
 
+// The report types a name by the DEFtype statements before it in the
+// text; the interpreter by those that have run.  A statement behind names
+// of its letters tells that the two may differ.
+void CrossReferencer::note_late_declarations(const LineFacts& facts,
+                                             const std::string& line) {
+  for (const short_names::Declaration& declaration : facts.declarations) {
+    const short_names::LetterSet late = declaration.letters & letters_used_;
+    if (late == 0 || late_declaration_noted_) continue;
+    late_declaration_noted_ = true;
+    std::string letters;
+    for (int letter = 0; letter < 26; ++letter)
+      if ((late >> letter) & 1) letters += static_cast<char>('A' + letter);
+    const char* statement = declaration.type == '%'   ? "DEFINT"
+                            : declaration.type == '#' ? "DEFDBL"
+                            : declaration.type == '$' ? "DEFSTR"
+                                                      : "DEFSNG";
+    notes_.push_back(std::string(statement) + " on line " + line +
+                     " lists letters that names before it begin with (" +
+                     letters +
+                     "): where those lines run first, their names are other "
+                     "variables than the ones listed.");
+  }
+  for (const NameUse& use : facts.names)
+    if (!use.name.empty() && !is_type_suffix(use.name.back()) &&
+        is_letter(use.name[0]))
+      letters_used_ |= short_names::LetterSet{1} << (upper(use.name[0]) - 'A');
+}
+
 void CrossReferencer::take(std::string_view record) {
   ++position_;
   const std::string_view text = without_leading_carriage_returns(record);
@@ -119,10 +147,12 @@ void CrossReferencer::take(std::string_view record) {
   const LineFacts facts = read_line(text, field.end, types_);
   for (const short_names::Declaration& declaration : facts.declarations)
     declared_.declare(declaration);
+  note_late_declarations(facts, line.label);
   take_names(facts, index, found);
   for (const std::string& keyword : facts.keywords) take_keyword(keyword, index);
   counts_.statements += facts.statements;
   counts_.comments += facts.comments;
+  if (facts.reads_record) record_reads_.push_back(index);
   line.executes = facts.executes;
   line.ends_flow = facts.ends_flow;
   lines_.push_back(std::move(line));
@@ -303,6 +333,18 @@ void CrossReferencer::list_variables(CrossReference& out) {
   // The lines were noted by their index, and are named by labels now.
   for (VariableFacts& variable : variables_) {
     Variable& shown = variable.shown;
+    // Which file a FIELD and a GET # name is known only as the program
+    // runs: every GET # may set every variable that a FIELD lists.
+    const bool fielded = std::any_of(
+        variable.set.begin(), variable.set.end(),
+        [](const auto& set) { return set.second == "FIELD"; });
+    if (fielded && !record_reads_.empty()) {
+      for (const std::size_t line : record_reads_)
+        variable.set.emplace_back(line, "GET #");
+      std::stable_sort(
+          variable.set.begin(), variable.set.end(),
+          [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
     for (const auto& [line, by] : variable.set)
       shown.set.push_back({lines_[line].label, by});
     for (const std::size_t line : variable.read)

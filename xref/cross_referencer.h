@@ -64,6 +64,7 @@ class CrossReferencer {
                   const std::vector<renum::LineReference>& references);
   void take_keyword(const std::string& keyword, std::size_t line);
   void note_order(const Line& line, std::size_t position);
+  void note_late_declarations(const LineFacts& facts, const std::string& line);
 
   void list_references(CrossReference& out) const;
   void list_unreachable(CrossReference& out) const;
@@ -73,6 +74,7 @@ class CrossReferencer {
   std::size_t position_ = 0;  // of the record in the file, from 1
   std::vector<Line> lines_;
   std::vector<Reference> references_;
+  std::vector<std::size_t> record_reads_;  // the lines of GET #
   std::vector<VariableFacts> variables_;
   std::unordered_map<std::string, std::size_t> variable_index_;
   // The spellings known, each behind the key of its variable.
@@ -86,6 +88,10 @@ class CrossReferencer {
   std::size_t out_of_order_ = 0;
   std::size_t unnumbered_ = 0;
   bool past_last_noted_ = false;
+  // The letters that names without a suffix have begun with so far, and
+  // whether a DEFtype statement behind such names has been noted.
+  short_names::LetterSet letters_used_ = 0;
+  bool late_declaration_noted_ = false;
 };
 
 // The cross reference of a whole program given as its records.

@@ -457,6 +457,8 @@ void LineReader::note_names(const Statement& statement) {
   } else if (is_word(first, "COMMON")) {
     each_listed(begin + 1,
                 [&](std::size_t i) { set(i, Use::kSet, "COMMON"); });
+  } else if (is_word(first, "GET") && !graphics_form(begin, end)) {
+    facts_.reads_record = true;
   } else if (is_word(first, "GET") && graphics_form(begin, end)) {
     // GET (X1,Y1)-(X2,Y2),A: the array takes what the screen shows.
     each_listed(begin + 1, [&](std::size_t i) {
@@ -488,6 +490,9 @@ void LineReader::note_names(const Statement& statement) {
       facts_.names.push_back(std::move(name));
     }
     if (token.kind != Kind::kName) continue;
+    // NEXT I reads I, steps it on and compares it.
+    if (is_word(first, "NEXT") && depth[i - begin] == 0)
+      add_name(i, Use::kSet, "NEXT");
     add_name(i, uses[i - begin].value_or(Use::kRead), by[i - begin],
              arrays[i - begin]);
   }

@@ -55,6 +55,8 @@ struct LineFacts {
   // A statement other than DATA and comments: the line does something
   // when it is reached.
   bool executes = false;
+  // GET # reads a record into the variables that FIELD lists.
+  bool reads_record = false;
   // The keyword after which the run cannot go on to the next line, or
   // empty: the line's last statement ends the flow unconditionally.
   std::string ends_flow;
