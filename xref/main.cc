@@ -87,7 +87,9 @@ Read read_program(Run& run, TwoPassInput& input) {
 // The text report takes the input's line ends, and the end marker of a
 // DOS text when they are CR LF; the JSON document is a Linux text.
 void write_report(Run& run, WholeFile& report, const Read& read) {
-  const ReportHeader header{run.file(0).shown, kVersion};
+  // A file name may hold control characters: not into a report that a
+  // terminal may show.
+  const ReportHeader header{visible(run.file(0).shown), kVersion};
   bool written;
   if (run.has_switch("--json")) {
     written = report.write_dos_text(json_report(header, read.reference)) &&

@@ -101,6 +101,17 @@ TEST(XrefRun, ReadsStandardInput) {
   EXPECT_EQ(r.err, kClosing);
 }
 
+// A file name is shown, not obeyed: its escape cannot reach the terminal
+// that shows the report.
+TEST(XrefRun, ShowsTheControlCharactersOfAFileNameInCaretForm) {
+  ScratchDir dir;
+  dir.write("A\x1b[2J.BAS", kProgram);
+  const RunResult r = run(kXref, {"A\x1b[2J.BAS"}, dir.path());
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.out.find("** INPUT FILE: A^[[2J.BAS **"), std::string::npos);
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+}
+
 TEST(XrefRun, RefusesATokenizedProgramItCannotRead) {
   ScratchDir dir;
   dir.write("IN.BAS", "\xFF\x12\x34");
