@@ -33,7 +33,8 @@ const char* const kUsage[] = {
     "\nsubroutines and unreachable lines, where each variable is set and "
     "read,",
     "\nthe keywords used and the counts. The input is never changed.",
-    "\n\nNOTES: 1) Input may be text (numbered or not) or tokenized.",
+    "\n\nNOTES: 1) Input MUST be an ASCII file! Line numbers in file are "
+    "optional.",
     "\n       2) Error return codes are 0=No Errors, 1=Errors - Ideal for "
     "batch files.\n\n\n",
 };
