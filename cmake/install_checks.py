@@ -95,18 +95,23 @@ def check_installed(checks, prefix, programs, work, version=None):
 
 
 def check_usage(checks, binary, program, version):
-    done = run([binary, "--version"])
-    said = done.stdout.decode("latin-1")
-    wanted = f"{program.upper()} {version}\n" if version else None
-    checks.expect(done.returncode == 0 and
-                  (said == wanted if wanted else
-                   re.fullmatch(program.upper() + r" \d+\.\d+\.\d+\n", said)),
-                  f"{binary} --version: exit {done.returncode}, {said!r}")
+    """The usage text, and --version: the program's own version as the
+    usage shows it, and the suite's (`version` when given) beside it."""
+    name = program.upper()
     done = run([binary])
     shown = (done.stdout + done.stderr).decode("latin-1")
-    checks.expect(done.returncode == 1 and program.upper() in shown,
+    own = re.search(re.escape(name) + r" version (\S+) - ", shown)
+    checks.expect(done.returncode == 1 and own is not None,
                   f"{binary} alone: exit {done.returncode}, usage text "
                   f"{shown[:80]!r}")
+    done = run([binary, "--version"])
+    said = done.stdout.decode("latin-1")
+    suite = re.escape(version) if version else r"\d+\.\d+\.\d+"
+    own_version = re.escape(own.group(1)) if own else r"\S+"
+    checks.expect(done.returncode == 0 and
+                  re.fullmatch(f"{re.escape(name)} {own_version} "
+                               rf"\(KV BASIC tools {suite}\)\n", said),
+                  f"{binary} --version: exit {done.returncode}, {said!r}")
 
 
 def check_page_found(checks, prefix, program):

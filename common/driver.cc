@@ -92,7 +92,7 @@ std::span<const std::string> Run::option_fields() const {
 }
 
 void Run::print_usage() {
-  std::string usage;
+  std::string usage = kv::format(text_.usage_title, text_.version);
   for (const char* line : text_.usage) usage += line;
   console_.print(usage);
 }
@@ -106,7 +106,8 @@ void Run::answer_requests() {
       end_run(0);
     }
     if (arg == "--version") {
-      console_.print(kv::format("%s %s", text_.name, kVersion));
+      console_.print(kv::format("%s %s (KV BASIC tools %s)", text_.name,
+                                text_.version, kVersion));
       end_run(0);
     }
   }
@@ -136,10 +137,7 @@ bool Run::counts_as_argument(std::size_t index) const {
 }
 
 void Run::check_arguments() {
-  if (args_.size() < text_.least_arguments) {
-    print_usage();
-    end_run(1);
-  }
+  if (args_.size() < text_.least_arguments) refuse_with_usage();
   const auto count = [&] {
     std::size_t counted = 0;
     for (std::size_t i = 0; i < args_.size(); ++i)
@@ -175,6 +173,11 @@ void Run::refuse(const std::string& message) {
   end_run(1);
 }
 
+void Run::refuse_with_usage() {
+  print_usage();
+  end_run(1);
+}
+
 void Run::refuse_to_open(const FileName& name, int error) {
   refuse(with_reason(message(text_.messages.cant_open, name.shown), error));
 }
@@ -192,7 +195,7 @@ void Run::create_output(WholeFile& output, const FileName& name) {
 }
 
 void Run::draw_screen(const std::function<void()>& own_rows) {
-  screen_.draw(text_.frame, file(0).shown, file(1).shown);
+  screen_.draw(text_.frame, text_.version, file(0).shown, file(1).shown);
   own_rows();
   start_ = time_of_day();
   screen_.show_start_time(start_);

@@ -53,8 +53,15 @@ constexpr MessageTexts shared_messages(const char* too_many_arguments) {
 
 struct ProgramText {
   const char* name;  // as the program calls itself: "KV-TALLY"
+  // The program's own version, "2.00": the first line of the usage text,
+  // the status frame and --version show it alike, --version with the
+  // suite's version (kVersion) beside it.
+  const char* version;
   FrameText frame;
-  std::span<const char* const> usage;  // printed one after the other
+  // The usage text: its first line, a format whose "%s" receives the
+  // version, then the rest, printed one after the other.
+  const char* usage_title;
+  std::span<const char* const> usage;
   MessageTexts messages;
   // The temporary file through which each result is written, created in the
   // result's directory.
@@ -133,6 +140,9 @@ class Run {
   // Writes the message where the cursor stands (before the screen is
   // drawn, or in plain mode on standard error) and ends the run with 1.
   [[noreturn]] void refuse(const std::string& message);
+  // Prints the usage text, as for fewer than two names, and ends the run
+  // with 1: for a command line that has left out a name.
+  [[noreturn]] void refuse_with_usage();
   // `error`: the system's reason (an errno value), which plain mode shows
   // behind the message; 0 for none.
   [[noreturn]] void refuse_to_open(const FileName& name, int error = 0);

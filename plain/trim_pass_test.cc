@@ -58,7 +58,9 @@ struct Screen {
 const char* const kNoUsage[] = {""};
 const ProgramText kProgram = {
     .name = "KV-PLAIN",
-    .frame = {"K V - P L A I N", "3.00", ""},
+    .version = "3.00",
+    .frame = {"K V - P L A I N", ""},
+    .usage_title = "",
     .usage = kNoUsage,
     .messages = {.too_many_arguments = "",
                  .same_files = "",

@@ -21,7 +21,6 @@ using namespace kv;
 using namespace kv::renum;
 
 const char* const kUsage[] = {
-    "\n            KV-RENUM version 1.00 - BASIC Renumbering utility",
     "\n            KV BASIC tools, 2026, free to use, copy and share",
     "\n\nUsage is: KV-RENUM  [d:][path]infile  [d:][path]outfile  "
     "[new[,old[,step]]]",
@@ -44,9 +43,12 @@ const char* const kUsage[] = {
 
 const ProgramText kRenum = {
     .name = "KV-RENUM",
-    .frame = {"K V - R E N U M", "1.00",
+    .version = "1.00",
+    .frame = {"K V - R E N U M",
               "A line that something jumps to is still reached: if one is "
               "not, send it in."},
+    .usage_title =
+        "\n            KV-RENUM version %s - BASIC Renumbering utility",
     .usage = kUsage,
     .messages = shared_messages(
         "\n%cToo many arguments - type 'kv-renum --help' for info"),

@@ -27,7 +27,6 @@ using namespace kv;
 using namespace kv::short_names;
 
 const char* const kUsage[] = {
-    "\n            KV-SHORT version 1.00 - BASIC Variable Renaming utility",
     "\n\nUsage is:   KV-SHORT  [d:][path]infile  [d:][path]outfile  "
     "[d:][path]report",
     "\n\nWhere [d:][path]infile is the input file,",
@@ -50,7 +49,10 @@ const char* const kUsage[] = {
 
 const ProgramText kShort = {
     .name = "KV-SHORT",
-    .frame = {"K V - S H O R T", "1.00", kCommonAppeal},
+    .version = "1.00",
+    .frame = {"K V - S H O R T", kCommonAppeal},
+    .usage_title =
+        "\n            KV-SHORT version %s - BASIC Variable Renaming utility",
     .usage = kUsage,
     .messages = shared_messages(
         "\n%cToo many arguments - type 'kv-short --help' for info"),

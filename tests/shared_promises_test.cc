@@ -524,8 +524,25 @@ TEST_P(SharedPromises, AnswersHelpAndVersionRequests) {
   }
   EXPECT_EQ(run(program().binary, {"IN.BAS", "OUT.BAS", "--help"}).exit_code,
             0);
+}
+
+// A program has one version: the first line of its usage text shows it,
+// the status frame (ShowsTheFrameTheNamesAndTheTimes) and --version, with
+// the suite's version beside it.
+TEST_P(SharedPromises, ShowsOneVersionInItsUsageAndForVersionRequests) {
+  const std::string usage = run(program().binary, {"--help"}).out;
+  const std::regex title("\n +" + program().shown_name +
+                         " version ([^ ]+) - [^\n]+\n");
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(usage, found, title,
+                                std::regex_constants::match_continuous))
+      << usage;
+  EXPECT_EQ(found[1], program().version);
   EXPECT_EQ(run(program().binary, {"--version"}),
-            (RunResult{0, program().shown_name + " " + KV_VERSION + "\n", ""}));
+            (RunResult{0,
+                       program().shown_name + " " + found[1].str() +
+                           " (KV BASIC tools " + KV_VERSION + ")\n",
+                       ""}));
 }
 
 // Whatever refuses a run, before or during its passes, changes no file and

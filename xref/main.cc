@@ -19,7 +19,6 @@ using namespace kv;
 using namespace kv::xref;
 
 const char* const kUsage[] = {
-    "\n            KV-XREF version 1.00 - BASIC Cross Reference utility",
     "\n            KV BASIC tools, 2026, free to use, copy and share",
     "\n\nUsage is: KV-XREF  [d:][path]infile  [[d:][path]report]  [--json]  "
     "[-q]",
@@ -43,9 +42,12 @@ const char* const kSwitches[] = {"--json"};
 
 const ProgramText kXref = {
     .name = "KV-XREF",
-    .frame = {"K V - X R E F", "1.00",
+    .version = "1.00",
+    .frame = {"K V - X R E F",
               "A jump or a variable missing from the report? Send the "
               "program in."},
+    .usage_title =
+        "\n            KV-XREF version %s - BASIC Cross Reference utility",
     .usage = kUsage,
     .messages = shared_messages(
         "\n%cToo many arguments - type 'kv-xref --help' for info"),
