@@ -169,11 +169,16 @@ constexpr auto kCodeClasses = [] {
 }();
 
 // Walks one record; each method takes the position of the character that
-// opens what it passes over and returns the position to go on from.
+// opens what it passes over and returns the position to go on from.  With
+// `kCode`, it tells the sink the rest of the code as well; kv-short's walk
+// is made without it, so that its scan takes no step more: a flag looked
+// at as it went cost kv-short a tenth more processor time over a million
+// lines (0.242 against 0.220 s, medians of 21 alternating runs), the walk
+// made apart the same as before (0.210 against 0.209 s).
+template <bool kCode>
 class Walk {
  public:
-  Walk(std::string_view record, ScanSink& sink)
-      : text_(record), sink_(sink), code_(sink.wants_code()) {}
+  Walk(std::string_view record, ScanSink& sink) : text_(record), sink_(sink) {}
 
   void run() {
     std::size_t i = 0;
@@ -448,7 +453,7 @@ class Walk {
   std::string_view text_;
   ScanSink& sink_;
   std::string name_;  // the name of the word in hand
-  bool code_;  // the sink wants the rest of the code told
+  static constexpr bool code_ = kCode;  // the rest of the code is told
   bool in_common_ = false;  // inside a COMMON statement
   bool in_chain_ = false;   // inside a CHAIN statement
 };
@@ -456,7 +461,10 @@ class Walk {
 }  // namespace
 
 void scan_record(std::string_view record, ScanSink& sink) {
-  Walk(record, sink).run();
+  if (sink.wants_code())
+    Walk<true>(record, sink).run();
+  else
+    Walk<false>(record, sink).run();
 }
 
 namespace {
