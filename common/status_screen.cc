@@ -69,8 +69,8 @@ void StatusScreen::draw_sign_on(const FrameText& text, const char* version) {
   console_.write_at(kTitleRow, kTitleColumn, text.spaced_title);
   console_.set_colour(kWhite);
   console_.write_at(kVersionRow, kVersionColumn,
-                    format("Version %s, KV BASIC tools, 2026, free to "
-                           "use, copy and share",
+                    format("Version %s, KV BASIC tools, 2026, free software, "
+                           "MIT licence",
                            version));
   console_.set_colour(kLightGreen);
   console_.write_at(kLogoRow, kLogoColumn,

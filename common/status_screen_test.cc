@@ -21,7 +21,8 @@ TEST(StatusScreen, DrawsTheSignOnFileRowsAndLabels) {
                 "OUT\x1b.BAS");
   const Console& c = s.console;
   EXPECT_EQ(row_text(c, 1, 33, 47), "K V - T A L L Y");
-  EXPECT_EQ(row_text(c, 2, 13, 24), "Version 2.00");
+  EXPECT_EQ(row_text(c, 2, 13, 74),
+            "Version 2.00, KV BASIC tools, 2026, free software, MIT licence");
   EXPECT_EQ(c.read_char(4, 37), kBoxTopLeft);
   EXPECT_EQ(c.read_char(4, 42), kBoxTopRight);
   EXPECT_EQ(row_text(c, 5, 38, 41), " KV ");

@@ -25,7 +25,7 @@ using namespace kv;
 using namespace kv::plain;
 
 const char* const kUsage[] = {
-    "\n               KV BASIC tools, 2026, free to use, copy and share",
+    "\n               KV BASIC tools, 2026, free software, MIT licence",
     "\n\nUsage is: KV-PLAIN  [d:][path]infile  [d:][path]outfile  "
     "[/c][/i][/l][/r][/t]",
     "\nwhere [d:][path]infile is the input file,",

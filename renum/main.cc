@@ -21,7 +21,7 @@ using namespace kv;
 using namespace kv::renum;
 
 const char* const kUsage[] = {
-    "\n            KV BASIC tools, 2026, free to use, copy and share",
+    "\n            KV BASIC tools, 2026, free software, MIT licence",
     "\n\nUsage is: KV-RENUM  [d:][path]infile  [d:][path]outfile  "
     "[new[,old[,step]]]",
     "\n\nWhere [d:][path]infile is the input file,",

@@ -58,7 +58,7 @@ void PrintTo(const Program& program, std::ostream* out) {
 // The usage texts, each in full.
 const std::string kPlainUsage =
     "\n               KV-PLAIN version 3.00 - BASIC Un-numbering utility"
-    "\n               KV BASIC tools, 2026, free to use, copy and share"
+    "\n               KV BASIC tools, 2026, free software, MIT licence"
     "\n\nUsage is: KV-PLAIN  [d:][path]infile  [d:][path]outfile  "
     "[/c][/i][/l][/r][/t]"
     "\nwhere [d:][path]infile is the input file,"
@@ -120,7 +120,7 @@ const std::string kTallyUsage =
 
 const std::string kRenumUsage =
     "\n            KV-RENUM version 1.00 - BASIC Renumbering utility"
-    "\n            KV BASIC tools, 2026, free to use, copy and share"
+    "\n            KV BASIC tools, 2026, free software, MIT licence"
     "\n\nUsage is: KV-RENUM  [d:][path]infile  [d:][path]outfile  "
     "[new[,old[,step]]]"
     "\n\nWhere [d:][path]infile is the input file,"
