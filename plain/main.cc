@@ -70,6 +70,9 @@ const ProgramText kPlain = {
             .cant_write = "\n%cERROR - CAN'T WRITE %s",
             .binary_source = "\n%cERROR - BINARY SOURCE FILE - INPUT FILE "
                              "MUST BE AN ASCII FILE\n",
+            .protected_source = "\n%cERROR - PROTECTED PROGRAM - INPUT FILE "
+                                "MUST BE AN ASCII FILE\n",
+            .list_hint = "TO WRITE IT AS TEXT, TYPE: %s",
         },
     .temporary_name = "$$kvplan.$$$",
     .most_arguments = 3,
@@ -207,6 +210,8 @@ void report_pass_error(Run& run, const FileIo& io, const PassResult& result) {
       return;
     case PassError::kBinarySource:
       run.fail_binary_source();
+    case PassError::kProtectedSource:
+      run.fail_protected_source();
     case PassError::kInvalidLineNumber:
       run.fail(run.message(kInvalidLineNumber, result.record));
     case PassError::kOutOfOrder:

@@ -185,7 +185,10 @@ struct ErrorCase {
 TEST(PlainRun, PassErrorsLeaveTheOutputAsItWas) {
   const ErrorCase cases[] = {
       {"tokenized program", "", "\xFF\x12\x34\r\n",
-       "\nERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE\n"},
+       "\nERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE\n"
+       "TO WRITE IT AS TEXT, TYPE: kv-list IN.BAS IN.TXT\n"},
+      {"protected program", "", "\xFE\x12\x34\r\n",
+       "\nERROR - PROTECTED PROGRAM - INPUT FILE MUST BE AN ASCII FILE\n"},
       {"line-number field of six characters", "", "10 END\r\n123456 PRINT\r\n",
        "\nERROR - INVALID LINE NUMBER \n123456 PRINT\n"},
       {"escape bytes are shown, not sent", "", "1234567\x1b[2J X\r\n",

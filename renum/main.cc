@@ -136,7 +136,7 @@ Program pass_one(Run& run, TwoPassInput& input, Numbering& numbering,
   std::string record;
   std::size_t counter = 0;
   for (bool first = true; input.read_record(record); first = false) {
-    if (first && is_tokenized(record)) run.fail_binary_source();
+    if (first) run.check_saved_form(record);
     drop_leading_carriage_returns(record);
     if (!is_program_line(record)) continue;
     run.screen().show_counter(1, static_cast<long>(++counter));

@@ -131,7 +131,7 @@ void renumber(Run& run, TwoPassInput& input, WholeFile& output) {
   long counter = 0;
   std::string_view record;
   if (input.read_record(record)) {
-    if (is_tokenized(record)) run.fail_binary_source();
+    run.check_saved_form(record);
     if (input.had_byte_order_mark()) output.write(kByteOrderMark);
     number_record(run, renumberer, record, output, counter);
   }

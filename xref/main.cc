@@ -77,7 +77,7 @@ Read read_program(Run& run, TwoPassInput& input) {
   std::string_view record;
   long counter = 0;
   for (bool first = true; input.read_record(record); first = false) {
-    if (first && is_tokenized(record)) run.fail_binary_source();
+    if (first) run.check_saved_form(record);
     run.screen().show_counter(1, ++counter);
     referencer.take(record);
   }
