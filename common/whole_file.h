@@ -75,6 +75,9 @@ class WholeFile {
   bool replace();
   // Both: the whole result takes the target's place.
   bool commit() { return finish() && replace(); }
+  // The same without the end marker, for a result that ends as it must by
+  // itself (a program in the interpreter's tokenized form).
+  bool commit_as_is() { return file_.close() && replace(); }
   // The temporary file's path (empty when the target is written directly).
   const std::string& temporary_path() const { return temporary_; }
   // The system's reason for the failure of a write or of the replacement.
