@@ -140,20 +140,33 @@ std::string read_input(Run& run, SourceFile& input) {
   run.fail(message);
 }
 
-TokenizedProgram read_program(Run& run, std::string_view bytes) {
+// A program and whether a byte-order mark stood in front of it.
+struct Input {
+  TokenizedProgram program;
+  bool byte_order_mark = false;
+};
+
+// A UTF-8 byte-order mark is no part of a program: it is set aside, and
+// written back in front of a text result, as the other programs do.
+Input read_program(Run& run, std::string_view bytes) {
   if (bytes.empty()) refuse_input(run, run.message(kEmptyFile));
+  Input input;
+  if (bytes.starts_with(kByteOrderMark)) {
+    input.byte_order_mark = true;
+    bytes.remove_prefix(kByteOrderMark.size());
+  }
   const TokenizedFile file = read_tokenized_file(bytes);
   if (!file.program.empty())
     run.screen().show_pass(1, std::to_string(file.program.back().number));
   run.screen().end_of_pass();
   if (file.error) refuse_input(run, describe(*file.error));
-  return file.program;
+  input.program = file.program;
+  return input;
 }
 
-void write_listing(Run& run, const TokenizedProgram& program,
-                   WholeFile& output) {
-  std::string text;
-  for (const TokenizedLine& line : program) {
+void write_listing(Run& run, const Input& input, WholeFile& output) {
+  std::string text = input.byte_order_mark ? std::string(kByteOrderMark) : "";
+  for (const TokenizedLine& line : input.program) {
     run.screen().show_pass(2, std::to_string(line.number));
     text += list_line(line);
     text += "\r\n";
@@ -174,8 +187,7 @@ int list_main(Run& run) {
   run.draw_screen([&] {
     if (options.tokenized) run.screen().show_options(option_labels);
   });
-  const TokenizedProgram program = read_program(run, read_input(run, input));
-  write_listing(run, program, output);
+  write_listing(run, read_program(run, read_input(run, input)), output);
   return run.finish();
 }
 

@@ -134,7 +134,50 @@ const std::string kRenumUsage =
     "batch files."
     "\n       4) Disk free space should be 1x input file size + 10%\n\n\n";
 
+const std::string kListUsage =
+    "\n            KV-LIST version 1.00 - BASIC Tokenized Program Lister"
+    "\n            KV BASIC tools, 2026, free to use, copy and share"
+    "\n\nUsage is: KV-LIST  [d:][path]infile  [d:][path]outfile  [/b]"
+    "\n\nWhere [d:][path]infile is the input file,"
+    "\n      [d:][path]outfile is the output file,"
+    "\n      [/b] will SAVE the program in the interpreter's tokenized form."
+    "\n\nThis program will list a BASIC program saved in the interpreter's "
+    "tokenized"
+    "\nform as text, as the interpreter's LIST shows it."
+    "\n\nNOTES: 1) A protected program cannot be listed."
+    "\n       2) Error return codes are 0=No Errors, 1=Errors - Ideal for "
+    "batch files."
+    "\n       3) Disk free space should be 4x input file size\n\n\n";
+
+// A program saved in the interpreter's tokenized form: 10 REM counting,
+// 20 FOR I=1 TO 3:PRINT I:NEXT, 522 END (whose number's first byte is a
+// line feed, which the tests that cut the sample in two look for).
+const std::string kListSample = std::string(
+    "\xff"
+    "\x0f\x10\x0a\x00\x8f counting\x00"
+    "\x2c\x10\x14\x00\x82 I\xe7\x12 \xcc \x14:\x91 I:\x83\x00"
+    "\x32\x10\x0a\x02\x81\x00"
+    "\x00\x00\x1a", 45);
+
 const Program kPrograms[] = {
+    {.name = "list",
+     .binary = KV_LIST,
+     .usage = kListUsage,
+     .too_many = "Too many arguments - type 'kv-list --help' for info",
+     .same_file = "Duplicate file names not allowed",
+     .cant_open = "Can't open %s",
+     .cant_write = "Can't write %s",
+     .cant_read = "Can't read %s",
+     .sample = kListSample,
+     .options = {},
+     .sample_output = "10 REM counting\r\n20 FOR I=1 TO 3:PRINT I:NEXT\r\n"
+                      "522 END\r\n\x1a",
+     .also_written = {},
+     .title = "K V - L I S T",
+     .version = "1.00",
+     .before_reading = "PASS TWO - WRITING LINE:",
+     .shown_name = "KV-LIST",
+     .refused_options = {{"/X"}}},
     {.name = "plain",
      .binary = KV_PLAIN,
      .usage = kPlainUsage,
@@ -484,7 +527,8 @@ TEST_P(SharedScreen, ShowsTheFrameTheNamesAndTheTimes) {
       program().binary, sample_args("in.bas", "out.bas"), dir.path());
   ASSERT_EQ(t.exit_code, 0) << t.bytes;
 
-  EXPECT_EQ(t.text(1, 33, 15), program().title);
+  EXPECT_EQ(t.text(1, 33, static_cast<int>(program().title.size())),
+            program().title);
   EXPECT_EQ(t.cell(1, 33).colour, kYellow);
   EXPECT_EQ(t.text(2, 13, 12), "Version " + program().version);
   EXPECT_EQ(t.cell(2, 13).colour, kWhite);
