@@ -12,7 +12,9 @@
 //   - WHILE followed by more than the one + the tokenizer stores behind it:
 //     PC-BASIC drops every + that follows WHILE;
 //   - a byte of a string or comment that is also a number's token:
-//     PC-BASIC lists it as that number, with the bytes behind it.
+//     PC-BASIC lists it as that number, with the bytes behind it;
+//   - a line whose text lists longer than 255 characters: PC-BASIC lists
+//     its first 255 characters and drops the rest.
 #pragma once
 
 #include <string>

@@ -22,8 +22,7 @@ using namespace kv;
 using namespace kv::list;
 
 const char* const kUsage[] = {
-    "\n            KV-LIST version 1.00 - BASIC Tokenized Program Lister",
-    "\n            KV BASIC tools, 2026, free to use, copy and share",
+    "\n            KV BASIC tools, 2026, free software, MIT licence",
     "\n\nUsage is: KV-LIST  [d:][path]infile  [d:][path]outfile  [/b]",
     "\n\nWhere [d:][path]infile is the input file,",
     "\n      [d:][path]outfile is the output file,",
@@ -34,14 +33,17 @@ const char* const kUsage[] = {
     "\n\nNOTES: 1) A protected program cannot be listed.",
     "\n       2) Error return codes are 0=No Errors, 1=Errors - Ideal for "
     "batch files.",
-    "\n       3) Disk free space should be 4x input file size\n\n\n",
+    "\n       3) Disk free space should be 2x input file size\n\n\n",
 };
 
 const ProgramText kList = {
     .name = "KV-LIST",
-    .frame = {"K V - L I S T", "1.00",
+    .version = "1.00",
+    .frame = {"K V - L I S T",
               "A line listed otherwise than the interpreter lists it is a "
               "fault: send it in."},
+    .usage_title =
+        "\n            KV-LIST version %s - BASIC Tokenized Program Lister",
     .usage = kUsage,
     .messages = shared_messages(
         "\n%cToo many arguments - type 'kv-list --help' for info"),

@@ -50,6 +50,9 @@ struct Program {
   // the program refuses (its own checks).
   std::string shown_name;
   std::vector<std::vector<std::string>> refused_options;
+  // How the program refuses an empty input (none: it takes it as an empty
+  // program).
+  std::string empty_input_error = "";
 };
 
 void PrintTo(const Program& program, std::ostream* out) {
@@ -142,7 +145,7 @@ const std::string kRenumUsage =
 
 const std::string kListUsage =
     "\n            KV-LIST version 1.00 - BASIC Tokenized Program Lister"
-    "\n            KV BASIC tools, 2026, free to use, copy and share"
+    "\n            KV BASIC tools, 2026, free software, MIT licence"
     "\n\nUsage is: KV-LIST  [d:][path]infile  [d:][path]outfile  [/b]"
     "\n\nWhere [d:][path]infile is the input file,"
     "\n      [d:][path]outfile is the output file,"
@@ -153,7 +156,7 @@ const std::string kListUsage =
     "\n\nNOTES: 1) A protected program cannot be listed."
     "\n       2) Error return codes are 0=No Errors, 1=Errors - Ideal for "
     "batch files."
-    "\n       3) Disk free space should be 4x input file size\n\n\n";
+    "\n       3) Disk free space should be 2x input file size\n\n\n";
 
 // A program saved in the interpreter's tokenized form: 10 REM counting,
 // 20 FOR I=1 TO 3:PRINT I:NEXT, 522 END (whose number's first byte is a
@@ -174,6 +177,11 @@ const Program kPrograms[] = {
      .cant_open = "Can't open %s",
      .cant_write = "Can't write %s",
      .cant_read = "Can't read %s",
+     // kv-list lists a tokenized program, and refuses a protected one with
+     // its own message (list/list_run_test.cc).
+     .binary_source = "",
+     .protected_source = "",
+     .list_hint = "",
      .sample = kListSample,
      .options = {},
      .sample_output = "10 REM counting\r\n20 FOR I=1 TO 3:PRINT I:NEXT\r\n"
@@ -183,7 +191,8 @@ const Program kPrograms[] = {
      .version = "1.00",
      .before_reading = "PASS TWO - WRITING LINE:",
      .shown_name = "KV-LIST",
-     .refused_options = {{"/X"}}},
+     .refused_options = {{"/X"}},
+     .empty_input_error = "ERROR - EMPTY FILE, NO PROGRAM IN IT"},
     {.name = "plain",
      .binary = KV_PLAIN,
      .usage = kPlainUsage,
@@ -326,6 +335,9 @@ class SharedPromises : public ::testing::TestWithParam<Program> {
 };
 
 class SharedScreen : public SharedPromises {};
+// What the programs that take programs saved as text alone promise about
+// the other forms: all but kv-list, which lists them.
+class SharedTextPromises : public SharedPromises {};
 
 TEST_P(SharedPromises, ShowsTheUsageForFewerThanTwoNames) {
   for (const std::vector<std::string>& args :
@@ -547,7 +559,7 @@ TEST_P(SharedPromises, WritesThroughALinkAndKeepsIt) {
 
 // A program saved in the interpreter's own forms is refused before
 // anything is written; a tokenized one with the command that lists it.
-TEST_P(SharedPromises, RefusesAProgramNotSavedAsText) {
+TEST_P(SharedTextPromises, RefusesAProgramNotSavedAsText) {
   const Program& p = program();
   const struct {
     const char* what;
@@ -571,7 +583,7 @@ TEST_P(SharedPromises, RefusesAProgramNotSavedAsText) {
 
 // The command suggested takes the name as typed, in the shell's quotes
 // where it needs them, and a name for the text in the name's letter case.
-TEST_P(SharedPromises, SuggestsATextNameBesideTheTokenizedOne) {
+TEST_P(SharedTextPromises, SuggestsATextNameBesideTheTokenizedOne) {
   const struct {
     std::string typed;
     std::string command;
@@ -642,12 +654,14 @@ TEST_P(SharedPromises, RefusesStandardStreamsThatAreTheInputOrAResult) {
       EXPECT_EQ(dir.read(also), kOldOutput);
     EXPECT_EQ(dir.list(), before);
   }
-  // A device may well be both.
+  // A device may well be both (it holds no program, which kv-list refuses).
   const int null = ::open("/dev/null", O_RDWR);
-  EXPECT_EQ(run_with_streams(p.binary, sample_args("-", "-"), ".",
-                             {.input = null, .output = null})
-                .exit_code,
-            0);
+  const RunResult from_null = run_with_streams(
+      p.binary, sample_args("-", "-"), ".", {.input = null, .output = null});
+  if (p.empty_input_error.empty())
+    EXPECT_EQ(from_null.exit_code, 0);
+  else
+    EXPECT_EQ(from_null, refused(error_output(p.empty_input_error)));
   ::close(null);
 }
 
@@ -1188,6 +1202,16 @@ INSTANTIATE_TEST_SUITE_P(, SharedPromises, ::testing::ValuesIn(kPrograms),
                          row_name);
 INSTANTIATE_TEST_SUITE_P(, SharedScreen, ::testing::ValuesIn(kPrograms),
                          row_name);
+
+std::vector<Program> text_programs() {
+  std::vector<Program> programs;
+  for (const Program& program : kPrograms)
+    if (!program.binary_source.empty()) programs.push_back(program);
+  return programs;
+}
+
+INSTANTIATE_TEST_SUITE_P(, SharedTextPromises,
+                         ::testing::ValuesIn(text_programs()), row_name);
 
 }  // namespace
 }  // namespace kv::test
