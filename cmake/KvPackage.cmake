@@ -14,7 +14,9 @@ every line number that nothing refers to, and on request removes comments,
 indents, reworks RETURN statements and trims blanks. kv-tally gives every
 un-numbered line a number again. kv-short renames long variable names to
 short ones, with a report of the old and new names. kv-renum renumbers a
-program in an even sequence and changes every reference to match. kv-xref
+program in an even sequence and changes every reference to match. kv-list
+lists a program saved in the interpreter's tokenized form as text, as the
+interpreter lists it, and saves a program in that form. kv-xref
 cross-references a program: which lines are jumped to and from where,
 undefined targets, subroutines and unreachable lines, where each variable is
 set and read, the keywords used, as text or as a JSON document.")

@@ -55,6 +55,9 @@ struct Program {
   bool names_its_input = false;
   // The input alone makes a run, whose result goes to standard output.
   bool runs_with_one_name = false;
+  // How the program refuses an empty input (none: it takes it as an empty
+  // program).
+  std::string empty_input_error = "";
 };
 
 void PrintTo(const Program& program, std::ostream* out) {
@@ -147,7 +150,7 @@ const std::string kRenumUsage =
 
 const std::string kXrefUsage =
     "\n            KV-XREF version 1.00 - BASIC Cross Reference utility"
-    "\n            KV BASIC tools, 2026, free to use, copy and share"
+    "\n            KV BASIC tools, 2026, free software, MIT licence"
     "\n\nUsage is: KV-XREF  [d:][path]infile  [[d:][path]report]  [--json]  "
     "[-q]"
     "\n\nWhere [d:][path]infile is the input file,"
@@ -229,8 +232,56 @@ Tied to the machine (screen, sound, memory and ports, files, printer, devices):
    Line references   1
    Undefined targets 0
 )");
+const std::string kListUsage =
+    "\n            KV-LIST version 1.00 - BASIC Tokenized Program Lister"
+    "\n            KV BASIC tools, 2026, free software, MIT licence"
+    "\n\nUsage is: KV-LIST  [d:][path]infile  [d:][path]outfile  [/b]"
+    "\n\nWhere [d:][path]infile is the input file,"
+    "\n      [d:][path]outfile is the output file,"
+    "\n      [/b] will SAVE the program in the interpreter's tokenized form."
+    "\n\nThis program will list a BASIC program saved in the interpreter's "
+    "tokenized"
+    "\nform as text, as the interpreter's LIST shows it."
+    "\n\nNOTES: 1) A protected program cannot be listed."
+    "\n       2) Error return codes are 0=No Errors, 1=Errors - Ideal for "
+    "batch files."
+    "\n       3) Disk free space should be 2x input file size\n\n\n";
+
+// A program saved in the interpreter's tokenized form: 10 REM counting,
+// 20 FOR I=1 TO 3:PRINT I:NEXT, 522 END (whose number's first byte is a
+// line feed, which the tests that cut the sample in two look for).
+const std::string kListSample = std::string(
+    "\xff"
+    "\x0f\x10\x0a\x00\x8f counting\x00"
+    "\x2c\x10\x14\x00\x82 I\xe7\x12 \xcc \x14:\x91 I:\x83\x00"
+    "\x32\x10\x0a\x02\x81\x00"
+    "\x00\x00\x1a", 45);
 
 const Program kPrograms[] = {
+    {.name = "list",
+     .binary = KV_LIST,
+     .usage = kListUsage,
+     .too_many = "Too many arguments - type 'kv-list --help' for info",
+     .same_file = "Duplicate file names not allowed",
+     .cant_open = "Can't open %s",
+     .cant_write = "Can't write %s",
+     .cant_read = "Can't read %s",
+     // kv-list lists a tokenized program, and refuses a protected one with
+     // its own message (list/list_run_test.cc).
+     .binary_source = "",
+     .protected_source = "",
+     .list_hint = "",
+     .sample = kListSample,
+     .options = {},
+     .sample_output = "10 REM counting\r\n20 FOR I=1 TO 3:PRINT I:NEXT\r\n"
+                      "522 END\r\n\x1a",
+     .also_written = {},
+     .title = "K V - L I S T",
+     .version = "1.00",
+     .before_reading = "PASS TWO - WRITING LINE:",
+     .shown_name = "KV-LIST",
+     .refused_options = {{"/X"}},
+     .empty_input_error = "ERROR - EMPTY FILE, NO PROGRAM IN IT"},
     {.name = "plain",
      .binary = KV_PLAIN,
      .usage = kPlainUsage,
@@ -411,6 +462,9 @@ class SharedPromises : public ::testing::TestWithParam<Program> {
 };
 
 class SharedScreen : public SharedPromises {};
+// What the programs that take programs saved as text alone promise about
+// the other forms: all but kv-list, which lists them.
+class SharedTextPromises : public SharedPromises {};
 
 TEST_P(SharedPromises, ShowsTheUsageForFewerThanTwoNames) {
   for (const std::vector<std::string>& args :
@@ -634,7 +688,7 @@ TEST_P(SharedPromises, WritesThroughALinkAndKeepsIt) {
 
 // A program saved in the interpreter's own forms is refused before
 // anything is written; a tokenized one with the command that lists it.
-TEST_P(SharedPromises, RefusesAProgramNotSavedAsText) {
+TEST_P(SharedTextPromises, RefusesAProgramNotSavedAsText) {
   const Program& p = program();
   const struct {
     const char* what;
@@ -658,7 +712,7 @@ TEST_P(SharedPromises, RefusesAProgramNotSavedAsText) {
 
 // The command suggested takes the name as typed, in the shell's quotes
 // where it needs them, and a name for the text in the name's letter case.
-TEST_P(SharedPromises, SuggestsATextNameBesideTheTokenizedOne) {
+TEST_P(SharedTextPromises, SuggestsATextNameBesideTheTokenizedOne) {
   const struct {
     std::string typed;
     std::string command;
@@ -729,12 +783,14 @@ TEST_P(SharedPromises, RefusesStandardStreamsThatAreTheInputOrAResult) {
       EXPECT_EQ(dir.read(also), kOldOutput);
     EXPECT_EQ(dir.list(), before);
   }
-  // A device may well be both.
+  // A device may well be both (it holds no program, which kv-list refuses).
   const int null = ::open("/dev/null", O_RDWR);
-  EXPECT_EQ(run_with_streams(p.binary, sample_args("-", "-"), ".",
-                             {.input = null, .output = null})
-                .exit_code,
-            0);
+  const RunResult from_null = run_with_streams(
+      p.binary, sample_args("-", "-"), ".", {.input = null, .output = null});
+  if (p.empty_input_error.empty())
+    EXPECT_EQ(from_null.exit_code, 0);
+  else
+    EXPECT_EQ(from_null, refused(error_output(p.empty_input_error)));
   ::close(null);
 }
 
@@ -1277,6 +1333,16 @@ INSTANTIATE_TEST_SUITE_P(, SharedPromises, ::testing::ValuesIn(kPrograms),
                          row_name);
 INSTANTIATE_TEST_SUITE_P(, SharedScreen, ::testing::ValuesIn(kPrograms),
                          row_name);
+
+std::vector<Program> text_programs() {
+  std::vector<Program> programs;
+  for (const Program& program : kPrograms)
+    if (!program.binary_source.empty()) programs.push_back(program);
+  return programs;
+}
+
+INSTANTIATE_TEST_SUITE_P(, SharedTextPromises,
+                         ::testing::ValuesIn(text_programs()), row_name);
 
 }  // namespace
 }  // namespace kv::test

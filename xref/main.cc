@@ -19,7 +19,7 @@ using namespace kv;
 using namespace kv::xref;
 
 const char* const kUsage[] = {
-    "\n            KV BASIC tools, 2026, free to use, copy and share",
+    "\n            KV BASIC tools, 2026, free software, MIT licence",
     "\n\nUsage is: KV-XREF  [d:][path]infile  [[d:][path]report]  [--json]  "
     "[-q]",
     "\n\nWhere [d:][path]infile is the input file,",
