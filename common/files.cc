@@ -65,6 +65,7 @@ void SourceFile::attach(int fd) {
   data_ended_ = ended_ = read_failed_ = false;
   line_end_chosen_ = false;
   line_end_ = '\n';
+  first_line_end_ = "\n";
   lf_mask_from_ = 0;
 }
 

@@ -34,6 +34,9 @@ class TwoPassInput {
   // Opens the file exactly as named, "-" for standard input; false (with
   // `error` set) when it cannot be read.
   bool open(const std::string& path);
+  // Reads an already open descriptor (which it then owns), as it reads
+  // standard input: once.
+  void attach(int fd);
   // The next record of the pass in hand, valid until the next read; false
   // at the end of its data.
   bool read_record(std::string_view& record);
@@ -69,6 +72,8 @@ class TwoPassInput {
   void close() { file_.close(); }
 
  private:
+  // Forgets what an earlier input left.
+  void start(const std::string& path);
   bool read_from_file(std::string_view& record);
 
   Passes passes_;

@@ -163,8 +163,7 @@ const std::string kXrefUsage =
     "\nsubroutines and unreachable lines, where each variable is set and "
     "read,"
     "\nthe keywords used and the counts. The input is never changed."
-    "\n\nNOTES: 1) Input MUST be an ASCII file! Line numbers in file are "
-    "optional."
+    "\n\nNOTES: 1) Input may be text, numbered or not, or tokenized."
     "\n       2) Error return codes are 0=No Errors, 1=Errors - Ideal for "
     "batch files.\n\n\n";
 
@@ -388,11 +387,10 @@ const Program kPrograms[] = {
      .cant_open = "Can't open %s",
      .cant_write = "Can't write %s",
      .cant_read = "Can't read %s",
-     .binary_source =
-         "ERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE!",
-     .protected_source =
-         "ERROR - PROTECTED PROGRAM - INPUT FILE MUST BE AN ASCII FILE!",
-     .list_hint = "To write it as text, type: %s",
+     // It reads a tokenized program as kv-list lists it.
+     .binary_source = "",
+     .protected_source = "",
+     .list_hint = "",
      .sample = "10 GOSUB 100\r\n20 END\r\n100 PRINT I\r\n110 RETURN\r\n",
      .options = {},
      .sample_output = kXrefReport,

@@ -112,14 +112,63 @@ TEST(XrefRun, ShowsTheControlCharactersOfAFileNameInCaretForm) {
   EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
 }
 
-TEST(XrefRun, RefusesATokenizedProgramItCannotRead) {
+// 10 REM counting, 20 FOR I=1 TO 3:PRINT I:NEXT, 522 END, as the
+// interpreter saves it in its tokenized form.
+const std::string kTokenized = std::string(
+    "\xff"
+    "\x0f\x10\x0a\x00\x8f counting\x00"
+    "\x2c\x10\x14\x00\x82 I\xe7\x12 \xcc \x14:\x91 I:\x83\x00"
+    "\x32\x10\x0a\x02\x81\x00"
+    "\x00\x00\x1a", 45);
+const std::string kListed =
+    "10 REM counting\r\n20 FOR I=1 TO 3:PRINT I:NEXT\r\n522 END\r\n";
+
+// The report without its input's name.
+std::string without_name(std::string report) {
+  const std::size_t name = report.find("** INPUT FILE: ");
+  return report.erase(name, report.find(" **", name) - name);
+}
+
+TEST(XrefRun, CrossReferencesATokenizedProgramAsItsListing) {
   ScratchDir dir;
-  dir.write("IN.BAS", "\xFF\x12\x34");
-  dir.write("R.TXT", "OLD");
-  const RunResult r = run(kXref, {"IN.BAS", "R.TXT"}, dir.path());
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(dir.read("R.TXT"), "OLD");
-  EXPECT_EQ(dir.temporary_files(), std::vector<std::string>{});
+  dir.write("TOKEN.BAS", kTokenized);
+  dir.write("TEXT.BAS", kListed);
+  EXPECT_EQ(run(kXref, {"TOKEN.BAS", "T.TXT"}, dir.path()), succeeded());
+  EXPECT_EQ(run(kXref, {"TEXT.BAS", "L.TXT"}, dir.path()), succeeded());
+  const std::string report = dir.read("T.TXT");
+  EXPECT_EQ(without_name(report), without_name(dir.read("L.TXT")));
+  EXPECT_NE(report.find("I (single)\r\n   set:   20 FOR\r\n   read:  20\r\n"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("   Lines             3\r\n"), std::string::npos);
+  // Through a pipe too.
+  const RunResult piped = run(kXref, {"-"}, dir.path(), {}, kTokenized);
+  EXPECT_EQ(piped.exit_code, 0);
+  EXPECT_EQ(without_name(piped.out), without_name(report));
+}
+
+TEST(XrefRun, RefusesATokenizedProgramItCannotRead) {
+  const struct {
+    const char* what;
+    std::string input;
+    std::string message;
+  } cases[] = {
+      {"cut", "\xFF\x12\x34",
+       "\nERROR - TOKENIZED PROGRAM CUT OR DAMAGED BEFORE ITS FIRST LINE\n"},
+      {"cut in a line", kTokenized.substr(0, 20),
+       "\nERROR - TOKENIZED PROGRAM CUT OR DAMAGED IN LINE 20\n"},
+      {"protected", "\xFE\x12\x34",
+       "\nERROR - PROTECTED PROGRAM - INPUT FILE MUST BE AN ASCII FILE!\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.write("IN.BAS", c.input);
+    dir.write("R.TXT", "OLD");
+    EXPECT_EQ(run(kXref, {"IN.BAS", "R.TXT"}, dir.path()), refused(c.message));
+    EXPECT_EQ(dir.read("R.TXT"), "OLD");
+    EXPECT_EQ(dir.temporary_files(), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

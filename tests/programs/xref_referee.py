@@ -19,9 +19,14 @@ Two checks, each on one program of our own:
               NEXT steps on the variable of its FOR).  The program must
               still print what it printed, and no line that the report
               finds possibly unreachable may be run.
+  tokenized   The interpreter saves the program in its tokenized form and
+              lists that as text; the report of the tokenized program
+              (read through kv-list's decoder) is the report of the
+              listing, but for the input's name.
 
 Usage:
   xref_referee.py --xref PATH [--renum PATH] [--work DIR] PROGRAM.bas CHECK
+CHECK is references, variables or tokenized.
 """
 
 import argparse
@@ -253,13 +258,45 @@ def check_variables(xref, program, answers, work):
           "none of them run")
 
 
+def interpreter_convert(source, target, form, run_dir):
+    result = subprocess.run([referee.INTERPRETER, source, target, f"--convert={form}"],
+                            cwd=run_dir, env=referee.interpreter_env(run_dir),
+                            stdin=subprocess.DEVNULL, capture_output=True,
+                            timeout=referee.RUN_SECONDS)
+    if result.returncode != 0 or not os.path.exists(os.path.join(run_dir, target)):
+        raise Failure(f"the interpreter made no {target}\n{referee.describe(result)}")
+
+
+def text_report(xref, name, run_dir):
+    result = referee.run_tool(xref, [name, "REPORT.TXT"], run_dir)
+    if result.returncode != 0:
+        raise Failure(f"kv-xref {name} failed\n{referee.describe(result)}")
+    with open(os.path.join(run_dir, "REPORT.TXT"), "rb") as f:
+        return re.sub(rb"\*\* INPUT FILE: .* \*\*", b"", f.read(), count=1)
+
+
+def check_tokenized(xref, program, work):
+    run_dir = referee.fresh_dir(work, "tokenized")
+    shutil.copyfile(program, os.path.join(run_dir, "P.BAS"))
+    interpreter_convert("P.BAS", "TOKEN.BAS", "B", run_dir)
+    interpreter_convert("TOKEN.BAS", "LISTED.BAS", "A", run_dir)
+    tokenized = text_report(xref, "TOKEN.BAS", run_dir)
+    listed = text_report(xref, "LISTED.BAS", run_dir)
+    if tokenized != listed:
+        raise Failure("the tokenized program's report is not its listing's\n"
+                      + referee.first_difference(listed, tokenized, "report"))
+    lines = re.search(rb"Lines +(\d+)", tokenized).group(1).decode()
+    print(f"{os.path.basename(program)} tokenized: the report of its {lines} "
+          "lines is the report of the interpreter's listing")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--xref", required=True)
     parser.add_argument("--renum")
     parser.add_argument("--work")
     parser.add_argument("program")
-    parser.add_argument("check", choices=["references", "variables"])
+    parser.add_argument("check", choices=["references", "variables", "tokenized"])
     args = parser.parse_args()
     program = os.path.abspath(args.program)
     candidate = os.path.splitext(program)[0] + ".answers"
@@ -269,7 +306,9 @@ def main():
     os.makedirs(work)
     try:
         referee.ensure_interpreter()
-        if args.check == "references":
+        if args.check == "tokenized":
+            check_tokenized(os.path.abspath(args.xref), program, work)
+        elif args.check == "references":
             check_references(os.path.abspath(args.xref), os.path.abspath(args.renum),
                              program, work)
         else:
