@@ -1,4 +1,5 @@
-// kv-xref's cross reference of any text.  The promises: every line of the
+// kv-xref's cross reference of any input, text or tokenized (through
+// kv-list's decoder, as kv-xref reads it).  The promises: every line of the
 // program is counted, and named by its number or its place; every line a
 // report names is one of them; a target that is no line is only a
 // boundary of an ERL comparison; the text report holds nothing but
@@ -13,6 +14,8 @@
 
 #include "common/basic_text.h"
 #include "fuzz/fuzz_support.h"
+#include "list/lister.h"
+#include "list/tokenized_file.h"
 #include "renum/numbering.h"
 #include "xref/cross_referencer.h"
 #include "xref/reports.h"
@@ -55,8 +58,16 @@ void check_labels(const CrossReference& x, const std::set<std::string>& labels) 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  const std::vector<std::string> records =
-      fuzz::records_of(fuzz::text_of(data, size));
+  const std::string_view bytes = fuzz::text_of(data, size);
+  std::vector<std::string> records;
+  if (saved_form(bytes) == SavedForm::kTokenized) {
+    const list::TokenizedFile file = list::read_tokenized_file(bytes);
+    if (file.error) return 0;  // refused before anything is written
+    for (const list::TokenizedLine& line : file.program)
+      records.push_back(list::list_line(line) + "\n");
+  } else {
+    records = fuzz::records_of(bytes);
+  }
   CrossReferencer referencer;
   std::set<std::string> labels;
   std::size_t lines = 0, position = 0;

@@ -129,7 +129,10 @@ class LineLister {
     }
     const unsigned char* p =
         reinterpret_cast<const unsigned char*>(body_.data()) + at_ + 1;
-    const std::uint16_t word = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    // Only the token's own bytes are read: a digit's token (no byte) or a
+    // byte token (one) may end the body.
+    const std::uint16_t word = static_cast<std::uint16_t>(
+        (payload > 0 ? p[0] : 0) | (payload > 1 ? p[1] << 8 : 0));
     std::string listed;
     switch (token) {
       case kOctalToken: listed = "&O" + unsigned_text(word, 8); break;
