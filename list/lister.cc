@@ -129,17 +129,15 @@ class LineLister {
     }
     const unsigned char* p =
         reinterpret_cast<const unsigned char*>(body_.data()) + at_ + 1;
-    // Only the token's own bytes are read: a digit's token (no byte) or a
-    // byte token (one) may end the body.
-    const std::uint16_t word = static_cast<std::uint16_t>(
-        (payload > 0 ? p[0] : 0) | (payload > 1 ? p[1] << 8 : 0));
+    const std::uint16_t word =
+        payload >= 2 ? static_cast<std::uint16_t>(p[0] | (p[1] << 8)) : 0;
     std::string listed;
     switch (token) {
       case kOctalToken: listed = "&O" + unsigned_text(word, 8); break;
       case kHexToken: listed = "&H" + unsigned_text(word, 16); break;
       case kLinePointerToken:
       case kLineNumberToken: listed = unsigned_text(word, 10); break;
-      case kByteToken: listed = std::to_string(p[0]); break;
+      case kByteToken: listed = std::to_string(p[0]); break;  // payload 1
       case kIntegerToken: listed = std::to_string(static_cast<std::int16_t>(word)); break;
       case kSingleToken: listed = list_single(std::span<const unsigned char, 4>(p, 4)); break;
       case kDoubleToken: listed = list_double(std::span<const unsigned char, 8>(p, 8)); break;
