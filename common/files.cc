@@ -104,6 +104,30 @@ bool SourceFile::read_into(char* at, std::size_t& got) {
   return true;
 }
 
+bool SourceFile::read_all(std::string& bytes) {
+  bytes.clear();
+  if (fd_ < 0) return false;
+  std::size_t size = 0;
+  for (;;) {
+    if (bytes.size() < size + block_size_) bytes.resize(size + block_size_);
+    ssize_t got;
+    do {
+      got = ::read(fd_, bytes.data() + size, block_size_);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      read_failed_ = true;
+      error_ = errno;
+      bytes.clear();
+      return false;
+    }
+    if (got == 0) break;
+    size += static_cast<std::size_t>(got);
+  }
+  bytes.resize(size);
+  data_ended_ = ended_ = true;
+  return true;
+}
+
 bool SourceFile::read_block() {
   if (data_ended_ || fd_ < 0) {
     data_ended_ = true;

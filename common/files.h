@@ -88,6 +88,11 @@ class SourceFile {
   // ended there: then `ends_data` is set.  False, with nothing put, once
   // every record has been delivered.  Only for lines that end at LF.
   bool read_lines(RecordBatch& batch, std::size_t least, bool& ends_data);
+  // Every byte of a file of which no record has been read, as it is: no
+  // ^Z ends it and no line end is taken for one, as a program saved in the
+  // interpreter's tokenized form needs.  False, with `error` set, at a read
+  // error.
+  bool read_all(std::string& bytes);
   // Whether the data ended at a read error rather than at its end: a pass
   // that rewrites a file of its own must not take a short read for the end.
   bool read_failed() const { return read_failed_; }

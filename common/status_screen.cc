@@ -41,6 +41,9 @@ constexpr PassRow kShortPasses[] = {
 constexpr PassRow kTallyPasses[] = {{23, "PROCESSING RECORD NUMBER: ", 27}};
 constexpr PassRow kRenumPasses[] = {{23, "PASS ONE - RECORD NUMBER: ", 27},
                                     {24, "PASS TWO - RECORD NUMBER: ", 27}};
+constexpr PassRow kListPasses[] = {{23, "PASS ONE - READING LINE: ", 26},
+                                   {24, "PASS TWO - WRITING LINE: ", 26}};
+constexpr PassRow kXrefPasses[] = {{23, "READING RECORD NUMBER: ", 24}};
 
 std::string box_row(unsigned char left, unsigned char middle,
                     unsigned char right) {
@@ -56,6 +59,8 @@ const ScreenLayout kPlainScreen = {kPlainPasses};
 const ScreenLayout kShortScreen = {kShortPasses};
 const ScreenLayout kTallyScreen = {kTallyPasses};
 const ScreenLayout kRenumScreen = {kRenumPasses};
+const ScreenLayout kListScreen = {kListPasses};
+const ScreenLayout kXrefScreen = {kXrefPasses};
 
 std::string fitted(std::string_view shown, std::size_t width) {
   if (shown.size() <= width) return std::string(shown);
@@ -179,10 +184,6 @@ void StatusScreen::show_settings(std::span<const std::string> lines) {
 }
 
 void StatusScreen::show_summary(std::string_view summary) {
-  if (!console_.screen()) {
-    console_.print("\n" + std::string(summary));
-    return;
-  }
   console_.set_colour(kGreen);
   clear_bottom_row();
   console_.write(summary);

@@ -45,6 +45,8 @@ extern const ScreenLayout kPlainScreen;  // PASS ONE: / PASS TWO: line numbers
 extern const ScreenLayout kShortScreen;  // two record counters
 extern const ScreenLayout kTallyScreen;  // one record counter
 extern const ScreenLayout kRenumScreen;  // two record counters
+extern const ScreenLayout kListScreen;   // the line read, the line written
+extern const ScreenLayout kXrefScreen;   // one record counter
 
 // How a successful run ends on the screen: the closing line "NO ERRORS
 // DETECTED" in green on the bottom row, with the cursor shown again.
@@ -80,7 +82,7 @@ class StatusScreen {
   // kv-plain's options, each label in the first free row from row 20.
   void show_options(std::span<const char* const> labels);
   // kv-renum's settings under their heading, and its summary on the
-  // bottom row, or in plain mode a message where the closing line goes.
+  // bottom row.
   void show_settings(std::span<const std::string> lines);
   void show_summary(std::string_view summary);
   // kv-short's set-up line, report name and report writing.

@@ -35,6 +35,9 @@ class TwoPassInput {
   // Opens the file exactly as named, "-" for standard input; false (with
   // `error` set) when it cannot be read.
   bool open(const std::string& path);
+  // Reads an already open descriptor (which it then owns), as it reads
+  // standard input: once.
+  void attach(int fd);
   // The next record of the pass in hand, valid until the next read; false
   // at the end of its data.
   bool read_record(std::string_view& record);
@@ -64,6 +67,10 @@ class TwoPassInput {
   // (SourceFile::first_line_end): what its results take.  CR LF, as ever,
   // when no line ends.  Asked before the first record, it reads ahead.
   LineEnd line_end();
+  // How the input's first line ends, none when no line ends
+  // (SourceFile::first_line_end): for a reader whose report has rules of
+  // its own for an input without line ends.
+  std::optional<LineEnd> first_line_end() { return file_.first_line_end(); }
   // Whether the first record began with a byte-order mark.
   bool had_byte_order_mark() const { return byte_order_mark_; }
   // Ends the first pass and starts the second; false when the file cannot
@@ -72,6 +79,8 @@ class TwoPassInput {
   void close() { file_.close(); }
 
  private:
+  // Forgets what an earlier input left.
+  void start(const std::string& path);
   bool read_from_file(std::string_view& record);
 
   Passes passes_;

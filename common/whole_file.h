@@ -133,6 +133,9 @@ class WholeFile {
     settle_line_end();
     return file_.finish();
   }
+  // Closes the file without an end marker, for a text that is no DOS text
+  // (a report with the line ends of a Linux file, a JSON document).
+  bool finish_without_end_marker() { return file_.close(); }
   // After `finish`, what can fail before the target is touched: the result
   // flushed to the disk, or the room for it made sure of in the target.
   bool prepare_replacement();
@@ -145,6 +148,9 @@ class WholeFile {
   bool replace();
   // Finishing and replacing.
   bool commit() { return finish() && replace(); }
+  // The same without the end marker, for a result that ends as it must by
+  // itself (a program in the interpreter's tokenized form).
+  bool commit_as_is() { return file_.close() && replace(); }
   // The path of the named temporary file (empty when there is none: the
   // target is written directly, or the temporary file has no name).
   const std::string& temporary_path() const { return temporary_; }

@@ -60,6 +60,20 @@ check "kv-plain prog.bas plain.bas /c/i" "/c/i /c/i/L /c/i/R"
 check "kv-plain prog.bas plain.bas /I/L/C/R/" ""
 check "kv-plain prog.bas plain.bas /X" ""
 check "kv-plain prog.bas plain.bas /C " ""
+# kv-list's third field is its one option, in either letter case.
+check "kv-list pr" "prog.bas progs"
+check "kv-list prog.bas p" "plain.bas prog.bas progs"
+check "kv-list prog.bas plain.bas " "/B"
+check "kv-list prog.bas plain.bas /b" "/B"
+check "kv-list prog.bas plain.bas /X" ""
+check "kv-list prog.bas plain.bas /B " ""
+
+# kv-xref: file names, and its switches wherever they stand.
+check "kv-xref pr" "prog.bas progs"
+check "kv-xref prog.bas n" "notes.txt"
+check "kv-xref prog.bas --" "--json --quiet"
+check "kv-xref -" "--json --quiet -q"
+check "kv-xref --json pl" "plain.bas"
 
 echo "$((checks - failures)) passed, $failures failed"
 [[ $failures -eq 0 ]]

@@ -179,8 +179,8 @@ void pass_two(Run& run, const Program& program, Rewriter& rewriter,
 // above the closing line, or in plain mode go to standard error.
 void show_results(Run& run, const Numbering& numbering,
                   const Rewriter& rewriter) {
-  run.screen().show_summary(format(kSummary, numbering.lines_renumbered(),
-                                   rewriter.references_changed()));
+  run.show_summary(format(kSummary, numbering.lines_renumbered(),
+                          rewriter.references_changed()));
   for (const std::string& report : rewriter.undefined())
     run.warn("\n" + report);
 }

@@ -55,6 +55,11 @@ class Scanner {
   std::size_t number_end(std::size_t digit) const;
   std::size_t add_reference(std::size_t digit, bool zero_names_no_line,
                             ErlBoundary boundary = ErlBoundary::kNone);
+  // The keyword that the references found from now on belong to.
+  void keyword_in_hand(const LineKeyword* keyword, bool after_on_error) {
+    keyword_ = keyword;
+    after_on_error_ = after_on_error;
+  }
 
   std::size_t word(std::size_t pos);
   std::optional<LineKeywordMatch> keyword_of_word(std::size_t pos,
@@ -78,7 +83,18 @@ class Scanner {
   bool statement_start_ = true;
   std::string_view last_word_;
   std::size_t last_word_end_ = kNone;
+  // What the references found now belong to, for those who list them.
+  const LineKeyword* keyword_ = nullptr;
+  bool after_on_error_ = false;
+  bool in_on_statement_ = false;  // ON began the statement in hand
 };
+
+constexpr const LineKeyword* keyword_named(std::string_view word) {
+  for (const LineKeyword& keyword : kLineKeywords)
+    if (keyword.word == word) return &keyword;
+  return nullptr;
+}
+constexpr const LineKeyword* kErl = keyword_named("ERL");
 
 std::vector<LineReference> Scanner::scan(std::size_t from) {
   std::size_t pos = from;
@@ -89,6 +105,7 @@ std::vector<LineReference> Scanner::scan(std::size_t from) {
       ++pos;
     } else if (c == ':') {
       statement_start_ = true;
+      in_on_statement_ = false;
       ++pos;
     } else if (is_letter(c)) {
       pos = word(pos);
@@ -132,8 +149,11 @@ std::size_t Scanner::add_reference(std::size_t digit, bool zero_names_no_line,
   for (std::size_t i = digit; i < end && line <= kHighestLine; ++i)
     if (is_digit(text_[i])) line = line * 10 + (text_[i] - '0');
   if (line > kHighestLine) line = kNoSuchLine;
-  found_.push_back(
-      {digit, end, line, zero_names_no_line && line == 0, boundary});
+  found_.push_back({digit, end, line, zero_names_no_line && line == 0,
+                    boundary, keyword_,
+                    in_on_statement_ && keyword_ != nullptr &&
+                        keyword_->numbers == LineNumbers::kList,
+                    after_on_error_});
   return end;
 }
 
@@ -148,6 +168,7 @@ std::size_t Scanner::word(std::size_t pos) {
   last_word_end_ = end;
   const bool at_statement_start = statement_start_;
   statement_start_ = false;
+  if (at_statement_start) in_on_statement_ = is_word(text, "ON");
 
   if (is_word(text, "REM")) return text_.size();
   if (at_statement_start && is_data_statement(text_, pos))
@@ -181,10 +202,12 @@ std::optional<LineKeywordMatch> Scanner::keyword_of_word(
 
 std::size_t Scanner::numbers_behind(const LineKeyword& k, std::size_t pos,
                                     std::string_view word_before) {
+  const bool after_error = is_word(word_before, "ERROR");
+  keyword_in_hand(&k, k.numbers == LineNumbers::kList && after_error);
   switch (k.numbers) {
     case LineNumbers::kList:
       // ON ERROR GOTO 0 switches error trapping off.
-      return list(pos, is_word(word_before, "ERROR"));
+      return list(pos, after_error);
     case LineNumbers::kOne:
       // THEN and ELSE are followed by a statement when no number follows.
       if (k.word == "THEN" || k.word == "ELSE") statement_start_ = true;
@@ -266,8 +289,10 @@ std::size_t Scanner::literal(std::size_t pos) {
   if (follows_arithmetic(pos)) return end;  // X + 100 = ERL
   const std::size_t op = skip_blanks(end);
   const std::size_t op_end = relational_end(op);
-  if (op_end != op && erl_at(skip_blanks(op_end)))
+  if (op_end != op && erl_at(skip_blanks(op_end))) {
+    keyword_in_hand(kErl, false);
     add_reference(pos, false, boundary_of(text_.substr(op, op_end - op), true));
+  }
   return end;
 }
 
@@ -321,6 +346,14 @@ bool Scanner::follows_arithmetic(std::size_t pos) const {
 }
 
 }  // namespace
+
+std::string undefined_line(std::string_view written, std::string_view in_line) {
+  std::string digits;
+  for (const char c : written)
+    if (is_digit(c) && !(digits.empty() && c == '0')) digits += c;
+  if (digits.empty()) digits = "0";
+  return "Undefined line " + digits + " in " + std::string(in_line);
+}
 
 std::vector<LineReference> find_references(std::string_view record,
                                            std::size_t from) {

@@ -25,8 +25,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/line_references.h"
 
 namespace kv::renum {
 
@@ -50,8 +53,29 @@ struct LineReference {
   // ON ERROR GOTO 0 and RESUME 0: the 0 there names no line.
   bool zero_names_no_line = false;
   ErlBoundary boundary = ErlBoundary::kNone;
+  // The keyword the number belongs to: ERL for a number compared with it,
+  // whichever stands first.
+  const LineKeyword* keyword = nullptr;
+  // Behind GOTO or GOSUB of an ON statement (ON X GOTO 10,20, ON KEY(1)
+  // GOSUB 50), and of ON ERROR GOTO.
+  bool in_on_statement = false;
+  bool after_on_error = false;
   bool operator==(const LineReference&) const = default;
 };
+
+// Whether a reference is reported as one to a line that does not exist,
+// given whether the program has a line of its number: a 0 that names no
+// line is none, and a number that ERL is compared with by < or > is a
+// boundary between lines, which need not be a line.
+inline bool is_undefined(const LineReference& reference, bool line_exists) {
+  return !reference.zero_names_no_line && !line_exists &&
+         reference.boundary == ErlBoundary::kNone;
+}
+
+// The report of a reference to no line, "Undefined line 99 in 140": its
+// number as `written` in the record (without the blanks between its
+// digits and without leading zeros) and the line that holds it.
+std::string undefined_line(std::string_view written, std::string_view in_line);
 
 // The references of the record from `from` on (the start of its text,
 // behind its line number), in the order they stand.

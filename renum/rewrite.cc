@@ -6,19 +6,6 @@
 
 namespace kv::renum {
 
-namespace {
-
-// The digits of a number as it is reported: without the blanks between
-// them and without leading zeros.
-std::string digits_of(std::string_view written) {
-  std::string digits;
-  for (const char c : written)
-    if (is_digit(c) && !(digits.empty() && c == '0')) digits += c;
-  return digits.empty() ? "0" : digits;
-}
-
-}  // namespace
-
 // A line keeps its number text as written when the number stays: only
 // numbers that change are rewritten.  An un-numbered line gets a blank
 // behind its number, unless it begins with one (kv-plain leaves it there).
@@ -44,12 +31,10 @@ std::optional<std::int32_t> Rewriter::renumbered(std::string_view record,
       return target;
     }
   }
-  if (reference.boundary != ErlBoundary::kNone)
-    return moved_boundary(reference);
+  if (!is_undefined(reference, false)) return moved_boundary(reference);
   const std::string_view written =
       record.substr(reference.start, reference.end - reference.start);
-  undefined_.push_back(
-      format("Undefined line %s in %d", digits_of(written).c_str(), in_line));
+  undefined_.push_back(undefined_line(written, std::to_string(in_line)));
   return std::nullopt;
 }
 

@@ -44,7 +44,7 @@ struct Program {
   std::string sample_output;
   std::vector<std::string> also_written;
   // What the run of the sample says before its closing line, if anything.
-  std::string summary;
+  std::string summary = "";
   // The title and version of the frame, and a text of the screen drawn
   // before the input is read.
   std::string title, version, before_reading;
@@ -52,6 +52,18 @@ struct Program {
   // the program refuses (its own checks).
   std::string shown_name;
   std::vector<std::vector<std::string>> refused_options;
+  // A report on the input: its result names the input it was made of, as
+  // "** INPUT FILE: NAME **", which the sample's output holds as "*".
+  bool names_its_input = false;
+  // The input alone makes a run, whose result goes to standard output.
+  bool runs_with_one_name = false;
+  // How the program refuses an empty input (none: it takes it as an empty
+  // program).
+  std::string empty_input_error = "";
+  // Its result is the program rewritten, with the line ends of its input
+  // (kv-list's listing of a tokenized program is the interpreter's CR LF,
+  // and kv-xref's report has rules of its own, tested beside it).
+  bool keeps_line_ends = false;
 };
 
 void PrintTo(const Program& program, std::ostream* out) {
@@ -185,7 +197,153 @@ const std::string kRenumUsage =
     "\n\n"
     "\n";
 
+const std::string kXrefUsage =
+    "\n            KV-XREF version 1.00 - BASIC Cross Reference utility"
+    "\n            KV BASIC tools, 2026, free software, MIT licence"
+    "\n\nUsage is: kv-xref  [path]infile  [[path]report]  [--json]  [-q]"
+    "\n\nWhere [path]infile is the input file, - for standard input,"
+    "\n      [path]report is the report file (default: standard output, or -),"
+    "\n      --json writes the report as one JSON document,"
+    "\n      -q (--quiet) shows no screen and no closing line,"
+    "\n      -h (--help) shows this text, --version the version."
+    "\n\nThis program lists the lines that GOTO, GOSUB, THEN, ELSE, ON, RESTORE,"
+    "\nRESUME, RETURN, RUN, ERL, LIST and DELETE refer to, undefined targets,"
+    "\nsubroutines and unreachable lines, where each variable is set and read,"
+    "\nthe keywords used and the counts. The input is never changed."
+    "\n\nNOTES: 1) Input may be text, numbered or not, or tokenized."
+    "\n       2) Error return codes are 0=No Errors, 1=Errors - Ideal for "
+    "batch files."
+    "\n\nThe full manual: man kv-xref"
+    "\n\n"
+    "\n";
+
+// A text with line feeds as a DOS text: CR LF line ends and the end marker.
+std::string dos_text(std::string text) {
+  for (std::size_t at = text.find('\n'); at != std::string::npos;
+       at = text.find('\n', at + 2))
+    text.replace(at, 1, "\r\n");
+  return text + '\x1a';
+}
+
+const std::string kXrefReport = dos_text(R"(KV-XREF - BASIC Cross Reference.
+
+** INPUT FILE: * **
+
+** 1. LINE REFERENCES: 1 LINES REFERRED TO **
+
+   LINE  REFERRED TO FROM
+    100  10 GOSUB
+
+** 2. UNDEFINED TARGETS: 0 **
+
+   None.
+
+** 3. SUBROUTINES AND UNREACHABLE LINES **
+
+   SUBROUTINE  CALLED FROM
+          100  10
+
+Possibly unreachable (ON ERROR, CHAIN MERGE and computed jumps may still
+reach them):
+   None.
+
+** 4. VARIABLES: 1 **
+
+I (single)
+   set:   never
+   read:  100
+
+What looks wrong:
+   Read but never set: I
+   Set but never read: none
+   Differ only by a type suffix: none
+   Both an array and a scalar: none
+   One variable where two characters count: none
+
+** 5. KEYWORDS USED: 4 **
+
+   KEYWORD  COUNT  LINES
+   END          1  20
+   GOSUB        1  10
+   PRINT        1  100
+   RETURN       1  110
+
+Tied to the machine (screen, sound, memory and ports, files, printer, devices):
+   None.
+
+** 6. COUNTS **
+
+   Lines             4
+   Statements        4
+   Comments          0
+   Variables         1
+   Jumps             1
+   Line references   1
+   Undefined targets 0
+)");
+const std::string kListUsage =
+    "\n            KV-LIST version 1.00 - BASIC Tokenized Program Lister"
+    "\n            KV BASIC tools, 2026, free software, MIT licence"
+    "\n\nUsage is: kv-list  [path]infile  [path]outfile  [/b]"
+    "\n      or: kv-list  --to=DIR  [/b]  FILE..."
+    "\n      or: kv-list  --in-place [--backup=SUFFIX]  [/b]  FILE..."
+    "\n      or: kv-list  --check  [/b]  FILE..."
+    "\n\nWhere [path]infile is the input file, - for standard input,"
+    "\n      [path]outfile is the output file, - for standard output,"
+    "\n      [/b] will SAVE the program in the interpreter's tokenized form,"
+    "\n      --to=DIR will write each FILE's output into DIR under FILE's name,"
+    "\n      --in-place will replace each FILE by its output; with --backup the"
+    "\n                 old FILE is kept under its name followed by SUFFIX,"
+    "\n      --check will write nothing, and return 1 if any FILE would change,"
+    "\n      -q or --quiet will show no status screen, progress or success "
+    "line,"
+    "\n      -h or --help will show this text, --version the version."
+    "\n\nThis program will list a BASIC program saved in the interpreter's "
+    "tokenized"
+    "\nform as text, as the interpreter's LIST shows it."
+    "\n\nNOTES: 1) A protected program cannot be listed."
+    "\n       2) Error return codes are 0=No Errors, 1=Errors - Ideal for "
+    "batch files."
+    "\n       3) Disk free space should be 2x input file size"
+    "\n\nThe full manual: man kv-list"
+    "\n\n"
+    "\n";
+
+// A program saved in the interpreter's tokenized form: 10 REM counting,
+// 20 FOR I=1 TO 3:PRINT I:NEXT, 522 END (whose number's first byte is a
+// line feed, which the tests that cut the sample in two look for).
+const std::string kListSample = std::string(
+    "\xff"
+    "\x0f\x10\x0a\x00\x8f counting\x00"
+    "\x2c\x10\x14\x00\x82 I\xe7\x12 \xcc \x14:\x91 I:\x83\x00"
+    "\x32\x10\x0a\x02\x81\x00"
+    "\x00\x00\x1a", 45);
+
 const Program kPrograms[] = {
+    {.name = "list",
+     .binary = KV_LIST,
+     .usage = kListUsage,
+     .too_many = "Too many arguments - type 'kv-list --help' for info",
+     .same_file = "Duplicate file names not allowed",
+     .cant_open = "Can't open %s",
+     .cant_write = "Can't write %s",
+     .cant_read = "Can't read %s",
+     // kv-list lists a tokenized program, and refuses a protected one with
+     // its own message (list/list_run_test.cc).
+     .binary_source = "",
+     .protected_source = "",
+     .list_hint = "",
+     .sample = kListSample,
+     .options = {},
+     .sample_output = "10 REM counting\r\n20 FOR I=1 TO 3:PRINT I:NEXT\r\n"
+                      "522 END\r\n\x1a",
+     .also_written = {},
+     .title = "K V - L I S T",
+     .version = "1.00",
+     .before_reading = "PASS TWO - WRITING LINE:",
+     .shown_name = "KV-LIST",
+     .refused_options = {{"/X"}},
+     .empty_input_error = "ERROR - EMPTY FILE, NO PROGRAM IN IT"},
     {.name = "plain",
      .binary = KV_PLAIN,
      .usage = kPlainUsage,
@@ -214,7 +372,8 @@ const Program kPrograms[] = {
      .before_reading = "PASS TWO:",
      .shown_name = "KV-PLAIN",
      .refused_options =
-         {{"/X"}, {"/T"}, {"/C/T/I"}, {"-C"}, {"C"}, {"/C", "T"}}},
+         {{"/X"}, {"/T"}, {"/C/T/I"}, {"-C"}, {"C"}, {"/C", "T"}},
+     .keeps_line_ends = true},
     {.name = "renum",
      .binary = KV_RENUM,
      .usage = kRenumUsage,
@@ -239,7 +398,8 @@ const Program kPrograms[] = {
      .shown_name = "KV-RENUM",
      // Numbers that are none, a step of 0, and numbers that would pass the
      // last line, which only the pass over the program finds.
-     .refused_options = {{"X"}, {"10,,0"}, {"65529"}}},
+     .refused_options = {{"X"}, {"10,,0"}, {"65529"}},
+     .keeps_line_ends = true},
     {.name = "short",
      .binary = KV_SHORT,
      .usage = kShortUsage,
@@ -264,7 +424,8 @@ const Program kPrograms[] = {
      .version = "1.00",
      .before_reading = "PASS TWO - PROCESSING RECORD NUMBER:",
      .shown_name = "KV-SHORT",
-     .refused_options = {{"no/such/dir/rep.txt"}}},
+     .refused_options = {{"no/such/dir/rep.txt"}},
+     .keeps_line_ends = true},
     {.name = "tally",
      .binary = KV_TALLY,
      .usage = kTallyUsage,
@@ -287,8 +448,43 @@ const Program kPrograms[] = {
      .version = "2.00",
      .before_reading = "PROCESSING RECORD NUMBER:",
      .shown_name = "KV-TALLY",
-     .refused_options = {{"THIRD.BAS"}}},
+     .refused_options = {{"THIRD.BAS"}},
+     .keeps_line_ends = true},
+    {.name = "xref",
+     .binary = KV_XREF,
+     .usage = kXrefUsage,
+     .too_many = "Too many arguments - type 'kv-xref --help' for info",
+     .same_file = "Duplicate file names not allowed",
+     .cant_open = "Can't open %s",
+     .cant_write = "Can't write %s",
+     .cant_read = "Can't read %s",
+     // It reads a tokenized program as kv-list lists it.
+     .binary_source = "",
+     .protected_source = "",
+     .list_hint = "",
+     .sample = "10 GOSUB 100\r\n20 END\r\n100 PRINT I\r\n110 RETURN\r\n",
+     .options = {},
+     .sample_output = kXrefReport,
+     .also_written = {},
+     .title = "K V - X R E F",
+     .version = "1.00",
+     .before_reading = "READING RECORD NUMBER:",
+     .shown_name = "KV-XREF",
+     .refused_options = {{"THIRD.BAS"}},
+     .names_its_input = true,
+     .runs_with_one_name = true},
 };
+
+// A result as the sample's output holds it: a report's input name as "*".
+std::string as_sample(const Program& program, std::string result) {
+  if (!program.names_its_input) return result;
+  const std::string lead = "** INPUT FILE: ";
+  const std::size_t name = result.find(lead);
+  if (name == std::string::npos) return result;
+  const std::size_t end = result.find(" **", name + lead.size());
+  if (end == std::string::npos) return result;
+  return result.replace(name + lead.size(), end - name - lead.size(), "*");
+}
 
 // The message text with the file name put in.
 std::string text_of(const std::string& format, const std::string& name) {
@@ -310,6 +506,9 @@ const std::string kOldOutput = "10 PRINT \"OLD\"\r\n\x1a";
 class SharedPromises : public ::testing::TestWithParam<Program> {
  protected:
   const Program& program() const { return GetParam(); }
+  std::string result(const std::string& bytes) const {
+    return as_sample(program(), bytes);
+  }
 
   // The sample's run in plain mode, succeeded: its summary and closing line
   // on standard output.
@@ -340,10 +539,15 @@ class SharedPromises : public ::testing::TestWithParam<Program> {
 };
 
 class SharedScreen : public SharedPromises {};
+// What the programs that take programs saved as text alone promise about
+// the other forms: all but kv-list, which lists them.
+class SharedTextPromises : public SharedPromises {};
 
 TEST_P(SharedPromises, ShowsTheUsageForFewerThanTwoNames) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, {"?"}, {"IN.BAS"}}) {
+    // A report on standard output needs no more than the input's name.
+    if (program().runs_with_one_name && args.size() == 1) continue;
     const RunResult r = run(program().binary, args);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, program().usage);
@@ -357,7 +561,7 @@ TEST_P(SharedPromises, OpensNamesExactlyAsTyped) {
   const RunResult r =
       run(program().binary, sample_args("prog.bas", "out.bas"), dir.path());
   EXPECT_EQ(r, sample_succeeded());
-  EXPECT_EQ(dir.read("out.bas"), program().sample_output);
+  EXPECT_EQ(result(dir.read("out.bas")), program().sample_output);
   EXPECT_EQ(dir.read("prog.bas"), program().sample);
   EXPECT_EQ(dir.list(), named_files("out.bas", "prog.bas"));
 }
@@ -473,7 +677,7 @@ TEST_P(SharedPromises, ReadsAnInputThatCanBeReadOnlyOnce) {
       run(program().binary, sample_args("IN.BAS", "OUT.BAS"), dir.path());
   EXPECT_TRUE(input.delivered());
   EXPECT_EQ(r, sample_succeeded());
-  EXPECT_EQ(dir.read("OUT.BAS"), program().sample_output);
+  EXPECT_EQ(result(dir.read("OUT.BAS")), program().sample_output);
 }
 
 TEST_P(SharedPromises, AnswersHelpAndVersionRequests) {
@@ -559,7 +763,7 @@ TEST_P(SharedPromises, WritesThroughALinkAndKeepsIt) {
   ASSERT_EQ(::symlink("REAL.BAS", dir.file("OUT.BAS").c_str()), 0);
   EXPECT_EQ(run(program().binary, sample_args("IN.BAS", "OUT.BAS"), dir.path()),
             sample_succeeded());
-  EXPECT_EQ(dir.read("REAL.BAS"), program().sample_output);
+  EXPECT_EQ(result(dir.read("REAL.BAS")), program().sample_output);
   struct stat st;
   ASSERT_EQ(::lstat(dir.file("OUT.BAS").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -579,7 +783,7 @@ TEST_P(SharedPromises, WritesThroughALinkAndKeepsIt) {
 
 // A program saved in the interpreter's own forms is refused before
 // anything is written; a tokenized one with the command that lists it.
-TEST_P(SharedPromises, RefusesAProgramNotSavedAsText) {
+TEST_P(SharedTextPromises, RefusesAProgramNotSavedAsText) {
   const Program& p = program();
   const struct {
     const char* what;
@@ -603,7 +807,7 @@ TEST_P(SharedPromises, RefusesAProgramNotSavedAsText) {
 
 // The command suggested takes the name as typed, in the shell's quotes
 // where it needs them, and a name for the text in the name's letter case.
-TEST_P(SharedPromises, SuggestsATextNameBesideTheTokenizedOne) {
+TEST_P(SharedTextPromises, SuggestsATextNameBesideTheTokenizedOne) {
   const struct {
     std::string typed;
     std::string command;
@@ -674,16 +878,21 @@ TEST_P(SharedPromises, RefusesStandardStreamsThatAreTheInputOrAResult) {
       EXPECT_EQ(dir.read(also), kOldOutput);
     EXPECT_EQ(dir.list(), before);
   }
-  // A device may well be both.  (The run's other results, kv-short's
-  // report, go into a directory of its own, not the tests' own.)
+  // A device may well be both (it holds no program, which kv-list
+  // refuses).  The run's other results, kv-short's report, go into a
+  // directory of its own, not the tests' own.
   ScratchDir dir;
   const int null = ::open("/dev/null", O_RDWR);
-  EXPECT_EQ(run_with_streams(p.binary, sample_args("-", "-"), dir.path(),
-                             {.input = null, .output = null})
-                .exit_code,
-            0);
+  const RunResult from_null =
+      run_with_streams(p.binary, sample_args("-", "-"), dir.path(),
+                       {.input = null, .output = null});
+  if (p.empty_input_error.empty())
+    EXPECT_EQ(from_null.exit_code, 0);
+  else
+    EXPECT_EQ(from_null, refused(error_output(p.empty_input_error)));
   ::close(null);
-  EXPECT_EQ(dir.list(), p.also_written);
+  EXPECT_EQ(dir.list(), from_null.exit_code == 0 ? p.also_written
+                                                 : std::vector<std::string>{});
 }
 
 // A link to an open descriptor names a file that the shell has opened
@@ -705,7 +914,8 @@ TEST_P(SharedPromises, WritesALinkToADescriptorIntoTheDescriptor) {
     ::close(log);
     EXPECT_EQ(r, (RunResult{0, "",
                             program().summary + "\nNO ERRORS DETECTED\n"}));
-    EXPECT_EQ(dir.read("LOG.TXT"), "earlier\r\n" + program().sample_output);
+    EXPECT_EQ(result(dir.read("LOG.TXT")),
+              "earlier\r\n" + program().sample_output);
     struct stat after;
     ASSERT_EQ(::stat(dir.file("LOG.TXT").c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
@@ -762,7 +972,7 @@ TEST_P(SharedPromises, TheSuperuserWritesAReadOnlyResult) {
   ASSERT_EQ(::chmod(dir.file("RO.BAS").c_str(), 0444), 0);
   EXPECT_EQ(run(program().binary, sample_args("IN.BAS", "RO.BAS"), dir.path()),
             sample_succeeded());
-  EXPECT_EQ(dir.read("RO.BAS"), program().sample_output);
+  EXPECT_EQ(result(dir.read("RO.BAS")), program().sample_output);
   struct stat st;
   ASSERT_EQ(::stat(dir.file("RO.BAS").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0444u);
@@ -779,7 +989,7 @@ TEST_P(SharedPromises, KeepsEveryLinkOfAResult) {
   ASSERT_EQ(::stat(dir.file("H1.BAS").c_str(), &before), 0);
   EXPECT_EQ(run(program().binary, sample_args("IN.BAS", "H2.BAS"), dir.path()),
             sample_succeeded());
-  EXPECT_EQ(dir.read("H1.BAS"), program().sample_output);
+  EXPECT_EQ(result(dir.read("H1.BAS")), program().sample_output);
   struct stat after;
   ASSERT_EQ(::stat(dir.file("H2.BAS").c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
@@ -807,7 +1017,7 @@ TEST_P(SharedPromises, WritesAResultInADirectoryNotItsOwn) {
       p.binary, sample_args("IN.BAS", "OUT.BAS"), dir.path());
   ASSERT_EQ(::chmod(dir.path().c_str(), 0700), 0);
   EXPECT_EQ(r, sample_succeeded());
-  EXPECT_EQ(dir.read("OUT.BAS"), p.sample_output);
+  EXPECT_EQ(result(dir.read("OUT.BAS")), p.sample_output);
   ScratchDir usual;
   usual.write("IN.BAS", p.sample);
   ASSERT_EQ(run(p.binary, sample_args("IN.BAS", "OUT.BAS"), usual.path()),
@@ -834,7 +1044,7 @@ TEST_P(SharedPromises, KeepsTheOwnerOfSomeoneElsesResult) {
         run_as_ordinary_user(program().binary, sample_args("IN.BAS", "OUT.BAS"),
                              dir.path()),
         sample_succeeded());
-    EXPECT_EQ(dir.read("OUT.BAS"), program().sample_output);
+    EXPECT_EQ(result(dir.read("OUT.BAS")), program().sample_output);
     struct stat st;
     ASSERT_EQ(::stat(dir.file("OUT.BAS").c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 0u);
@@ -890,13 +1100,14 @@ TEST_P(SharedPromises, AnInterruptAtAnyMomentLeavesAllResultsOldOrAllNew) {
 TEST_P(SharedPromises, ReadsStandardInputAndWritesStandardOutputForADash) {
   ScratchDir dir;
   std::vector<std::string> args = sample_args("-", "-");
-  EXPECT_EQ(run(program().binary, args, dir.path(), {}, program().sample),
-            (RunResult{0, program().sample_output,
-                       program().summary + "\nNO ERRORS DETECTED\n"}));
+  RunResult r = run(program().binary, args, dir.path(), {}, program().sample);
+  r.out = result(r.out);
+  EXPECT_EQ(r, (RunResult{0, program().sample_output,
+                          program().summary + "\nNO ERRORS DETECTED\n"}));
   EXPECT_EQ(run(program().binary, sample_args("-", "OUT.BAS"), dir.path(), {},
                 program().sample),
             sample_succeeded());
-  EXPECT_EQ(dir.read("OUT.BAS"), program().sample_output);
+  EXPECT_EQ(result(dir.read("OUT.BAS")), program().sample_output);
 }
 
 TEST_P(SharedPromises, KeepsAByteOrderMarkInFrontOfTheResult) {
@@ -904,7 +1115,8 @@ TEST_P(SharedPromises, KeepsAByteOrderMarkInFrontOfTheResult) {
   dir.write("IN.BAS", "\xEF\xBB\xBF" + program().sample);
   EXPECT_EQ(run(program().binary, sample_args("IN.BAS", "OUT.BAS"), dir.path()),
             sample_succeeded());
-  EXPECT_EQ(dir.read("OUT.BAS"), "\xEF\xBB\xBF" + program().sample_output);
+  EXPECT_EQ(result(dir.read("OUT.BAS")),
+            "\xEF\xBB\xBF" + program().sample_output);
 }
 
 // The text with each CR LF made `line_end`.
@@ -927,6 +1139,7 @@ std::string with_line_ends(const std::string& text,
 // alone without it as Linux has them, CR alone with it.
 TEST_P(SharedPromises, KeepsTheLineEndsOfItsInput) {
   const Program& p = program();
+  if (!p.keeps_line_ends) GTEST_SKIP() << "its result has line ends of its own";
   struct Form {
     const char* what;
     std::string line_end;
@@ -973,7 +1186,7 @@ TEST_P(SharedPromises, TakesNamesThatDifferInLetterCaseForTwoFiles) {
     EXPECT_EQ(run(p.binary, sample_args("prog.bas", "PROG.BAS"), dir.path()),
               sample_succeeded());
     EXPECT_EQ(dir.read("prog.bas"), p.sample);
-    EXPECT_EQ(dir.read("PROG.BAS"), p.sample_output);
+    EXPECT_EQ(result(dir.read("PROG.BAS")), p.sample_output);
     EXPECT_EQ(dir.list(), named_files("PROG.BAS", "prog.bas"));
   }
 }
@@ -987,7 +1200,10 @@ TEST_P(SharedPromises, EndsSilentlyWhenTheReaderOfItsOutputHasGone) {
   const Program& p = program();
   std::string large;
   for (int i = 0; i < 6000; ++i) large += "PRINT 12345678901234567890\r\n";
-  for (const std::string& input : {p.sample, large}) {
+  std::vector<std::string> inputs = {p.sample};
+  // A program saved tokenized (kv-list's) takes no lines of text.
+  if (!p.sample.starts_with('\xff')) inputs.push_back(large);
+  for (const std::string& input : inputs) {
     for (const bool ignored : {false, true}) {
       SCOPED_TRACE(std::to_string(input.size()) + " bytes, SIGPIPE " +
                    (ignored ? "ignored" : "as it comes"));
@@ -1017,7 +1233,8 @@ TEST_P(SharedScreen, ShowsTheFrameTheNamesAndTheTimes) {
       program().binary, sample_args("in.bas", "out.bas"), dir.path());
   ASSERT_EQ(t.exit_code, 0) << t.bytes;
 
-  EXPECT_EQ(t.text(1, 33, 15), program().title);
+  EXPECT_EQ(t.text(1, 33, static_cast<int>(program().title.size())),
+            program().title);
   EXPECT_EQ(t.cell(1, 33).colour, kYellow);
   EXPECT_EQ(t.text(2, 13, 12), "Version " + program().version);
   EXPECT_EQ(t.cell(2, 13).colour, kWhite);
@@ -1054,7 +1271,7 @@ TEST_P(SharedScreen, ShowsTheFrameTheNamesAndTheTimes) {
   const int done = t.find_row("NO ERRORS DETECTED");
   EXPECT_GE(done, 25) << t.bytes;
   EXPECT_EQ(t.cell(done, 1).colour, kGreen);
-  EXPECT_EQ(dir.read("out.bas"), program().sample_output);
+  EXPECT_EQ(result(dir.read("out.bas")), program().sample_output);
 }
 
 TEST_P(SharedScreen, DrawsLineCharactersInAsciiOutsideUtf8) {
@@ -1205,7 +1422,7 @@ TEST_P(SharedScreen, DrawsTheScreenOnWindowsOfEverySize) {
     // A wider window keeps the screen at its left.
     for (int row = 1; row <= 25 && size.cols > 80; ++row)
       EXPECT_EQ(t.text(row, 81, size.cols - 80), std::string(40, ' ')) << row;
-    EXPECT_EQ(dir.read("out.bas"), program().sample_output);
+    EXPECT_EQ(result(dir.read("out.bas")), program().sample_output);
   }
 }
 
@@ -1281,7 +1498,7 @@ TEST_P(SharedScreen, LeavesTheTerminalUsableWhileStoppedAndDrawsItAgain) {
       program().binary, sample_args("in.bas", "out.bas"), again.path());
   EXPECT_EQ(screen_rows(t), screen_rows(straight));
 
-  EXPECT_EQ(dir.read("out.bas"), program().sample_output);
+  EXPECT_EQ(result(dir.read("out.bas")), program().sample_output);
 }
 
 TEST_P(SharedScreen, StopsDrawingInAWindowGrownTooSmall) {
@@ -1304,7 +1521,7 @@ TEST_P(SharedScreen, StopsDrawingInAWindowGrownTooSmall) {
   const std::string tail = t.bytes.substr(t.bytes.find('\n', restored));
   EXPECT_EQ(tail.find('\x1b'), std::string::npos) << tail;
   EXPECT_NE(tail.find("NO ERRORS DETECTED"), std::string::npos) << tail;
-  EXPECT_EQ(dir.read("out.bas"), program().sample_output);
+  EXPECT_EQ(result(dir.read("out.bas")), program().sample_output);
 }
 
 TEST_P(SharedScreen, ShowsTheEndOfANameTooLongForItsRow) {
@@ -1386,6 +1603,16 @@ INSTANTIATE_TEST_SUITE_P(, SharedPromises, ::testing::ValuesIn(kPrograms),
                          row_name);
 INSTANTIATE_TEST_SUITE_P(, SharedScreen, ::testing::ValuesIn(kPrograms),
                          row_name);
+
+std::vector<Program> text_programs() {
+  std::vector<Program> programs;
+  for (const Program& program : kPrograms)
+    if (!program.binary_source.empty()) programs.push_back(program);
+  return programs;
+}
+
+INSTANTIATE_TEST_SUITE_P(, SharedTextPromises,
+                         ::testing::ValuesIn(text_programs()), row_name);
 
 }  // namespace
 }  // namespace kv::test
