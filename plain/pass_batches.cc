@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "common/basic_text.h"
+#include "common/code_references.h"
 #include "common/files.h"
+#include "common/line_references.h"
 #include "common/text.h"
 #include "plain/comment.h"
 #include "plain/lower_case.h"
@@ -128,8 +130,13 @@ BatchScan scan_batch(const RecordBatch& batch, const Options& options) {
     }
     const LineNumberField field = line_number_field(record);
     state.unnumbered.push_back(field.empty());
-    // A number alone deletes a line; it has no text to scan.
-    if (is_number_alone(record, field)) continue;
+    // A number alone deletes a line; it has no text to scan.  Its number
+    // stays in the output, where no line numbered again can take it.
+    if (is_number_alone(record, field)) {
+      state.references.add_present(
+          to_number(record.substr(field.begin, field.size())));
+      continue;
+    }
 
     const bool first_processed = !scan.has_processed;
     scan.has_processed = true;
@@ -156,11 +163,43 @@ BatchScan scan_batch(const RecordBatch& batch, const Options& options) {
       }
       scan.last_number = line;
       state.current_line = line;
+      state.references.add_present(line);
     }
     scan_record(read, record, field.end, options, state, upper,
                 scan.lower_case_record);
   }
+  scan.not_present = state.references.not_present();
   return scan;
+}
+
+void report_undefined(std::string_view record, const PassTwoTables& tables,
+                      std::optional<std::int32_t> line_before,
+                      UndefinedReports& reports) {
+  const LineNumberField field = line_number_field(record);
+  for (const LineReference& reference : find_references(record, field.end)) {
+    // RESUME 0 names no line, nor does a number that ERL is compared with
+    // to tell the lines before it from those behind it.
+    if (reference.zero_names_no_line || reference.unclear ||
+        reference.boundary != ErlBoundary::kNone)
+      continue;
+    if (!tables.references.is_undefined(
+            read_line_number(record, reference.start).converted))
+      continue;
+    const std::string_view written =
+        record.substr(reference.start, reference.end - reference.start);
+    if (!field.empty()) {
+      reports.push_back(undefined_line_report(
+          written, to_number(record.substr(field.begin, field.size()))));
+    } else if (line_before) {
+      reports.push_back(format("Undefined line %s in a line without a number "
+                               "after %d",
+                               reported_number(written).c_str(),
+                               *line_before));
+    } else {
+      reports.push_back(format("Undefined line %s in a line without a number",
+                               reported_number(written).c_str()));
+    }
+  }
 }
 
 namespace {
@@ -191,6 +230,7 @@ class BatchSink : public PassTwoSink {
     out_.shown.add(field);
     out_.shown_after.push_back(out_.ends.size());
   }
+  UndefinedReports& reports() override { return out_.reports; }
 
  private:
   BatchOutput& out_;
@@ -239,12 +279,14 @@ bool writes_unnumbered_as_read(const Options& options) {
 }
 
 bool write_pass_two_record(std::string_view read, bool unnumbered,
-                           const PassTwoTables& tables, PassTwoState& state,
-                           PassTwoSink& out) {
+                           bool reported, const PassTwoTables& tables,
+                           PassTwoState& state, PassTwoSink& out) {
   const Options& options = tables.options;
   const std::string_view record = tables.input_holds_tabs
                                       ? as_read(read, state.copy)
                                       : as_read_without_tabs(read);
+  if (reported && !is_left_out(record))
+    report_undefined(record, tables, state.last_line, out.reports());
   // A record without a number is written as read unless an option
   // rewrites its text.  Pass 1 has told which records those are (most
   // records of most programs), and pass 2 writes them with no look at
@@ -287,6 +329,7 @@ void write_batch(const RecordBatch& batch, const PassTwoTables& tables,
   out.ends.clear();
   out.shown.reuse(0);
   out.shown_after.clear();
+  out.reports.clear();
   out.line_before = line_before;
   out.text.reserve(batch.text().size() + batch.size());
   out.ends.reserve(batch.size());
@@ -295,8 +338,8 @@ void write_batch(const RecordBatch& batch, const PassTwoTables& tables,
   state.last_line = line_before;
   for (std::size_t i = 0; i < batch.size(); ++i)
     write_pass_two_record(
-        batch[i], i < facts.unnumbered.size() && facts.unnumbered[i], tables,
-        state, sink);
+        batch[i], i < facts.unnumbered.size() && facts.unnumbered[i],
+        facts.holds_undefined, tables, state, sink);
   out.last_line = state.last_line;
 }
 

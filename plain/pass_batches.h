@@ -49,6 +49,10 @@ struct BatchScan {
   std::optional<std::int32_t> last_number;
   std::string first_numbered_record;
 
+  // The numbers its records refer to that none of its lines has: lines
+  // of other batches, or of none.
+  std::vector<std::int32_t> not_present;
+
   // The first error inside the batch; the scan ends at it.
   PassError error = PassError::kNone;
   std::string error_record;
@@ -71,19 +75,39 @@ struct BatchFacts {
   // Pass 1 read it as the bytes of whole lines (PassIo::read_lines), as
   // every batch behind it: pass 2 reads them so too, where it can.
   bool in_lines = false;
+  // A record of it refers to a line that does not exist: pass 2 reads its
+  // records for the references to report.
+  bool holds_undefined = false;
 };
 
 // The tables that every batch of pass 2 reads, complete before the first.
 struct PassTwoTables {
   const Options& options;
   const ReferencedLines& references;
-  // The thresholds of the ERL comparisons and DELETE ranges, lowest first.
+  // The thresholds of the ERL comparisons and DELETE ranges and the
+  // numbers that name no line (ReferencedLines::all_thresholds), lowest
+  // first.
   std::vector<std::int32_t> thresholds;
   // Pass 1 saw a tab: each record is searched for one.
   bool input_holds_tabs = true;
   // The records of the output in the file's form (PassIo::takes_dos_text).
   bool dos_text = false;
 };
+
+// Each reference of code to a line that does not exist, in the words of
+// kv-renum (undefined_line_report): "Undefined line 22 in 20".  A record
+// without a number is named by the line before it: "Undefined line 22 in
+// a line after 20".
+using UndefinedReports = std::vector<std::string>;
+
+// The reports for one record as read, of a batch that holds_undefined:
+// the references its code makes (find_references) to the numbers that
+// `tables.references` found to name no line, but a 0 that names no line
+// and a boundary that ERL is compared with by < or >.  `line_before`: the
+// highest line number before it.
+void report_undefined(std::string_view record, const PassTwoTables& tables,
+                      std::optional<std::int32_t> line_before,
+                      UndefinedReports& reports);
 
 // Whether pass 2 writes the records that pass 1 found to have text and no
 // number as they were read: when no option rewrites a record's text.
@@ -100,6 +124,8 @@ class PassTwoSink {
   // False when the write failed.
   virtual bool write(std::string_view record) = 0;
   virtual void show(std::string_view field) = 0;
+  // Where the reports of references to missing lines go, in order.
+  virtual UndefinedReports& reports() = 0;
 };
 
 // What pass 2 carries from record to record: the highest line number
@@ -111,10 +137,11 @@ struct PassTwoState {
 };
 
 // Pass 2 over one record; `unnumbered`: pass 1 found it to have text and
-// no number.  False when a write failed.
+// no number; `reported`: it belongs to a batch that holds_undefined.
+// False when a write failed.
 bool write_pass_two_record(std::string_view read, bool unnumbered,
-                           const PassTwoTables& tables, PassTwoState& state,
-                           PassTwoSink& out);
+                           bool reported, const PassTwoTables& tables,
+                           PassTwoState& state, PassTwoSink& out);
 
 // What pass 2 writes for one batch: its records back to back, each as
 // PassIo::write takes it or in the file's form, and the fields it shows,
@@ -128,6 +155,7 @@ struct BatchOutput {
   // looked at up to its end.
   std::optional<std::int32_t> line_before;
   std::optional<std::int32_t> last_line;
+  UndefinedReports reports;
 
   std::string_view written(std::size_t from, std::size_t to) const;
 };

@@ -62,6 +62,18 @@ class PassOneInOrder {
 
   std::string lower_case_record() { return std::move(lower_case_record_); }
 
+  // Once every batch is in: the numbers that no line of the program has,
+  // and the batches whose records refer to them.
+  void finish() {
+    found_.references.settle_undefined();
+    for (std::size_t i = 0; i < found_.batches.size(); ++i)
+      found_.batches[i].holds_undefined = std::any_of(
+          not_present_[i].begin(), not_present_[i].end(),
+          [&](std::int32_t line) {
+            return found_.references.is_undefined(line);
+          });
+  }
+
  private:
   static PassResult failure_of(const BatchScan& scan) {
     return failure(scan.error, scan.error_record);
@@ -94,6 +106,7 @@ class PassOneInOrder {
                                             std::move(scan.state.unnumbered),
                                         .line_before = last_number_,
                                         .in_lines = in_lines});
+    not_present_.push_back(std::move(scan.not_present));
     if (scan.last_number) last_number_ = scan.last_number;
   }
 
@@ -103,6 +116,9 @@ class PassOneInOrder {
   bool processed_any_ = false;
   std::optional<std::int32_t> last_number_;
   std::string lower_case_record_;
+  // For each batch joined, the numbers it refers to that none of its lines
+  // has (BatchScan::not_present).
+  std::vector<std::vector<std::int32_t>> not_present_;
 };
 
 }  // namespace
@@ -110,7 +126,10 @@ class PassOneInOrder {
 PassResult pass_one(PassIo& io, const Options& options, PassOneFindings& found,
                     const BatchShape& shape) {
   // Line 2 will hold the shared RETURN that every jump goes to.
-  if (options.rework_returns) found.references.add(2);
+  if (options.rework_returns) {
+    found.references.add(2);
+    found.references.add_present(2);
+  }
   PassOneInOrder in_order(io, options, found);
   SharedBatches<BatchScan> work(shape.threads, shape.most_waiting);
   const auto take = [&] {
@@ -163,6 +182,7 @@ PassResult pass_one(PassIo& io, const Options& options, PassOneFindings& found,
   // A read error would pass for the end of the input and cut the output
   // short under a report of success.
   if (io.read_failed()) return failure(PassError::kCantRead);
+  in_order.finish();
   PassResult result;
   result.lower_case_record = in_order.lower_case_record();
   return result;
@@ -206,36 +226,45 @@ bool write_in_order(PassIo& io, const BatchOutput& out, bool dos_text) {
 // Pass 2 on the reading thread alone, one record after the other.
 class WrittenAtOnce : public PassTwoSink {
  public:
-  explicit WrittenAtOnce(PassIo& io) : io_(io) {}
+  WrittenAtOnce(PassIo& io, UndefinedReports& reports)
+      : io_(io), reports_(reports) {}
   bool write(std::string_view record) override { return io_.write(record); }
   void show(std::string_view field) override { io_.show_field(2, field); }
+  UndefinedReports& reports() override { return reports_; }
 
  private:
   PassIo& io_;
+  UndefinedReports& reports_;
 };
 
 PassResult pass_two_alone(PassIo& io, const PassTwoTables& tables,
                           const std::vector<BatchFacts>& batches) {
-  WrittenAtOnce sink(io);
+  PassResult result;
+  WrittenAtOnce sink(io, result.undefined);
   PassTwoState state;
   std::size_t batch = 0, in_batch = 0;
   std::string_view read;
   while (io.read_record(read)) {
     bool unnumbered = false;
+    // Records behind pass 1's (an input that grew between the passes) are
+    // read for references to report, as a batch of them would be.
+    bool reported = !tables.references.undefined().empty();
     if (batch < batches.size()) {
       const BatchFacts& facts = batches[batch];
       unnumbered =
           in_batch < facts.unnumbered.size() && facts.unnumbered[in_batch];
+      reported = facts.holds_undefined;
       if (++in_batch == facts.records) {
         ++batch;
         in_batch = 0;
       }
     }
-    if (!write_pass_two_record(read, unnumbered, tables, state, sink))
+    if (!write_pass_two_record(read, unnumbered, reported, tables, state,
+                               sink))
       return failure(PassError::kCantWrite);
   }
   if (io.read_failed()) return failure(PassError::kCantRead);
-  return {};
+  return result;
 }
 
 // Pass 1's findings about its batches, found by the records they hold:
@@ -244,8 +273,9 @@ PassResult pass_two_alone(PassIo& io, const PassTwoTables& tables,
 // findings of the records it holds.
 class FactsOfRecords {
  public:
-  explicit FactsOfRecords(const std::vector<BatchFacts>& batches)
-      : batches_(batches) {
+  FactsOfRecords(const std::vector<BatchFacts>& batches, bool any_undefined)
+      : batches_(batches), any_undefined_(any_undefined) {
+    none_.holds_undefined = any_undefined;
     starts_.reserve(batches.size() + 1);
     starts_.push_back(0);
     for (const BatchFacts& facts : batches)
@@ -268,6 +298,9 @@ class FactsOfRecords {
   BatchFacts of_records(const RecordBatch& batch) const {
     BatchFacts facts;
     facts.records = batch.size();
+    // Its records are not those pass 1 took together: any of them may
+    // refer to a line that does not exist.
+    facts.holds_undefined = any_undefined_;
     std::size_t index = static_cast<std::size_t>(
         std::upper_bound(starts_.begin(), starts_.end(), batch.first()) -
         starts_.begin() - 1);
@@ -289,7 +322,8 @@ class FactsOfRecords {
 
  private:
   const std::vector<BatchFacts>& batches_;
-  const BatchFacts none_;
+  BatchFacts none_;
+  const bool any_undefined_;
   std::vector<std::uint64_t> starts_;  // where each batch starts, and the end
 };
 
@@ -301,7 +335,9 @@ class FactsOfRecords {
 PassResult pass_two_in_batches(PassIo& io, const PassTwoTables& tables,
                                const std::vector<BatchFacts>& batches,
                                const BatchShape& shape) {
-  const FactsOfRecords facts(batches);
+  const FactsOfRecords facts(batches,
+                            !tables.references.undefined().empty());
+  PassResult result;
   // The highest number looked at so far, against the one that each batch
   // took from pass 1: they differ only when the input changed between the
   // passes, and the batch is then written again with the true one.
@@ -323,6 +359,8 @@ PassResult pass_two_in_batches(PassIo& io, const PassTwoTables& tables,
       write_batch(batch, tables, facts.of_batch(index), last_line, out);
     }
     last_line = out.last_line;
+    result.undefined.insert(result.undefined.end(), out.reports.begin(),
+                            out.reports.end());
     const bool written = write_in_order(io, out, tables.dos_text);
     work.keep(std::move(done));
     return written;
@@ -363,7 +401,7 @@ PassResult pass_two_in_batches(PassIo& io, const PassTwoTables& tables,
   while (!work.empty())
     if (!take()) return failure(PassError::kCantWrite);
   if (io.read_failed()) return failure(PassError::kCantRead);
-  return {};
+  return result;
 }
 
 PassResult pass_two_over(PassIo& io, const Options& options,
@@ -375,7 +413,7 @@ PassResult pass_two_over(PassIo& io, const Options& options,
     if (!io.write("  GOTO " + first_line + "\n") || !io.write("2 RETURN\n"))
       return failure(PassError::kCantWrite);
   }
-  const std::set<std::int32_t>& thresholds = references.thresholds();
+  const std::set<std::int32_t> thresholds = references.all_thresholds();
   const PassTwoTables tables{
       .options = options,
       .references = references,
@@ -398,9 +436,11 @@ PassResult pass_two_over(PassIo& io, const Options& options,
 }
 
 // Pass 1's findings about records without a number, cut into batches of
-// the size that pass 2 gives.
+// the size that pass 2 gives; each is read for references to report when
+// some number names no line.
 std::vector<BatchFacts> facts_of(const std::vector<bool>& unnumbered,
-                                 std::size_t most_records) {
+                                 std::size_t most_records,
+                                 bool any_undefined) {
   std::vector<BatchFacts> batches;
   for (std::size_t at = 0; at < unnumbered.size(); at += most_records) {
     const std::size_t end = std::min(unnumbered.size(), at + most_records);
@@ -408,7 +448,8 @@ std::vector<BatchFacts> facts_of(const std::vector<bool>& unnumbered,
         .records = end - at,
         .unnumbered = {unnumbered.begin() + static_cast<std::ptrdiff_t>(at),
                        unnumbered.begin() + static_cast<std::ptrdiff_t>(end)},
-        .line_before = std::nullopt});
+        .line_before = std::nullopt,
+        .holds_undefined = any_undefined});
   }
   return batches;
 }
@@ -427,7 +468,9 @@ PassResult pass_two(PassIo& io, const Options& options,
                     const std::vector<bool>& unnumbered) {
   const BatchShape shape;
   return pass_two_over(io, options, references, first_line, input_holds_tabs,
-                       facts_of(unnumbered, shape.most_records), shape);
+                       facts_of(unnumbered, shape.most_records,
+                                !references.undefined().empty()),
+                       shape);
 }
 
 PassResult run_passes(PassIo& io, const Options& options,

@@ -44,7 +44,9 @@ const ScanCase kScanCases[] = {
     // Lists after GOSUB and GOTO, with commas, blanks or both.
     {"10 ON X GOSUB 100,200, 300\n", {100, 200, 300}},
     {"10 ON X GOTO 100,200: PRINT 5,6\n", {100, 200}},
-    {"10 ON X GOTO 10 20 , 30 X 40\n", {10, 20, 30}},
+    // Blanks between digits count for nothing, as the interpreter reads
+    // them: 10 20 is line 1020.
+    {"10 ON X GOTO 10 20 , 30 X 40\n", {1020, 30}},
     // THEN and ELSE take one number each.
     {"10 IF A THEN 100 ELSE 200\n", {100, 200}},
     {"10 IF A THEN PRINT\n", {}},
@@ -101,7 +103,7 @@ const ScanCase kScanCases[] = {
     // GO TO and GO SUB, with any blanks between their words.
     {"10 GO TO 100\n", {100}},
     {"10 GO SUB 100,200\n", {100, 200}},
-    {"10 ON X GO  TO 10, 20 30\n", {10, 20, 30}},
+    {"10 ON X GO  TO 10, 20 30\n", {10, 2030}},
     {"10 GO  TO100\n", {100}},
     // Spellings the interpreter refuses are no jumps.
     {"10 GO  SUB 100\n", {}},

@@ -1,21 +1,22 @@
-#include "renum/references.h"
+#include "common/code_references.h"
 
 #include <gtest/gtest.h>
 
-namespace kv::renum {
+namespace kv {
 namespace {
 
 // The record with each reference in brackets, a 0 that names no line in
-// braces: "GOTO [100]", "ON ERROR GOTO {0}".
+// braces, a number of a comparison with ERL that cannot be read for sure in
+// angle brackets: "GOTO [100]", "ON ERROR GOTO {0}", "ERL + <10> = <30>".
 std::string marked(std::string_view record, std::size_t from = 0) {
   std::string out;
   std::size_t copied = 0;
   for (const LineReference& r : find_references(record, from)) {
     out.append(record.substr(copied, r.start - copied));
     const bool zero = r.zero_names_no_line;
-    out += zero ? '{' : '[';
+    out += zero ? '{' : r.unclear ? '<' : '[';
     out.append(record.substr(r.start, r.end - r.start));
-    out += zero ? '}' : ']';
+    out += zero ? '}' : r.unclear ? '>' : ']';
     copied = r.end;
   }
   out.append(record.substr(copied));
@@ -135,8 +136,10 @@ TEST(FindReferences, FindsNumbersComparedWithErl) {
       // No comparison, or a comparison with no plain number.
       {"PRINT ERL;100", "PRINT ERL;100"},
       {"IF ERL AND 100 THEN 9", "IF ERL AND 100 THEN [9]"},
-      {"IF ERL = X + 100 THEN 9", "IF ERL = X + 100 THEN [9]"},
-      {"IF X + 100 = ERL THEN 9", "IF X + 100 = ERL THEN [9]"},
+      // A comparison that cannot be read for sure: its numbers may be
+      // lines, or not.
+      {"IF ERL = X + 100 THEN 9", "IF ERL = X + <100> THEN [9]"},
+      {"IF X + 100 = ERL THEN 9", "IF X + <100> = ERL THEN [9]"},
       {"IF 1.5 = ERL OR 1E2 = ERL OR 10# = ERL",
        "IF 1.5 = ERL OR 1E2 = ERL OR 10# = ERL"},
       {"IF .5 = ERL OR &H10 = ERL", "IF .5 = ERL OR &H10 = ERL"},
@@ -230,4 +233,4 @@ TEST(FindReferences, StopsAtTheEndOfARecordCutHalfway) {
 }
 
 }  // namespace
-}  // namespace kv::renum
+}  // namespace kv
