@@ -111,12 +111,10 @@ std::vector<LineReference> Scanner::scan(std::size_t from) {
   return std::move(found_);
 }
 
-std::size_t Scanner::add(const LineNumberText& number,
-                         bool zero_names_no_line, ErlBoundary boundary,
-                         bool unclear) {
+std::size_t Scanner::add(const LineNumberText& number, bool zero_names_no_line,
+                         ErlBoundary boundary, bool unclear) {
   found_.push_back({number.start, number.end, number.line,
-                    zero_names_no_line && number.line == 0, boundary,
-                    unclear});
+                    zero_names_no_line && number.line == 0, boundary, unclear});
   return number.end;
 }
 

@@ -319,8 +319,7 @@ namespace {
 constexpr std::size_t kNowhere = std::string_view::npos;
 
 bool is_arithmetic(char c) {
-  return c == '+' || c == '-' || c == '*' || c == '/' || c == '\\' ||
-         c == '^';
+  return c == '+' || c == '-' || c == '*' || c == '/' || c == '\\' || c == '^';
 }
 bool is_relational(char c) { return c == '<' || c == '>' || c == '='; }
 // What a word of code is made of, its type suffix included.
@@ -411,16 +410,16 @@ bool is_one_of(std::string_view word,
 // Words after which a parenthesis opens an operand, not the arguments of
 // an array or a function.
 bool opens_an_operand(std::string_view word) {
-  return is_one_of(word, {"IF", "NOT", "AND", "OR", "XOR", "EQV", "IMP",
-                          "WHILE", "PRINT", "LPRINT", "THEN", "ELSE", "ON",
-                          "TO", "STEP", "USING"});
+  return is_one_of(
+      word, {"IF", "NOT", "AND", "OR", "XOR", "EQV", "IMP", "WHILE", "PRINT",
+             "LPRINT", "THEN", "ELSE", "ON", "TO", "STEP", "USING"});
 }
 
 // The words that end the operands of a comparison: the logical operators
 // and what follows a condition.
-constexpr std::string_view kConditionEnds[] = {
-    "THEN", "ELSE", "GOTO", "GOSUB", "AND", "OR",
-    "XOR",  "EQV",  "IMP",  "NOT",   "REM"};
+constexpr std::string_view kConditionEnds[] = {"THEN", "ELSE", "GOTO", "GOSUB",
+                                               "AND",  "OR",   "XOR",  "EQV",
+                                               "IMP",  "NOT",  "REM"};
 
 // Whether such a word begins at `pos`; a number may run into it (THEN100).
 bool ends_a_condition_at(std::string_view text, std::size_t pos) {
@@ -477,8 +476,7 @@ class ErlReader {
   Left read_left();
   std::size_t past_erl_operand();
   std::optional<ErlNumber> number_operand(std::size_t op_end,
-                                          ErlRelation relation,
-                                          bool& unclear);
+                                          ErlRelation relation, bool& unclear);
   std::vector<ErlNumber> numbers_of_comparison() const;
 
   std::string_view text_;
@@ -686,9 +684,8 @@ std::vector<ErlNumber> ErlReader::numbers_of_comparison() const {
       break;
     if (c == '"') {
       at = string_end(text_, at);
-    } else if (is_digit(c) &&
-               (at == 0 || (!is_word_char(text_[at - 1]) &&
-                            text_[at - 1] != '&'))) {
+    } else if (is_digit(c) && (at == 0 || (!is_word_char(text_[at - 1]) &&
+                                           text_[at - 1] != '&'))) {
       const LineNumberText number = read_line_number(text_, at);
       at = literal_end(text_, number.end);
       if (at == number.end) numbers.push_back({number, std::nullopt});

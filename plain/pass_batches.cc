@@ -191,10 +191,10 @@ void report_undefined(std::string_view record, const PassTwoTables& tables,
       reports.push_back(undefined_line_report(
           written, to_number(record.substr(field.begin, field.size()))));
     } else if (line_before) {
-      reports.push_back(format("Undefined line %s in a line without a number "
-                               "after %d",
-                               reported_number(written).c_str(),
-                               *line_before));
+      reports.push_back(
+          format("Undefined line %s in a line without a number "
+                 "after %d",
+                 reported_number(written).c_str(), *line_before));
     } else {
       reports.push_back(format("Undefined line %s in a line without a number",
                                reported_number(written).c_str()));
@@ -337,9 +337,9 @@ void write_batch(const RecordBatch& batch, const PassTwoTables& tables,
   PassTwoState state;
   state.last_line = line_before;
   for (std::size_t i = 0; i < batch.size(); ++i)
-    write_pass_two_record(
-        batch[i], i < facts.unnumbered.size() && facts.unnumbered[i],
-        facts.holds_undefined, tables, state, sink);
+    write_pass_two_record(batch[i],
+                          i < facts.unnumbered.size() && facts.unnumbered[i],
+                          facts.holds_undefined, tables, state, sink);
   out.last_line = state.last_line;
 }
 

@@ -67,11 +67,11 @@ class PassOneInOrder {
   void finish() {
     found_.references.settle_undefined();
     for (std::size_t i = 0; i < found_.batches.size(); ++i)
-      found_.batches[i].holds_undefined = std::any_of(
-          not_present_[i].begin(), not_present_[i].end(),
-          [&](std::int32_t line) {
-            return found_.references.is_undefined(line);
-          });
+      found_.batches[i].holds_undefined =
+          std::any_of(not_present_[i].begin(), not_present_[i].end(),
+                      [&](std::int32_t line) {
+                        return found_.references.is_undefined(line);
+                      });
   }
 
  private:
@@ -259,8 +259,7 @@ PassResult pass_two_alone(PassIo& io, const PassTwoTables& tables,
         in_batch = 0;
       }
     }
-    if (!write_pass_two_record(read, unnumbered, reported, tables, state,
-                               sink))
+    if (!write_pass_two_record(read, unnumbered, reported, tables, state, sink))
       return failure(PassError::kCantWrite);
   }
   if (io.read_failed()) return failure(PassError::kCantRead);
@@ -335,8 +334,7 @@ class FactsOfRecords {
 PassResult pass_two_in_batches(PassIo& io, const PassTwoTables& tables,
                                const std::vector<BatchFacts>& batches,
                                const BatchShape& shape) {
-  const FactsOfRecords facts(batches,
-                            !tables.references.undefined().empty());
+  const FactsOfRecords facts(batches, !tables.references.undefined().empty());
   PassResult result;
   // The highest number looked at so far, against the one that each batch
   // took from pass 1: they differ only when the input changed between the
@@ -439,8 +437,7 @@ PassResult pass_two_over(PassIo& io, const Options& options,
 // the size that pass 2 gives; each is read for references to report when
 // some number names no line.
 std::vector<BatchFacts> facts_of(const std::vector<bool>& unnumbered,
-                                 std::size_t most_records,
-                                 bool any_undefined) {
+                                 std::size_t most_records, bool any_undefined) {
   std::vector<BatchFacts> batches;
   for (std::size_t at = 0; at < unnumbered.size(); at += most_records) {
     const std::size_t end = std::min(unnumbered.size(), at + most_records);
@@ -467,10 +464,10 @@ PassResult pass_two(PassIo& io, const Options& options,
                     const std::string& first_line, bool input_holds_tabs,
                     const std::vector<bool>& unnumbered) {
   const BatchShape shape;
-  return pass_two_over(io, options, references, first_line, input_holds_tabs,
-                       facts_of(unnumbered, shape.most_records,
-                                !references.undefined().empty()),
-                       shape);
+  return pass_two_over(
+      io, options, references, first_line, input_holds_tabs,
+      facts_of(unnumbered, shape.most_records, !references.undefined().empty()),
+      shape);
 }
 
 PassResult run_passes(PassIo& io, const Options& options,

@@ -73,8 +73,7 @@ std::size_t ReferencedLines::size() const {
 
 void ReferencedLines::merge(const ReferencedLines& other) {
   for (std::size_t i = 0; i < kWords; ++i) ordinary_[i] |= other.ordinary_[i];
-  present_.insert(present_.end(), other.present_.begin(),
-                  other.present_.end());
+  present_.insert(present_.end(), other.present_.begin(), other.present_.end());
   others_.insert(other.others_.begin(), other.others_.end());
   thresholds_.insert(other.thresholds_.begin(), other.thresholds_.end());
   compared_.insert(other.compared_.begin(), other.compared_.end());

@@ -335,7 +335,8 @@ bool ends_mantissa_before_sign(std::string_view record, std::size_t at,
   std::size_t start = at - 1;
   bool digits = false;
   for (;;) {
-    while (start > 0 && (is_digit(record[start - 1]) || record[start - 1] == '.')) {
+    while (start > 0 &&
+           (is_digit(record[start - 1]) || record[start - 1] == '.')) {
       digits |= is_digit(record[start - 1]);
       --start;
     }

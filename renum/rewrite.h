@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "renum/numbering.h"
 #include "common/code_references.h"
+#include "renum/numbering.h"
 
 namespace kv::renum {
 
