@@ -219,18 +219,22 @@ struct LineNumberText {
 // keeps it modulo 2^32 too, and once past kHighestLine it stays past it.
 [[gnu::always_inline]] inline LineNumberText read_line_number(
     std::string_view text, std::size_t digit) {
+  const char* const at = text.data();
+  const std::size_t size = text.size();
   std::uint64_t value = 0;
   bool past_last_line = false;
   std::size_t end = digit;
   for (;;) {
-    for (; end < text.size() && is_digit(text[end]); ++end) {
-      value = value * 10 + static_cast<unsigned>(text[end] - '0');
+    for (unsigned d;
+         end < size && (d = static_cast<unsigned char>(at[end]) - '0') <= 9;
+         ++end) {
+      value = value * 10 + d;
       past_last_line |= value > static_cast<std::uint64_t>(kHighestLine);
     }
     // Most numbers end in no blank, or in one with no digit behind it.
-    if (end == text.size() || !is_blank_or_tab(text[end])) break;
+    if (end == size || !is_blank_or_tab(at[end])) break;
     const std::size_t next = skip_blanks_and_tabs(text, end);
-    if (next == text.size() || !is_digit(text[next])) break;
+    if (next == size || !is_digit(at[next])) break;
     end = next;
   }
   return {digit, end,

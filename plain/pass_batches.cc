@@ -1,6 +1,8 @@
 #include "plain/pass_batches.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <utility>
 
 #include "common/basic_text.h"
@@ -97,6 +99,72 @@ void scan_record(std::string_view read, std::string_view record,
   if (lower_case) lower_case_record.assign(read);
 }
 
+// The numbered records of a batch that pass 1 scanned: where each stands
+// among the batch's records, and its number.
+struct NumberedRecord {
+  std::uint32_t record;
+  std::int32_t line;
+};
+
+// Reads the code of each record that holds a number that no line of the
+// batch has (`open`, lowest first), as the scan found them (its sites),
+// for the references that its code makes to those numbers.  The scan also
+// reads strings and comments; most records hold no such number, and only
+// those that do are read again.
+void read_open_references(const RecordBatch& batch, const ScanState& state,
+                          const std::vector<std::int32_t>& open,
+                          const std::vector<NumberedRecord>& numbered,
+                          std::vector<OpenReference>& references) {
+  // Most sites name a line of the batch, and the batch has few open
+  // numbers: a table of bits by the low bits of the open numbers tells
+  // nearly every other site at once, where a search among the open
+  // numbers at every site took kv-plain a thirtieth of its run.
+  constexpr unsigned kFilterBits = 1024;
+  std::array<std::uint64_t, kFilterBits / 64> filter{};
+  const auto filter_bit = [](std::int32_t line) {
+    return static_cast<std::uint32_t>(line) % kFilterBits;
+  };
+  for (const std::int32_t line : open)
+    filter[filter_bit(line) / 64] |= std::uint64_t{1}
+                                     << (filter_bit(line) % 64);
+  std::string copy;
+  std::uint32_t last = static_cast<std::uint32_t>(-1);
+  for (const ScanState::Site& site : state.sites) {
+    const std::uint32_t bit = filter_bit(site.line);
+    // The sites of a record stand together, as the scan read them.
+    if (((filter[bit / 64] >> (bit % 64)) & 1) == 0 || site.record == last ||
+        !std::binary_search(open.begin(), open.end(), site.line))
+      continue;
+    last = site.record;
+    const std::string_view record = as_read(batch[site.record], copy);
+    const LineNumberField field = line_number_field(record);
+    OpenReference found;
+    if (!field.empty()) {
+      found.in_line = to_number(record.substr(field.begin, field.size()));
+    } else {
+      const auto after =
+          std::lower_bound(numbered.begin(), numbered.end(), site.record,
+                           [](const NumberedRecord& n, std::uint32_t at) {
+                             return n.record < at;
+                           });
+      if (after != numbered.begin()) found.after_line = std::prev(after)->line;
+    }
+    for (const LineReference& reference : find_references(record, field.end)) {
+      // RESUME 0 names no line, nor does a number that ERL is compared
+      // with to tell the lines before it from those behind it, nor one of
+      // a comparison that cannot be read for sure.
+      if (reference.zero_names_no_line || reference.unclear ||
+          reference.boundary != ErlBoundary::kNone)
+        continue;
+      found.line = read_line_number(record, reference.start).converted;
+      if (!std::binary_search(open.begin(), open.end(), found.line)) continue;
+      found.written = reported_number(
+          record.substr(reference.start, reference.end - reference.start));
+      references.push_back(found);
+    }
+  }
+}
+
 // Ends the batch's scan at its first error.
 void stop_at(BatchScan& scan, PassError error, std::string_view record,
              bool at_first_processed) {
@@ -114,11 +182,26 @@ bool is_processed_record(std::string_view read) {
          !is_number_alone(record, line_number_field(record));
 }
 
+std::string undefined_report(const OpenReference& reference,
+                             std::optional<std::int32_t> line_before) {
+  if (reference.in_line)
+    return undefined_line_report(reference.written, *reference.in_line);
+  const std::optional<std::int32_t> after =
+      reference.after_line ? reference.after_line : line_before;
+  if (!after)
+    return format("Undefined line %s in a line without a number",
+                  reference.written.c_str());
+  return format("Undefined line %s in a line without a number after %d",
+                reference.written.c_str(), *after);
+}
+
 BatchScan scan_batch(const RecordBatch& batch, const Options& options) {
   BatchScan scan;
   scan.records = batch.size();
   ScanState& state = scan.state;
   state.unnumbered.reserve(batch.size());
+  state.sites.reserve(batch.size());
+  std::vector<NumberedRecord> numbered;
   std::string copy, upper;
   for (std::size_t i = 0; i < batch.size(); ++i) {
     const std::string_view read = batch[i];
@@ -164,42 +247,20 @@ BatchScan scan_batch(const RecordBatch& batch, const Options& options) {
       scan.last_number = line;
       state.current_line = line;
       state.references.add_present(line);
+      numbered.push_back({static_cast<std::uint32_t>(i), line});
     }
+    state.record = static_cast<std::uint32_t>(i);
     scan_record(read, record, field.end, options, state, upper,
                 scan.lower_case_record);
   }
-  scan.not_present = state.references.not_present();
-  return scan;
-}
-
-void report_undefined(std::string_view record, const PassTwoTables& tables,
-                      std::optional<std::int32_t> line_before,
-                      UndefinedReports& reports) {
-  const LineNumberField field = line_number_field(record);
-  for (const LineReference& reference : find_references(record, field.end)) {
-    // RESUME 0 names no line, nor does a number that ERL is compared with
-    // to tell the lines before it from those behind it.
-    if (reference.zero_names_no_line || reference.unclear ||
-        reference.boundary != ErlBoundary::kNone)
-      continue;
-    if (!tables.references.is_undefined(
-            read_line_number(record, reference.start).converted))
-      continue;
-    const std::string_view written =
-        record.substr(reference.start, reference.end - reference.start);
-    if (!field.empty()) {
-      reports.push_back(undefined_line_report(
-          written, to_number(record.substr(field.begin, field.size()))));
-    } else if (line_before) {
-      reports.push_back(
-          format("Undefined line %s in a line without a number "
-                 "after %d",
-                 reported_number(written).c_str(), *line_before));
-    } else {
-      reports.push_back(format("Undefined line %s in a line without a number",
-                               reported_number(written).c_str()));
-    }
+  if (scan.error == PassError::kNone) {
+    const std::vector<std::int32_t> open = state.references.not_present();
+    if (!open.empty())
+      read_open_references(batch, state, open, numbered, scan.open_references);
   }
+  // Their work is done; the scan of the batch waits to be joined.
+  state.sites.clear();
+  return scan;
 }
 
 namespace {
@@ -230,7 +291,6 @@ class BatchSink : public PassTwoSink {
     out_.shown.add(field);
     out_.shown_after.push_back(out_.ends.size());
   }
-  UndefinedReports& reports() override { return out_.reports; }
 
  private:
   BatchOutput& out_;
@@ -279,14 +339,12 @@ bool writes_unnumbered_as_read(const Options& options) {
 }
 
 bool write_pass_two_record(std::string_view read, bool unnumbered,
-                           bool reported, const PassTwoTables& tables,
-                           PassTwoState& state, PassTwoSink& out) {
+                           const PassTwoTables& tables, PassTwoState& state,
+                           PassTwoSink& out) {
   const Options& options = tables.options;
   const std::string_view record = tables.input_holds_tabs
                                       ? as_read(read, state.copy)
                                       : as_read_without_tabs(read);
-  if (reported && !is_left_out(record))
-    report_undefined(record, tables, state.last_line, out.reports());
   // A record without a number is written as read unless an option
   // rewrites its text.  Pass 1 has told which records those are (most
   // records of most programs), and pass 2 writes them with no look at
@@ -329,7 +387,6 @@ void write_batch(const RecordBatch& batch, const PassTwoTables& tables,
   out.ends.clear();
   out.shown.reuse(0);
   out.shown_after.clear();
-  out.reports.clear();
   out.line_before = line_before;
   out.text.reserve(batch.text().size() + batch.size());
   out.ends.reserve(batch.size());
@@ -337,9 +394,9 @@ void write_batch(const RecordBatch& batch, const PassTwoTables& tables,
   PassTwoState state;
   state.last_line = line_before;
   for (std::size_t i = 0; i < batch.size(); ++i)
-    write_pass_two_record(batch[i],
-                          i < facts.unnumbered.size() && facts.unnumbered[i],
-                          facts.holds_undefined, tables, state, sink);
+    write_pass_two_record(
+        batch[i], i < facts.unnumbered.size() && facts.unnumbered[i], tables,
+        state, sink);
   out.last_line = state.last_line;
 }
 

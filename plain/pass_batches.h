@@ -24,6 +24,26 @@ namespace kv::plain {
 // checks each record for the mark of a tokenized program.
 bool is_processed_record(std::string_view read);
 
+// A reference of a record's code to a number that no line of its batch
+// has: a line of another batch, or a jump to a missing line, which pass 1
+// reports once it knows every line.
+struct OpenReference {
+  std::int32_t line = 0;  // as kv-plain reads it (LineNumberText::converted)
+  std::string written;    // as a report shows it (reported_number)
+  // The number of its record, or for a record without one the number of
+  // the last record before it in the batch that has one.
+  std::optional<std::int32_t> in_line;
+  std::optional<std::int32_t> after_line;
+};
+
+// The report of an open reference to a missing line, in the words of
+// kv-renum: "Undefined line 22 in 20", or for a record without a number
+// "Undefined line 22 in a line without a number after 20" (the number of
+// the last line before it; `line_before` when its batch holds none before
+// it).
+std::string undefined_report(const OpenReference& reference,
+                             std::optional<std::int32_t> line_before);
+
 // What pass 1 finds in one batch of records, scanned on its own: the
 // batch's part of the pass's tables, and what the reading thread needs to
 // check across batches, in the file's order.
@@ -49,9 +69,10 @@ struct BatchScan {
   std::optional<std::int32_t> last_number;
   std::string first_numbered_record;
 
-  // The numbers its records refer to that none of its lines has: lines
-  // of other batches, or of none.
-  std::vector<std::int32_t> not_present;
+  // The references of its records' code to numbers that none of its lines
+  // has, in order: numbers in string literals and comments, which the scan
+  // reads too, are none.
+  std::vector<OpenReference> open_references;
 
   // The first error inside the batch; the scan ends at it.
   PassError error = PassError::kNone;
@@ -75,9 +96,6 @@ struct BatchFacts {
   // Pass 1 read it as the bytes of whole lines (PassIo::read_lines), as
   // every batch behind it: pass 2 reads them so too, where it can.
   bool in_lines = false;
-  // A record of it refers to a line that does not exist: pass 2 reads its
-  // records for the references to report.
-  bool holds_undefined = false;
 };
 
 // The tables that every batch of pass 2 reads, complete before the first.
@@ -94,21 +112,6 @@ struct PassTwoTables {
   bool dos_text = false;
 };
 
-// Each reference of code to a line that does not exist, in the words of
-// kv-renum (undefined_line_report): "Undefined line 22 in 20".  A record
-// without a number is named by the line before it: "Undefined line 22 in
-// a line after 20".
-using UndefinedReports = std::vector<std::string>;
-
-// The reports for one record as read, of a batch that holds_undefined:
-// the references its code makes (find_references) to the numbers that
-// `tables.references` found to name no line, but a 0 that names no line
-// and a boundary that ERL is compared with by < or >.  `line_before`: the
-// highest line number before it.
-void report_undefined(std::string_view record, const PassTwoTables& tables,
-                      std::optional<std::int32_t> line_before,
-                      UndefinedReports& reports);
-
 // Whether pass 2 writes the records that pass 1 found to have text and no
 // number as they were read: when no option rewrites a record's text.
 // They are most records of most programs, and the work on the others is
@@ -124,8 +127,6 @@ class PassTwoSink {
   // False when the write failed.
   virtual bool write(std::string_view record) = 0;
   virtual void show(std::string_view field) = 0;
-  // Where the reports of references to missing lines go, in order.
-  virtual UndefinedReports& reports() = 0;
 };
 
 // What pass 2 carries from record to record: the highest line number
@@ -137,11 +138,10 @@ struct PassTwoState {
 };
 
 // Pass 2 over one record; `unnumbered`: pass 1 found it to have text and
-// no number; `reported`: it belongs to a batch that holds_undefined.
-// False when a write failed.
+// no number.  False when a write failed.
 bool write_pass_two_record(std::string_view read, bool unnumbered,
-                           bool reported, const PassTwoTables& tables,
-                           PassTwoState& state, PassTwoSink& out);
+                           const PassTwoTables& tables, PassTwoState& state,
+                           PassTwoSink& out);
 
 // What pass 2 writes for one batch: its records back to back, each as
 // PassIo::write takes it or in the file's form, and the fields it shows,
@@ -155,7 +155,6 @@ struct BatchOutput {
   // looked at up to its end.
   std::optional<std::int32_t> line_before;
   std::optional<std::int32_t> last_line;
-  UndefinedReports reports;
 
   std::string_view written(std::size_t from, std::size_t to) const;
 };

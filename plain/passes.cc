@@ -62,16 +62,19 @@ class PassOneInOrder {
 
   std::string lower_case_record() { return std::move(lower_case_record_); }
 
-  // Once every batch is in: the numbers that no line of the program has,
-  // and the batches whose records refer to them.
-  void finish() {
-    found_.references.settle_undefined();
-    for (std::size_t i = 0; i < found_.batches.size(); ++i)
-      found_.batches[i].holds_undefined =
-          std::any_of(not_present_[i].begin(), not_present_[i].end(),
-                      [&](std::int32_t line) {
-                        return found_.references.is_undefined(line);
-                      });
+  // Once every batch is in: the open references of the batches that no
+  // line of the program has, reported in order.
+  std::vector<std::string> finish() {
+    ReferencedLines& references = found_.references;
+    references.sort_present();
+    std::vector<std::string> reports;
+    for (const OpenBatch& batch : open_)
+      for (const OpenReference& reference : batch.references) {
+        if (references.is_present(reference.line)) continue;
+        references.add_undefined(reference.line);
+        reports.push_back(undefined_report(reference, batch.line_before));
+      }
+    return reports;
   }
 
  private:
@@ -106,7 +109,8 @@ class PassOneInOrder {
                                             std::move(scan.state.unnumbered),
                                         .line_before = last_number_,
                                         .in_lines = in_lines});
-    not_present_.push_back(std::move(scan.not_present));
+    if (!scan.open_references.empty())
+      open_.push_back({std::move(scan.open_references), last_number_});
     if (scan.last_number) last_number_ = scan.last_number;
   }
 
@@ -116,9 +120,13 @@ class PassOneInOrder {
   bool processed_any_ = false;
   std::optional<std::int32_t> last_number_;
   std::string lower_case_record_;
-  // For each batch joined, the numbers it refers to that none of its lines
-  // has (BatchScan::not_present).
-  std::vector<std::vector<std::int32_t>> not_present_;
+  // The open references of the batches joined, each batch's with the
+  // highest number before it.
+  struct OpenBatch {
+    std::vector<OpenReference> references;
+    std::optional<std::int32_t> line_before;
+  };
+  std::vector<OpenBatch> open_;
 };
 
 }  // namespace
@@ -182,9 +190,9 @@ PassResult pass_one(PassIo& io, const Options& options, PassOneFindings& found,
   // A read error would pass for the end of the input and cut the output
   // short under a report of success.
   if (io.read_failed()) return failure(PassError::kCantRead);
-  in_order.finish();
   PassResult result;
   result.lower_case_record = in_order.lower_case_record();
+  result.undefined = in_order.finish();
   return result;
 }
 
@@ -226,44 +234,36 @@ bool write_in_order(PassIo& io, const BatchOutput& out, bool dos_text) {
 // Pass 2 on the reading thread alone, one record after the other.
 class WrittenAtOnce : public PassTwoSink {
  public:
-  WrittenAtOnce(PassIo& io, UndefinedReports& reports)
-      : io_(io), reports_(reports) {}
+  explicit WrittenAtOnce(PassIo& io) : io_(io) {}
   bool write(std::string_view record) override { return io_.write(record); }
   void show(std::string_view field) override { io_.show_field(2, field); }
-  UndefinedReports& reports() override { return reports_; }
 
  private:
   PassIo& io_;
-  UndefinedReports& reports_;
 };
 
 PassResult pass_two_alone(PassIo& io, const PassTwoTables& tables,
                           const std::vector<BatchFacts>& batches) {
-  PassResult result;
-  WrittenAtOnce sink(io, result.undefined);
+  WrittenAtOnce sink(io);
   PassTwoState state;
   std::size_t batch = 0, in_batch = 0;
   std::string_view read;
   while (io.read_record(read)) {
     bool unnumbered = false;
-    // Records behind pass 1's (an input that grew between the passes) are
-    // read for references to report, as a batch of them would be.
-    bool reported = !tables.references.undefined().empty();
     if (batch < batches.size()) {
       const BatchFacts& facts = batches[batch];
       unnumbered =
           in_batch < facts.unnumbered.size() && facts.unnumbered[in_batch];
-      reported = facts.holds_undefined;
       if (++in_batch == facts.records) {
         ++batch;
         in_batch = 0;
       }
     }
-    if (!write_pass_two_record(read, unnumbered, reported, tables, state, sink))
+    if (!write_pass_two_record(read, unnumbered, tables, state, sink))
       return failure(PassError::kCantWrite);
   }
   if (io.read_failed()) return failure(PassError::kCantRead);
-  return result;
+  return {};
 }
 
 // Pass 1's findings about its batches, found by the records they hold:
@@ -272,9 +272,8 @@ PassResult pass_two_alone(PassIo& io, const PassTwoTables& tables,
 // findings of the records it holds.
 class FactsOfRecords {
  public:
-  FactsOfRecords(const std::vector<BatchFacts>& batches, bool any_undefined)
-      : batches_(batches), any_undefined_(any_undefined) {
-    none_.holds_undefined = any_undefined;
+  explicit FactsOfRecords(const std::vector<BatchFacts>& batches)
+      : batches_(batches) {
     starts_.reserve(batches.size() + 1);
     starts_.push_back(0);
     for (const BatchFacts& facts : batches)
@@ -297,9 +296,6 @@ class FactsOfRecords {
   BatchFacts of_records(const RecordBatch& batch) const {
     BatchFacts facts;
     facts.records = batch.size();
-    // Its records are not those pass 1 took together: any of them may
-    // refer to a line that does not exist.
-    facts.holds_undefined = any_undefined_;
     std::size_t index = static_cast<std::size_t>(
         std::upper_bound(starts_.begin(), starts_.end(), batch.first()) -
         starts_.begin() - 1);
@@ -321,8 +317,7 @@ class FactsOfRecords {
 
  private:
   const std::vector<BatchFacts>& batches_;
-  BatchFacts none_;
-  const bool any_undefined_;
+  const BatchFacts none_;
   std::vector<std::uint64_t> starts_;  // where each batch starts, and the end
 };
 
@@ -334,8 +329,7 @@ class FactsOfRecords {
 PassResult pass_two_in_batches(PassIo& io, const PassTwoTables& tables,
                                const std::vector<BatchFacts>& batches,
                                const BatchShape& shape) {
-  const FactsOfRecords facts(batches, !tables.references.undefined().empty());
-  PassResult result;
+  const FactsOfRecords facts(batches);
   // The highest number looked at so far, against the one that each batch
   // took from pass 1: they differ only when the input changed between the
   // passes, and the batch is then written again with the true one.
@@ -357,8 +351,6 @@ PassResult pass_two_in_batches(PassIo& io, const PassTwoTables& tables,
       write_batch(batch, tables, facts.of_batch(index), last_line, out);
     }
     last_line = out.last_line;
-    result.undefined.insert(result.undefined.end(), out.reports.begin(),
-                            out.reports.end());
     const bool written = write_in_order(io, out, tables.dos_text);
     work.keep(std::move(done));
     return written;
@@ -399,7 +391,7 @@ PassResult pass_two_in_batches(PassIo& io, const PassTwoTables& tables,
   while (!work.empty())
     if (!take()) return failure(PassError::kCantWrite);
   if (io.read_failed()) return failure(PassError::kCantRead);
-  return result;
+  return {};
 }
 
 PassResult pass_two_over(PassIo& io, const Options& options,
@@ -434,10 +426,9 @@ PassResult pass_two_over(PassIo& io, const Options& options,
 }
 
 // Pass 1's findings about records without a number, cut into batches of
-// the size that pass 2 gives; each is read for references to report when
-// some number names no line.
+// the size that pass 2 gives.
 std::vector<BatchFacts> facts_of(const std::vector<bool>& unnumbered,
-                                 std::size_t most_records, bool any_undefined) {
+                                 std::size_t most_records) {
   std::vector<BatchFacts> batches;
   for (std::size_t at = 0; at < unnumbered.size(); at += most_records) {
     const std::size_t end = std::min(unnumbered.size(), at + most_records);
@@ -445,8 +436,7 @@ std::vector<BatchFacts> facts_of(const std::vector<bool>& unnumbered,
         .records = end - at,
         .unnumbered = {unnumbered.begin() + static_cast<std::ptrdiff_t>(at),
                        unnumbered.begin() + static_cast<std::ptrdiff_t>(end)},
-        .line_before = std::nullopt,
-        .holds_undefined = any_undefined});
+        .line_before = std::nullopt});
   }
   return batches;
 }
@@ -464,10 +454,8 @@ PassResult pass_two(PassIo& io, const Options& options,
                     const std::string& first_line, bool input_holds_tabs,
                     const std::vector<bool>& unnumbered) {
   const BatchShape shape;
-  return pass_two_over(
-      io, options, references, first_line, input_holds_tabs,
-      facts_of(unnumbered, shape.most_records, !references.undefined().empty()),
-      shape);
+  return pass_two_over(io, options, references, first_line, input_holds_tabs,
+                       facts_of(unnumbered, shape.most_records), shape);
 }
 
 PassResult run_passes(PassIo& io, const Options& options,
@@ -479,6 +467,7 @@ PassResult run_passes(PassIo& io, const Options& options,
   if (!io.reopen_input()) return failure(PassError::kCantReopen);
   PassResult second = pass_two(io, options, found, shape);
   second.lower_case_record = std::move(first.lower_case_record);
+  second.undefined = std::move(first.undefined);
   return second;
 }
 

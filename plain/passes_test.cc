@@ -152,9 +152,9 @@ const RemovalCase kRemovalCases[] = {
       "23 PRINT \"STRAY\"\n", "24 END\n", "900 RESUME 24\n"},
      " ON ERROR GOTO 900\n GOSUB 21:IF 1 THEN 22\n21 RETURN\n"
      "23 PRINT \"STRAY\"\n24 END\n900 RESUME 24\n"},
-    {"so does the first above a missing number in a string",
-     {"10 PRINT \"GOTO 15\"\n", "20 END\n"},
-     " PRINT \"GOTO 15\"\n20 END\n"},
+    {"a missing number in a string or a comment is no jump",
+     {"10 PRINT \"GOTO 15\" ' GOSUB 16\n", "20 END\n"},
+     " PRINT \"GOTO 15\" ' GOSUB 16\n END\n"},
     {"and the first above a number ERL is to equal",
      {"10 ON ERROR GOTO 100\n", "20 X=1\n", "30 Y=1\n",
       "100 IF ERL = 25 THEN RESUME NEXT\n"},

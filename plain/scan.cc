@@ -17,7 +17,8 @@ namespace {
 
 // Enters the number read at `digit` as the current line number; returns
 // the position behind it.
-std::size_t take(const LineNumberText& number, ScanState& state) {
+[[gnu::always_inline]] inline std::size_t take(const LineNumberText& number,
+                                               ScanState& state) {
   state.current_line = number.converted;
   note_reference(state);
   return number.end;
@@ -54,14 +55,33 @@ void read_erl_comparison(std::string_view record, std::size_t erl,
        erl_comparison(record, text_start(record), erl, erl_end)) {
     const std::int32_t number = n.number.converted;
     if (!n.relation) {
-      state.references.add(number);
+      take(n.number, state);
       continue;
     }
     state.references.add_threshold(threshold(*n.relation, number));
     if (*n.relation == ErlRelation::kEqual ||
-        *n.relation == ErlRelation::kNotEqual)
+        *n.relation == ErlRelation::kNotEqual) {
       state.references.add_compared(number);
+      state.sites.add({number, state.record});
+    }
   }
+}
+
+void ReferencedLines::add_other(std::int32_t line) { others_.insert(line); }
+
+void ScanState::Sites::reserve(std::size_t sites) {
+  if (sites <= capacity_) return;
+  std::unique_ptr<Site[]> more(new Site[sites]);
+  std::copy(begin(), end(), more.get());
+  sites_ = std::move(more);
+  capacity_ = sites;
+}
+
+void ScanState::Sites::grow() { reserve(capacity_ < 16 ? 16 : 2 * capacity_); }
+
+void ScanState::Sites::clear() {
+  sites_.reset();
+  size_ = capacity_ = 0;
 }
 
 std::size_t ReferencedLines::size() const {
@@ -114,13 +134,11 @@ std::vector<std::int32_t> ReferencedLines::not_present() const {
   return lines;
 }
 
-void ReferencedLines::settle_undefined() {
+void ReferencedLines::sort_present() {
   // The batches' lines rose in the file's order, and /R's line 2 came
-  // first; numbers alone, or an input that changed between the batches,
-  // may not.
+  // first; numbers alone may not.
   if (!std::is_sorted(present_.begin(), present_.end()))
     std::sort(present_.begin(), present_.end());
-  undefined_ = not_present();
 }
 
 std::set<std::int32_t> ReferencedLines::all_thresholds() const {
@@ -128,14 +146,6 @@ std::set<std::int32_t> ReferencedLines::all_thresholds() const {
   for (const std::int32_t line : undefined_)
     if (line > 0) all.insert(line);
   return all;
-}
-
-bool ReferencedLines::is_undefined(std::int32_t line) const {
-  return std::binary_search(undefined_.begin(), undefined_.end(), line);
-}
-
-void note_reference(ScanState& state) {
-  state.references.add(state.current_line);
 }
 
 void read_single_number(std::string_view record, std::size_t start,
@@ -146,9 +156,11 @@ void read_single_number(std::string_view record, std::size_t start,
 
 void read_number_list(std::string_view record, std::size_t start,
                       ScanState& state) {
-  read_line_number_list(record, start, [&](const LineNumberText& number) {
-    take(number, state);
-  });
+  read_line_number_list(
+      record,
+      start, [&](const LineNumberText& number) __attribute__((always_inline)) {
+        take(number, state);
+      });
 }
 
 void read_range(std::string_view record, std::size_t start, ScanState& state) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string_view>
 #include <unordered_set>
@@ -14,9 +15,12 @@ namespace kv::plain {
 // value is an ordinary line number.
 class ReferencedLines {
  public:
-  void add(std::int32_t line) {
-    if (!is_ordinary(line)) {
-      others_.insert(line);
+  // Every number read comes here: the rare one past five digits goes to a
+  // call of its own, which keeps the common path small enough to stay in
+  // place.
+  [[gnu::always_inline]] void add(std::int32_t line) {
+    if (!is_ordinary(line)) [[unlikely]] {
+      add_other(line);
       return;
     }
     ordinary_[word_of(line)] |= bit_of(line);
@@ -49,24 +53,26 @@ class ReferencedLines {
   // own lines leave open, which lines elsewhere may have.
   std::vector<std::int32_t> not_present() const;
 
-  // Once every record is in: the numbers that name no line (not_present).
-  // Each is a threshold too (all_thresholds), so that the first line above
-  // it keeps its number and numbering the lines again cannot give that
-  // number to a line that a stray jump would then reach.
-  void settle_undefined();
-  // The numbers settle_undefined found, lowest first.
-  const std::vector<std::int32_t>& undefined() const { return undefined_; }
-  bool is_undefined(std::int32_t line) const;
-  // The thresholds, and every number that names no line but 0 (no line is
-  // numbered 0 again, and ON ERROR GOTO 0 names no line) and those that
-  // wrapped below it: what pass 2 keeps the first line at or above of.
+  // A number that the program's code refers to and no line has: a jump
+  // to a missing line.  It is a threshold too (all_thresholds), so that
+  // the first line above it keeps its number and numbering the lines again
+  // cannot give that number to a line that the stray jump would then reach.
+  void add_undefined(std::int32_t line) { undefined_.insert(line); }
+  const std::set<std::int32_t>& undefined() const { return undefined_; }
+  // The thresholds, and every undefined number but 0 (no line is numbered
+  // 0 again) and those that wrapped below it: what pass 2 keeps the first
+  // line at or above of.
   std::set<std::int32_t> all_thresholds() const;
 
   // Takes in the lines and thresholds of `other`: the table of a batch of
   // records scanned on its own joins the table of the pass.
   void merge(const ReferencedLines& other);
+  // Once every batch is in, before is_present: the lines in order.
+  void sort_present();
 
  private:
+  void add_other(std::int32_t line);
+
   // Every number of five digits or fewer, as a line number has: the numbers
   // of every record are looked up, and these need no hashing.  They are
   // bits of whole words, so that the tables of two batches join a word at
@@ -87,10 +93,10 @@ class ReferencedLines {
   std::unordered_set<std::int32_t> others_;
   std::set<std::int32_t> thresholds_;
   std::set<std::int32_t> compared_;
-  // The lines of the program, lowest first once settled; those of the
-  // batches joined in the file's order rise.
+  // The lines of the program; those of the batches joined in the file's
+  // order rise, but for numbers alone.
   std::vector<std::int32_t> present_;
-  std::vector<std::int32_t> undefined_;
+  std::set<std::int32_t> undefined_;
 };
 
 // What pass 1 carries from record to record: the table it fills, the
@@ -104,10 +110,44 @@ struct ScanState {
   // For each record read, in order: whether it has text and no line
   // number, which pass 2 then writes as it reads it without a look at it.
   std::vector<bool> unnumbered;
+  // Where each number was read: the place of its record among those
+  // scanned (`record`), so that the few records that refer to a line that
+  // may not exist are read again for their code.
+  struct Site {
+    std::int32_t line;
+    std::uint32_t record;
+  };
+  // A list that grows by a call of its own: in place, a vector's growth
+  // took registers from every number read, and a twentieth more time.
+  class Sites {
+   public:
+    [[gnu::always_inline]] void add(Site site) {
+      if (size_ == capacity_) [[unlikely]]
+        grow();
+      sites_[size_++] = site;
+    }
+    const Site* begin() const { return sites_.get(); }
+    const Site* end() const { return sites_.get() + size_; }
+    void reserve(std::size_t sites);
+    void clear();
+
+   private:
+    void grow();
+    std::unique_ptr<Site[]> sites_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+  };
+  Sites sites;
+  std::uint32_t record = 0;
 };
 
-// Enters the current line number into the table.
-void note_reference(ScanState& state);
+// Enters the current line number into the table, and where it was read.
+// Every number read comes here, kept in place: as a call it cost kv-plain
+// a hundredth of its run.
+[[gnu::always_inline]] inline void note_reference(ScanState& state) {
+  state.references.add(state.current_line);
+  state.sites.add({state.current_line, state.record});
+}
 
 // The number behind a keyword that takes one line number (THEN 100,
 // RESUME 200), read as line_number_behind reads it: blanks, then the
