@@ -63,13 +63,13 @@ std::string fitted(std::string_view shown, std::size_t width) {
   return "..." + std::string(shown.substr(shown.size() - (width - 3)));
 }
 
-void StatusScreen::draw_sign_on(const FrameText& text) {
+void StatusScreen::draw_sign_on(const FrameText& text, const char* version) {
   console_.write_at(kTitleRow, kTitleColumn, text.spaced_title);
   console_.set_colour(kWhite);
   console_.write_at(kVersionRow, kVersionColumn,
-                    format("Version %s, KV BASIC tools, 2026, free to "
-                           "use, copy and share",
-                           text.version));
+                    format("Version %s, KV BASIC tools, 2026, free software, "
+                           "MIT licence",
+                           version));
   console_.set_colour(kLightGreen);
   console_.write_at(kLogoRow, kLogoColumn,
                     box_row(kBoxTopLeft, kBoxHorizontal, kBoxTopRight));
@@ -106,12 +106,12 @@ void StatusScreen::draw_file_row(int row, const char* label,
   console_.write(fitted(visible(name), Console::kCols - kNameColumn + 1));
 }
 
-void StatusScreen::draw(const FrameText& text, std::string_view input,
-                        std::string_view output) {
+void StatusScreen::draw(const FrameText& text, const char* version,
+                        std::string_view input, std::string_view output) {
   console_.hide_cursor();
   console_.set_colour(kYellow);
   console_.clear_screen();
-  draw_sign_on(text);
+  draw_sign_on(text, version);
   draw_file_row(kInputRow, "INPUT  FILE: ", input);
   draw_file_row(kOutputRow, "OUTPUT FILE: ", output);
   console_.set_colour(kLightCyan);
