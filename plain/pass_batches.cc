@@ -118,7 +118,7 @@ void read_open_references(const RecordBatch& batch, const ScanState& state,
   // Most sites name a line of the batch, and the batch has few open
   // numbers: a table of bits by the low bits of the open numbers tells
   // nearly every other site at once, where a search among the open
-  // numbers at every site took kv-plain a thirtieth of its run.
+  // numbers at every site took kv-plain a hundredth of its run.
   constexpr unsigned kFilterBits = 1024;
   std::array<std::uint64_t, kFilterBits / 64> filter{};
   const auto filter_bit = [](std::int32_t line) {
@@ -259,7 +259,7 @@ BatchScan scan_batch(const RecordBatch& batch, const Options& options) {
       read_open_references(batch, state, open, numbered, scan.open_references);
   }
   // Their work is done; the scan of the batch waits to be joined.
-  state.sites.clear();
+  std::vector<ScanState::Site>().swap(state.sites);
   return scan;
 }
 

@@ -62,27 +62,12 @@ void read_erl_comparison(std::string_view record, std::size_t erl,
     if (*n.relation == ErlRelation::kEqual ||
         *n.relation == ErlRelation::kNotEqual) {
       state.references.add_compared(number);
-      state.sites.add({number, state.record});
+      state.sites.push_back({number, state.record});
     }
   }
 }
 
 void ReferencedLines::add_other(std::int32_t line) { others_.insert(line); }
-
-void ScanState::Sites::reserve(std::size_t sites) {
-  if (sites <= capacity_) return;
-  std::unique_ptr<Site[]> more(new Site[sites]);
-  std::copy(begin(), end(), more.get());
-  sites_ = std::move(more);
-  capacity_ = sites;
-}
-
-void ScanState::Sites::grow() { reserve(capacity_ < 16 ? 16 : 2 * capacity_); }
-
-void ScanState::Sites::clear() {
-  sites_.reset();
-  size_ = capacity_ = 0;
-}
 
 std::size_t ReferencedLines::size() const {
   std::size_t count = others_.size();

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <set>
 #include <string_view>
 #include <unordered_set>
@@ -15,9 +14,8 @@ namespace kv::plain {
 // value is an ordinary line number.
 class ReferencedLines {
  public:
-  // Every number read comes here: the rare one past five digits goes to a
-  // call of its own, which keeps the common path small enough to stay in
-  // place.
+  // The rare number past five digits goes to a call of its own, which
+  // keeps the path of every other number short.
   [[gnu::always_inline]] void add(std::int32_t line) {
     if (!is_ordinary(line)) [[unlikely]] {
       add_other(line);
@@ -117,36 +115,16 @@ struct ScanState {
     std::int32_t line;
     std::uint32_t record;
   };
-  // A list that grows by a call of its own: in place, a vector's growth
-  // took registers from every number read, and a twentieth more time.
-  class Sites {
-   public:
-    [[gnu::always_inline]] void add(Site site) {
-      if (size_ == capacity_) [[unlikely]]
-        grow();
-      sites_[size_++] = site;
-    }
-    const Site* begin() const { return sites_.get(); }
-    const Site* end() const { return sites_.get() + size_; }
-    void reserve(std::size_t sites);
-    void clear();
-
-   private:
-    void grow();
-    std::unique_ptr<Site[]> sites_;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
-  };
-  Sites sites;
+  std::vector<Site> sites;
   std::uint32_t record = 0;
 };
 
 // Enters the current line number into the table, and where it was read.
-// Every number read comes here, kept in place: as a call it cost kv-plain
-// a hundredth of its run.
+// Every number read comes here, kept in place: as a call of its own it
+// cost kv-plain half a hundredth of its run.
 [[gnu::always_inline]] inline void note_reference(ScanState& state) {
   state.references.add(state.current_line);
-  state.sites.add({state.current_line, state.record});
+  state.sites.push_back({state.current_line, state.record});
 }
 
 // The number behind a keyword that takes one line number (THEN 100,

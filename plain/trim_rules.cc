@@ -258,7 +258,7 @@ std::size_t squeeze_sixteen(std::string_view record, std::size_t at,
   // number (1E - 2): behind an E or a D it is left to squeeze_blanks, which
   // looks at the digits before them.  Few runs that go stand before a
   // sign, so the letters are looked at for those alone: a look at every
-  // run took the squeeze a tenth longer.  The sixteen begin with no blank,
+  // run took the squeeze a twentieth longer.  The sixteen begin with no blank,
   // so every run has a character before it among them.
   for (unsigned before_sign = dropped & sign_next; before_sign != 0;
        before_sign &= before_sign - 1) {
