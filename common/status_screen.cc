@@ -278,6 +278,11 @@ void StatusScreen::show_closing(const ClosingSteps& steps,
     console_.set_colour(kYellow);
     console_.move_cursor(kBottomRow, 1);
     for (const std::string& warning : warnings) console_.write(warning);
+    // A last warning that ends on the bottom row, with no line end behind
+    // it, stays: a closing that clears that row clears one below it, which
+    // the closing line then takes.
+    if (steps.clear_bottom_row && !warnings.back().ends_with('\n'))
+      console_.write("\n");
   }
   if (steps.clear_bottom_row) clear_bottom_row();
   if (steps.from_row_24) console_.move_cursor(kBottomRow - 1, 1);

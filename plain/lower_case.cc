@@ -1,6 +1,7 @@
 #include "plain/lower_case.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "common/basic_text.h"
@@ -64,8 +65,12 @@ void LowerCaseReferences::take(std::string_view read) {
   const std::string_view record = tabs_outside_strings_replaced(
       without_leading_carriage_returns(read), copy_);
   const LineNumberField field = line_number_field(record);
-  if (!field.empty())
-    lines_.push_back(to_number(record.substr(field.begin, field.size())));
+  if (!field.empty()) {
+    const std::int32_t line =
+        to_number(record.substr(field.begin, field.size()));
+    lines_.push_back(line);
+    needed_.references.add_present(line);
+  }
   if (!has_lower_case_letter(record)) return;
   upper_.assign(record);
   upper_case(upper_);
@@ -77,11 +82,18 @@ void LowerCaseReferences::take(std::string_view read) {
 
 std::optional<std::int32_t> LowerCaseReferences::first_lost(
     const ReferencedLines& kept) const {
+  // Pass 2 keeps the first line past each threshold and each number that
+  // a jump names and no line has; /L would do so for the keywords in lower
+  // case too.
   const ReferencedLines& needed = needed_.references;
-  const std::vector<std::int32_t> kept_thresholds(kept.thresholds().begin(),
-                                                  kept.thresholds().end());
-  const std::vector<std::int32_t> needed_thresholds(needed.thresholds().begin(),
-                                                    needed.thresholds().end());
+  const std::set<std::int32_t> kept_all = kept.all_thresholds();
+  std::set<std::int32_t> needed_all = needed.thresholds();
+  for (const std::int32_t line : needed.not_present())
+    if (line > 0) needed_all.insert(line);
+  const std::vector<std::int32_t> kept_thresholds(kept_all.begin(),
+                                                  kept_all.end());
+  const std::vector<std::int32_t> needed_thresholds(needed_all.begin(),
+                                                    needed_all.end());
   std::optional<std::int32_t> before;
   for (const std::int32_t line : lines_) {
     const bool keeps =

@@ -43,8 +43,9 @@ class LowerCaseReferences {
   void take(std::string_view read);
   // The first line of the program, in its order, that a keyword in lower
   // case needs to keep its number (it is referred to, or is the first line
-  // past a threshold) and that `kept`, the references that the scan read,
-  // does not keep; none when every one keeps it anyway.
+  // past a threshold or past a number that no line has) and that `kept`,
+  // the references that the scan read once pass 1 has settled them, does
+  // not keep; none when every one keeps it anyway.
   std::optional<std::int32_t> first_lost(const ReferencedLines& kept) const;
 
  private:

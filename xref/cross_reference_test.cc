@@ -297,6 +297,10 @@ TEST(Notes, TellOfLinesOutOfOrderUnNumberedLinesAndMixedTypes) {
         "      where those lines run first, their names are other variables "
         "than the",
         "      ones listed."}},
+      {{"10 ON ERROR GOTO 30", "20 ERROR 5", "30 IF ERL + 10 = 20 THEN END"},
+       {"NOTE: The comparison with ERL in 30 cannot be read for sure: its "
+        "numbers may",
+        "      name lines, and are not listed as references."}},
       {{"10 PRINT"}, {}},
   };
   for (const auto& c : cases) {

@@ -35,7 +35,7 @@ std::string type_name(char type) {
 }
 
 // How the report names what a reference belongs to.
-std::string keyword_of(const renum::LineReference& reference) {
+std::string keyword_of(const LineReference& reference) {
   const std::string word(reference.keyword->word);
   if (reference.after_on_error) return "ON ERROR";
   if (reference.in_on_statement) return "ON..." + word;
@@ -43,7 +43,7 @@ std::string keyword_of(const renum::LineReference& reference) {
 }
 
 // The references that send the run to a line.
-bool is_jump(const renum::LineReference& reference) {
+bool is_jump(const LineReference& reference) {
   constexpr std::string_view kJumps[] = {"GOTO",   "GOSUB",  "THEN", "ELSE",
                                          "RESUME", "RETURN", "RUN"};
   for (std::string_view jump : kJumps)
@@ -51,7 +51,7 @@ bool is_jump(const renum::LineReference& reference) {
   return false;
 }
 
-bool is_call(const renum::LineReference& reference) {
+bool is_call(const LineReference& reference) {
   return reference.keyword->word == "GOSUB";
 }
 
@@ -141,8 +141,8 @@ void CrossReferencer::take(std::string_view record) {
   note_order(line, position_);
   const std::size_t index = lines_.size();
 
-  std::vector<renum::LineReference> found =
-      renum::find_references(text, field.end);
+  std::vector<LineReference> found =
+      find_references(text, field.end);
   take_references(text, field.end, index, found);
   const LineFacts facts = read_line(text, field.end, types_);
   for (const short_names::Declaration& declaration : facts.declarations)
@@ -160,10 +160,17 @@ void CrossReferencer::take(std::string_view record) {
 
 void CrossReferencer::take_references(std::string_view record, std::size_t,
                                       std::size_t line,
-                                      std::vector<renum::LineReference>& found) {
-  for (const renum::LineReference& reference : found) {
+                                      std::vector<LineReference>& found) {
+  for (const LineReference& reference : found) {
     // ON ERROR GOTO 0 and RESUME 0 name no line.
     if (reference.zero_names_no_line || reference.keyword == nullptr) continue;
+    // What such a comparison names is not known: kv-renum leaves its
+    // numbers as written, so they are no references here either.
+    if (reference.unclear) {
+      if (unclear_erl_lines_.empty() || unclear_erl_lines_.back() != line)
+        unclear_erl_lines_.push_back(line);
+      continue;
+    }
     references_.push_back(
         {line, reference, keyword_of(reference),
          std::string(record.substr(reference.start,
@@ -176,7 +183,7 @@ void CrossReferencer::take_references(std::string_view record, std::size_t,
 // jump, and its keyword as used.  Both lists stand in the line's order.
 void CrossReferencer::take_names(
     const LineFacts& facts, std::size_t line,
-    const std::vector<renum::LineReference>& references) {
+    const std::vector<LineReference>& references) {
   auto reference = references.begin();
   for (const NameUse& use : facts.names) {
     if (use.end > use.start) {
@@ -250,6 +257,10 @@ CrossReference CrossReferencer::finish() && {
           std::string("DEFtype statements give the letter ") + letter +
           " more than one type: its names without a suffix are typed as "
           "the statements stand in the text.");
+  for (const std::size_t line : unclear_erl_lines_)
+    out.notes.push_back("The comparison with ERL in " + lines_[line].label +
+                        " cannot be read for sure: its numbers may name "
+                        "lines, and are not listed as references.");
   list_references(out);
   list_unreachable(out);
   list_variables(out);
@@ -273,10 +284,10 @@ void CrossReferencer::list_references(CrossReference& out) const {
   std::map<std::int32_t, Subroutine> subroutines;
   for (const Reference& reference : references_) {
     const std::int32_t number = reference.found.line;
-    const bool exists = number != renum::kNoSuchLine && numbers.count(number);
+    const bool exists = number != kNoSuchLine && numbers.count(number);
     const std::string& from = lines_[reference.line].label;
-    if (renum::is_undefined(reference.found, exists)) {
-      const std::string report = renum::undefined_line(reference.written, from);
+    if (is_undefined(reference.found, exists)) {
+      const std::string report = undefined_line_report(reference.written, from);
       out.undefined.push_back(
           {report.substr(std::string_view("Undefined line ").size(),
                          report.find(" in ") -

@@ -14,7 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "renum/references.h"
+#include "common/code_references.h"
+#include "renum/numbering.h"
 #include "short/name_table.h"
 #include "xref/cross_reference.h"
 #include "xref/line_facts.h"
@@ -38,7 +39,7 @@ class CrossReferencer {
   };
   struct Reference {
     std::size_t line;  // in lines_
-    renum::LineReference found;
+    LineReference found;
     std::string keyword;
     std::string written;
   };
@@ -59,9 +60,9 @@ class CrossReferencer {
 
   void take_references(std::string_view record, std::size_t from,
                        std::size_t line,
-                       std::vector<renum::LineReference>& found);
+                       std::vector<LineReference>& found);
   void take_names(const LineFacts& facts, std::size_t line,
-                  const std::vector<renum::LineReference>& references);
+                  const std::vector<LineReference>& references);
   void take_keyword(const std::string& keyword, std::size_t line);
   void note_order(const Line& line, std::size_t position);
   void note_late_declarations(const LineFacts& facts, const std::string& line);
@@ -74,6 +75,8 @@ class CrossReferencer {
   std::size_t position_ = 0;  // of the record in the file, from 1
   std::vector<Line> lines_;
   std::vector<Reference> references_;
+  // The lines with a comparison of ERL that cannot be read for sure.
+  std::vector<std::size_t> unclear_erl_lines_;
   std::vector<std::size_t> record_reads_;  // the lines of GET #
   std::vector<VariableFacts> variables_;
   std::unordered_map<std::string, std::size_t> variable_index_;
