@@ -60,6 +60,18 @@ std::string shell_word(const std::string& name) {
   return quoted + "'";
 }
 
+// The program's name as a command: "kv-plain" for KV-PLAIN.
+std::string command_name(std::string_view name) {
+  std::string command(name);
+  for (char& c : command)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return command;
+}
+
+constexpr const char* kLicenceLine =
+    "MIT licence: free software, free to change and redistribute; "
+    "NO WARRANTY.";
+
 bool has_upper_case(std::string_view text) {
   return std::any_of(text.begin(), text.end(),
                      [](unsigned char c) { return std::isupper(c); });
@@ -108,7 +120,7 @@ Run::Run(Console& console, const ProgramText& text,
   // standard error.
   if (quiet_) console_.send_messages_to_standard_error();
   for (std::size_t i = 0; i < args_.size() && i < text_.most_files; ++i) {
-    files_.push_back({args_[i], upper_cased(args_[i])});
+    files_.push_back({args_[i], args_[i]});
     if (i > 0 && goes_to_standard_output(files_.back()))
       console_.send_messages_to_standard_error();
   }
@@ -164,15 +176,19 @@ void Run::answer_requests() {
       end_run(0);
     }
     if (arg == "--version") {
-      console_.print(kv::format("%s %s (KV BASIC tools %s)", text_.name,
-                                text_.version, kVersion));
+      console_.print(kv::format("%s (KV BASIC tools) %s\n%s version %s\n%s",
+                                command_name(text_.name).c_str(), kVersion,
+                                text_.name, text_.version, kLicenceLine));
       end_run(0);
     }
   }
 }
 
+// The printer's name is a DOS device's, which DOS took in either letter
+// case; no file of that name is ever made.
 bool Run::is_printer(const FileName& name) const {
-  return text_.printer_name != nullptr && name.shown == text_.printer_name;
+  return text_.printer_name != nullptr &&
+         upper_cased(name.typed) == text_.printer_name;
 }
 
 // "-" is two streams: standard input as the input, standard output as a
@@ -202,7 +218,7 @@ bool Run::one_file(std::size_t i, std::size_t j) const {
   const FileName& b = files_[j];
   if (a.standard_stream() && b.standard_stream() && i > 0 && j > 0) return true;
   if (a.standard_stream() || b.standard_stream()) return stream_is_file(i, j);
-  if (a.shown == b.shown) return true;
+  if (a.typed == b.typed) return true;
   if (is_printer(a) || is_printer(b)) return false;
   return same_file(a.typed, b.typed) || same_new_file(a.typed, b.typed);
 }
@@ -260,9 +276,12 @@ void Run::refuse_to_open(const FileName& name, int error) {
 
 void Run::open_input(TwoPassInput& input, const FileName& name) {
   if (!input.open(name.typed)) refuse_to_open(name, input.error());
+  input_ = &input;
 }
 
 void Run::create_output(WholeFile& output, const FileName& name) {
+  if (input_ != nullptr)
+    output.follow_line_ends([input = input_] { return input->line_end(); });
   if (name.standard_stream()) {
     output.open_standard_output();
     return;
@@ -318,6 +337,8 @@ void Run::fail_to_read(const FileName& name, int error) {
 }
 
 void Run::fail_to_write(const FileName& name, int error) {
+  // The printer's spooler that stops reading is a failure to say.
+  if (error == EPIPE && !is_printer(name)) end_run_by_closed_pipe();
   fail(with_reason(message(text_.messages.cant_write, name.shown), error));
 }
 
@@ -326,6 +347,13 @@ void Run::warn(const std::string& message) {
     warnings_.push_back(message);
   else
     console_.error(message);
+}
+
+void Run::show_summary(const std::string& summary) {
+  if (console_.screen())
+    screen_.show_summary(summary);
+  else if (!quiet_)
+    console_.print("\n" + summary);
 }
 
 int Run::finish() {

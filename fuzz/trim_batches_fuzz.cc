@@ -25,9 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   int alone_counted = 0, batched_counted = 0;
   std::string alone;
   for (const std::string& record : trim_records(records, &alone_counted))
-    kv::append_dos_record(alone, record);
-  const std::string batched =
-      trimmed_text(records, batching, &batched_counted);
+    kv::append_file_record(alone, record, kv::LineEnd::kCrLf);
+  const std::string batched = trimmed_text(records, batching, &batched_counted);
   kv::fuzz::expect(batched == alone,
                    "batches trim to the records of the loop alone",
                    kv::fuzz::joined(records));

@@ -6,13 +6,14 @@
 
 namespace kv::plain {
 
-TrimmedBatch trim_batch(RecordBatch records, std::string room) {
+TrimmedBatch trim_batch(RecordBatch records, LineEnd line_end,
+                        std::string room) {
   TrimmedBatch trimmed;
   trimmed.written = std::move(room);
   trimmed.written.clear();
   TrimLoop loop(
-      [&trimmed](std::string_view record) {
-        append_dos_record(trimmed.written, record);
+      [&trimmed, line_end](std::string_view record) {
+        append_file_record(trimmed.written, record, line_end);
       },
       nullptr);
   for (std::size_t i = 0; i < records.size(); ++i) loop.take(records[i]);
@@ -26,11 +27,12 @@ std::size_t trim_worker_count() { return worker_count(4); }
 
 BatchedTrimLoop::BatchedTrimLoop(Sink write,
                                  TrimLoop::CounterShown show_counter,
-                                 TrimBatching batching)
+                                 LineEnd line_end, TrimBatching batching)
     : write_(std::move(write)),
       loop_([this](std::string_view record) { write_record(record); },
             nullptr),
       show_counter_(std::move(show_counter)),
+      line_end_(line_end),
       batch_records_(batching.batch_records),
       // Each worker has a batch, and one waits trimmed: the pass's own
       // thread, which gives and takes them, is the slower side.
@@ -52,9 +54,9 @@ void BatchedTrimLoop::give_batch() {
   RecordBatch given = std::move(spare_batch_);
   given.reuse(batch_.end());
   std::swap(given, batch_);
-  work_.give([batch = std::move(given),
+  work_.give([batch = std::move(given), line_end = line_end_,
               room = std::move(spare_text_)]() mutable {
-    return trim_batch(std::move(batch), std::move(room));
+    return trim_batch(std::move(batch), line_end, std::move(room));
   });
 }
 
@@ -79,15 +81,16 @@ void BatchedTrimLoop::take_batch() {
 
 void BatchedTrimLoop::write_record(std::string_view record) {
   record_.clear();
-  append_dos_record(record_, record);
+  append_file_record(record_, record, line_end_);
   write_(record_);
 }
 
 std::string trimmed_text(const std::vector<std::string>& records,
-                         TrimBatching batching, int* counted) {
+                         TrimBatching batching, int* counted,
+                         LineEnd line_end) {
   std::string text;
   BatchedTrimLoop loop([&](std::string_view written) { text += written; },
-                       nullptr, batching);
+                       nullptr, line_end, batching);
   for (const std::string& record : records) loop.take(record);
   loop.finish();
   if (counted) *counted = loop.records_counted();

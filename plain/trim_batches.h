@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/files.h"
 #include "common/ordered_work.h"
 #include "common/record_batch.h"
 #include "plain/trim_rules.h"
@@ -27,7 +28,7 @@ namespace kv::plain {
 struct TrimmedBatch {
   RecordBatch records;  // the batch, should it have to be done again
   // The records a loop holding no comment line writes for it, back to back
-  // in the file's form: each line feed made CR LF.
+  // in the file's form: each line feed made the file's line end.
   std::string written;
   int counted = 0;  // the records it counts
   // The comment line it holds at the end of the batch, if any.
@@ -35,8 +36,9 @@ struct TrimmedBatch {
 };
 
 // The work of one batch, as a worker does it; what is written goes into
-// `room`, emptied first.
-TrimmedBatch trim_batch(RecordBatch records, std::string room = {});
+// `room`, emptied first, with the line ends `line_end`.
+TrimmedBatch trim_batch(RecordBatch records, LineEnd line_end,
+                        std::string room = {});
 
 // How many workers the trim pass uses by default.
 std::size_t trim_worker_count();
@@ -50,15 +52,15 @@ struct TrimBatching {
 };
 
 // A TrimLoop whose records are trimmed by workers.  What it writes goes to
-// the sink in the file's form, each line feed made CR LF, in pieces of one
-// or more records.  The counter is shown once for each batch, with the
-// count at its end.
+// the sink in the file's form, each line feed made `line_end`, in pieces
+// of one or more records.  The counter is shown once for each batch, with
+// the count at its end.
 class BatchedTrimLoop {
  public:
   using Sink = std::function<void(std::string_view records)>;
 
   BatchedTrimLoop(Sink write, TrimLoop::CounterShown show_counter,
-                  TrimBatching batching = {});
+                  LineEnd line_end, TrimBatching batching = {});
 
   void take(std::string_view record);
   // The end of the input: every record taken is trimmed and written.
@@ -74,18 +76,21 @@ class BatchedTrimLoop {
   TrimLoop loop_;
   TrimLoop::CounterShown show_counter_;
   int counter_shown_ = 0;
+  const LineEnd line_end_;
   const std::size_t batch_records_;
   RecordBatch batch_;
   // The room of a batch and of its text taken back, filled again.
   RecordBatch spare_batch_;
   std::string spare_text_;
-  std::string record_;  // a record written by the loop here, CR LF last
+  // A record written by the loop here, its line end last.
+  std::string record_;
   OrderedWork<TrimmedBatch> work_;
 };
 
 // The text that BatchedTrimLoop writes for the records, in the file's
 // form; for tests.
 std::string trimmed_text(const std::vector<std::string>& records,
-                         TrimBatching batching, int* counted = nullptr);
+                         TrimBatching batching, int* counted = nullptr,
+                         LineEnd line_end = LineEnd::kCrLf);
 
 }  // namespace kv::plain

@@ -66,9 +66,11 @@ Records behind_filler(const Records& program, int filler) {
 }
 
 // The text of the records that the loop alone writes, in the file's form.
-std::string joined(const Records& records) {
+std::string joined(const Records& records,
+                   LineEnd line_end = LineEnd::kCrLf) {
   std::string text;
-  for (const std::string& record : records) append_dos_record(text, record);
+  for (const std::string& record : records)
+    append_file_record(text, record, line_end);
   return text;
 }
 
@@ -106,12 +108,29 @@ TEST(TrimBatches, AllTheProgramsInOneRun) {
           << batch_records << " to a batch, " << threads << " threads";
 }
 
+// The workers and the loop put the line ends of the output's file.
+TEST(TrimBatches, WriteTheLineEndsOfTheFile) {
+  Records records;
+  for (const Program& program : kPrograms)
+    records.insert(records.end(), program.records.begin(),
+                   program.records.end());
+  for (const LineEnd line_end : {LineEnd::kLf, LineEnd::kCr}) {
+    const std::string alone = joined(trim_records(records), line_end);
+    for (const std::size_t batch_records : {1, 3, 4096})
+      for (const std::size_t threads : {0, 3})
+        EXPECT_EQ(trimmed_text(records, {batch_records, threads}, nullptr,
+                               line_end),
+                  alone)
+            << batch_records << " to a batch, " << threads << " threads";
+  }
+}
+
 TEST(TrimBatches, TheCounterIsShownOnceABatchWithTheCountAtItsEnd) {
   for (const std::size_t threads : {0, 3}) {
     std::vector<int> shown;
     BatchedTrimLoop loop([](std::string_view) {},
                          [&](int count) { shown.push_back(count); },
-                         {2, threads});
+                         LineEnd::kCrLf, {2, threads});
     // Batches: a comment line and its merged follower (1), two empty
     // records (still 1, not shown again), two records (3), one (4).
     for (const char* record :
@@ -125,7 +144,7 @@ TEST(TrimBatches, TheCounterIsShownOnceABatchWithTheCountAtItsEnd) {
 TEST(TrimBatches, NoCountedRecordShowsNoCounter) {
   bool shown = false;
   BatchedTrimLoop loop([](std::string_view) {}, [&](int) { shown = true; },
-                       {2, 3});
+                       LineEnd::kCrLf, {2, 3});
   for (const char* record : {"\n", "  \n", "\r\n"}) loop.take(record);
   loop.finish();
   EXPECT_FALSE(shown);
@@ -143,7 +162,7 @@ TEST(TrimBatches, AFailedWriteEndsTheLoopWithBatchesInFlight) {
             if (++writes == 3) throw std::runtime_error("full");
             written += records;
           },
-          nullptr, {3, threads});
+          nullptr, LineEnd::kCrLf, {3, threads});
       for (int n = 0; n < 1000; ++n)
         loop.take(std::to_string(n) + " PRINT  " + std::to_string(n) + "\n");
       loop.finish();

@@ -31,13 +31,14 @@ TrimPass::TrimPass(Run& run, WholeFile& output, const FileName& name,
       output_(output),
       name_(name),
       loop_([this](std::string_view records) { write_result(records); },
-            counter_shown(run), batching) {
+            counter_shown(run), output.line_end(), batching) {
   run_.screen().draw_trim_pass(digits(most_records));
 }
 
 // Reading the output back would split it at its line ends; a line end is
-// always written as CR LF and read back as a line end, and a lone CR stays,
-// except one right before the end of the text, which the reader drops.
+// written as the output's line end and read back as one, and a lone CR
+// stays, except one right before the end of the text, which the reader
+// drops.
 void TrimPass::write(std::string_view text) {
   for (std::size_t end = find_byte(text, '\n'); end < text.size();
        end = find_byte(text, '\n')) {
@@ -74,7 +75,7 @@ void TrimPass::finish() {
 }
 
 void TrimPass::write_result(std::string_view records) {
-  if (!output_.write_dos_text(records))
+  if (!output_.write_file_text(records))
     run_.fail_to_write(name_, output_.error());
 }
 

@@ -56,7 +56,7 @@ std::string renamed_one_by_one(const Records& program,
   std::string text;
   for (const std::string& record : program) {
     const std::string renamed = rename_record(record, renames);
-    if (is_written(renamed)) append_dos_record(text, renamed);
+    if (is_written(renamed)) append_file_record(text, renamed, LineEnd::kCrLf);
   }
   return text;
 }
@@ -167,7 +167,7 @@ TEST(BatchedPasses, RenamingWritesTheSequentialBytesInOrder) {
       std::string written;
       std::uint64_t counted = 0;
       rename_program(
-          Reading(program), renames,
+          Reading(program), renames, LineEnd::kCrLf,
           [&](std::uint64_t records, std::string_view text) {
             EXPECT_GT(records, counted) << where;
             counted = records;
@@ -237,7 +237,7 @@ TEST(BatchedPasses, PassesOverWholeLinesOfAFileDoWhatTheSequentialDo) {
           std::string written;
           std::uint64_t counted = 0;
           rename_program(
-              read, renames,
+              read, renames, LineEnd::kCrLf,
               [&](std::uint64_t records, std::string_view text) {
                 counted = records;
                 written.append(text);
@@ -263,11 +263,12 @@ TEST(BatchedPasses, BatchesEndAtTheirMostBytes) {
   batching.threads = 2;
   batching.most_bytes = 1;
   std::vector<std::uint64_t> counts;
-  rename_program(Reading(program), renames,
-                 [&](std::uint64_t records, std::string_view) {
-                   counts.push_back(records);
-                 },
-                 batching);
+  rename_program(
+      Reading(program), renames, LineEnd::kCrLf,
+      [&](std::uint64_t records, std::string_view) {
+        counts.push_back(records);
+      },
+      batching);
   ASSERT_EQ(counts.size(), program.size());
   for (std::size_t i = 0; i < counts.size(); ++i) EXPECT_EQ(counts[i], i + 1);
 }
@@ -294,15 +295,15 @@ TEST(BatchedPasses, AFailureOnTheGivingThreadEndsThePassCleanly) {
 
     std::uint64_t written_through = 0;
     int writes_after_failure = 0;
-    EXPECT_THROW(
-        rename_program(Reading(program), renames,
-                       [&](std::uint64_t records, std::string_view) {
-                         if (written_through >= 100) ++writes_after_failure;
-                         written_through = records;
-                         if (records >= 100) throw std::runtime_error("write");
-                       },
-                       batching_of(shape)),
-        std::runtime_error)
+    EXPECT_THROW(rename_program(
+                     Reading(program), renames, LineEnd::kCrLf,
+                     [&](std::uint64_t records, std::string_view) {
+                       if (written_through >= 100) ++writes_after_failure;
+                       written_through = records;
+                       if (records >= 100) throw std::runtime_error("write");
+                     },
+                     batching_of(shape)),
+                 std::runtime_error)
         << where;
     EXPECT_EQ(writes_after_failure, 0) << where;
   }
