@@ -56,11 +56,10 @@ long double value_of(std::span<const unsigned char> bytes) {
   if (bytes.back() == 0) return 0;
   long double mantissa = 0;
   for (std::size_t i = bytes.size() - 1; i-- > 0;)
-    mantissa = mantissa * 256 +
-               (i == bytes.size() - 2 ? (bytes[i] | 0x80) : bytes[i]);
+    mantissa =
+        mantissa * 256 + (i == bytes.size() - 2 ? (bytes[i] | 0x80) : bytes[i]);
   const int bits = 8 * static_cast<int>(bytes.size() - 1);
-  const long double magnitude =
-      std::ldexp(mantissa, bytes.back() - 128 - bits);
+  const long double magnitude = std::ldexp(mantissa, bytes.back() - 128 - bits);
   return (bytes[bytes.size() - 2] & 0x80) ? -magnitude : magnitude;
 }
 
@@ -91,8 +90,7 @@ void check_constants(std::string_view body) {
   for (std::size_t at = 0; at < body.size(); ++at) {
     const unsigned char c = static_cast<unsigned char>(body[at]);
     const std::size_t payload = number_payload(c);
-    if ((c == kSingleToken || c == kDoubleToken) &&
-        at + payload < body.size())
+    if ((c == kSingleToken || c == kDoubleToken) && at + payload < body.size())
       expect_listed_near(std::span<const unsigned char>(
           reinterpret_cast<const unsigned char*>(body.data()) + at + 1,
           payload));
@@ -123,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     check_constants(line.body);
   }
   // Any bytes as one line's text: a damaged body lists too.
-  const TokenizedLine any = {static_cast<std::uint16_t>(size), std::string(bytes)};
+  const TokenizedLine any = {static_cast<std::uint16_t>(size),
+                             std::string(bytes)};
   expect_listed_behind_its_number(any);
   check_constants(any.body);
   return 0;

@@ -25,8 +25,13 @@ const std::string kEnd = "\0\0\x1a"s;
 
 // IF X>=1 THEN PRINT X ELSE 20 ' done / 20 WHILE A<&HFF:A=A+1.5:WEND
 const std::string kProgram =
-    "\xff" + record(10, "\x8b X\xe6\xe7\x12 \xcd \x91 X :\xa1 \x0e\x14\x00 :\x8f\xd9 done"s) +
-    record(20, "\xb1\xe9 A\xe8\x0c\xff\x00:A\xe7" "A\xe9\x1d\x00\x00\x40\x81:\xb2"s) +
+    "\xff" +
+    record(
+        10,
+        "\x8b X\xe6\xe7\x12 \xcd \x91 X :\xa1 \x0e\x14\x00 :\x8f\xd9 done"s) +
+    record(20,
+           "\xb1\xe9 A\xe8\x0c\xff\x00:A\xe7"
+           "A\xe9\x1d\x00\x00\x40\x81:\xb2"s) +
     kEnd + "anything behind the end";
 const std::string kListing =
     "10 IF X>=1 THEN PRINT X ELSE 20 ' done\r\n"
@@ -50,8 +55,9 @@ TEST(ListRun, RefusesADamagedFileWithTheLineReached) {
       {"", "ERROR - EMPTY FILE, NO PROGRAM IN IT"},
       {"\xfe\x12\x34",
        "ERROR - PROTECTED PROGRAM - A PROGRAM SAVED WITH ,P CANNOT BE LISTED"},
-      {"\xff", "ERROR - FILE ENDS BEFORE ITS FIRST LINE WITHOUT THE END OF THE "
-               "PROGRAM"},
+      {"\xff",
+       "ERROR - FILE ENDS BEFORE ITS FIRST LINE WITHOUT THE END OF THE "
+       "PROGRAM"},
       {"\xff\x12\x34", "ERROR - FILE ENDS INSIDE ITS FIRST LINE"},
       {"\xff" + record(10, "A") + record(20, "B"),
        "ERROR - FILE ENDS AFTER LINE 20 WITHOUT THE END OF THE PROGRAM"},
@@ -97,7 +103,8 @@ TEST(ListRun, TakesNoOptionButB) {
 TEST(ListScreen, ShowsTheLastLineReadAndWritten) {
   ScratchDir dir;
   dir.write("in.bas", kProgram);
-  const TerminalRun t = run_in_terminal(kList, {"in.bas", "out.txt"}, dir.path());
+  const TerminalRun t =
+      run_in_terminal(kList, {"in.bas", "out.txt"}, dir.path());
   ASSERT_EQ(t.exit_code, 0) << t.bytes;
   EXPECT_EQ(t.row(23), "PASS ONE - READING LINE: 20");
   EXPECT_EQ(t.row(24), "PASS TWO - WRITING LINE: 20");
@@ -109,10 +116,13 @@ TEST(ListScreen, ShowsTheLastLineReadAndWritten) {
 TEST(ListScreen, ReportsADamagedFileOnTheBottomRow) {
   ScratchDir dir;
   dir.write("in.bas", "\xff" + record(10, "A") + record(5, "B") + kEnd);
-  const TerminalRun t = run_in_terminal(kList, {"in.bas", "out.txt"}, dir.path());
+  const TerminalRun t =
+      run_in_terminal(kList, {"in.bas", "out.txt"}, dir.path());
   EXPECT_EQ(t.exit_code, 1);
   EXPECT_EQ(t.row(23), "PASS ONE - READING LINE: 10");
-  EXPECT_GT(failure_row(t, "ERROR - LINE NUMBERS OUT OF ORDER: LINE 5 FOLLOWS LINE 10"), 0)
+  EXPECT_GT(failure_row(
+                t, "ERROR - LINE NUMBERS OUT OF ORDER: LINE 5 FOLLOWS LINE 10"),
+            0)
       << t.bytes;
   EXPECT_FALSE(dir.exists("out.txt"));
 }

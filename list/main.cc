@@ -64,8 +64,7 @@ constexpr const char* kProtected =
 constexpr const char* kNotTokenized =
     "\n%cERROR - NOT A TOKENIZED PROGRAM - INPUT FILE MUST BEGIN WITH BYTE "
     "255";
-constexpr const char* kEndsInsideLine =
-    "\n%cERROR - FILE ENDS INSIDE LINE %u";
+constexpr const char* kEndsInsideLine = "\n%cERROR - FILE ENDS INSIDE LINE %u";
 constexpr const char* kEndsInsideLineAfter =
     "\n%cERROR - FILE ENDS INSIDE THE LINE AFTER LINE %u";
 constexpr const char* kEndsInsideFirstLine =
