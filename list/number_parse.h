@@ -1,0 +1,17 @@
+// Decimal constants converted to the interpreter's binary numbers exactly
+// as it converts them, which is not always to the nearest binary value.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace kv::list {
+
+// A single precision number in Microsoft Binary Format, as stored after a
+// 1D token: mantissa bytes from the lowest, then the exponent.
+using SingleBytes = std::array<std::uint8_t, 4>;
+// A double precision number, as stored after a 1F token.
+using DoubleBytes = std::array<std::uint8_t, 8>;
+
+}  // namespace kv::list
