@@ -14,4 +14,11 @@ using SingleBytes = std::array<std::uint8_t, 4>;
 // A double precision number, as stored after a 1F token.
 using DoubleBytes = std::array<std::uint8_t, 8>;
 
+// The number `digits` × 10^`exponent`, where `digits` is every digit of
+// the constant as written (leading zeros allowed, the point left out; none
+// at all is 0), as the interpreter stores it: past the largest number it
+// stores the largest, below the smallest it stores 0.
+SingleBytes single_from_decimal(std::string_view digits, std::int64_t exponent);
+DoubleBytes double_from_decimal(std::string_view digits, std::int64_t exponent);
+
 }  // namespace kv::list

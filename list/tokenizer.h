@@ -2,6 +2,7 @@
 // stores for it, as it does when the line is typed in or loaded.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,7 +10,10 @@ namespace kv::list {
 
 // The tokenized body of a line: `text` is what follows the line number
 // (and the one blank that the interpreter skips behind it), without the
-// line end.  Every byte string has a tokenized form.
-std::string tokenize_line(std::string_view text);
+// line end, and holding no NUL.  Keywords in any case become their tokens,
+// names their capitals, numbers their numeric tokens; strings, comments
+// and DATA items stay as written.  Nothing when the line holds a &H or &O
+// constant past 65535, which the interpreter refuses with "Overflow".
+std::optional<std::string> tokenize_line(std::string_view text);
 
 }  // namespace kv::list
