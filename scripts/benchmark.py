@@ -30,11 +30,13 @@ generated_programs.py.  The rows:
                    characters among them, and the latter at an eighth of
                    that: the plan stays linear in names whatever their
                    lengths
+  kv-xref, kv-xref --json
+                   numbered, 60,000 lines, and a tenth of that to show
+                   whether the time per line stays flat
   kv-list /B, kv-list
-                   cycling at 60,000 lines (every line numbered, rising):
-                   the text saved tokenized, and that tokenized file listed
-                   back as text; and both at a tenth of that, to show the
-                   time per line staying flat
+                   numbered, 60,000 lines: the text saved tokenized, and
+                   that tokenized file listed back as text; and both at a
+                   tenth of that, to show the time per line staying flat
   ... (old shape)  the shapes of the first measurements, a million lines:
                    cycling for kv-plain and kv-short, first-only for
                    kv-tally; shown as refused once a tool no longer
@@ -102,14 +104,18 @@ def programs(scale, tools):
         "first-only": (f"first-only, {lines(MILLION):,} lines",
                        lambda: generated.ordinary(lines(MILLION), "first-only")),
     }
-    for key, count in (("numbered", 60_000), ("numbered-tenth", 6_000)):
-        count = lines(count)
-        table[key] = (f"cycling, {count:,} lines",
-                      lambda count=count: generated.ordinary(count, "cycling"))
+    numbered = min(lines(60_000), generated.TALLY16_MOST_LINES)
+    table["numbered"] = (f"numbered, {numbered:,} lines",
+                         lambda: generated.ordinary(numbered, "numbered"))
+    table["numbered-tenth"] = (
+        f"numbered, {max(1, numbered // 10):,} lines",
+        lambda: generated.ordinary(max(1, numbered // 10), "numbered"))
+    for key in ("numbered", "numbered-tenth"):
+        count = numbered if key == "numbered" else max(1, numbered // 10)
         table[key + "-tokenized"] = (
-            f"cycling, {count:,} lines, tokenized",
-            lambda count=count: tokenized(generated.ordinary(count, "cycling"),
-                                          tools["list"]))
+            f"numbered, {count:,} lines, tokenized",
+            lambda count=count: tokenized(
+                generated.ordinary(count, "numbered"), tools["list"]))
     for distinct in (100_000, 21_000, 1_000):
         count, names = lines(100_000), lines(distinct)
         table[f"names-{distinct}"] = (
@@ -142,6 +148,9 @@ ROWS = [
     ("kv-short", "short", [], "short-names"),
     ("kv-short", "short", [], "one-long"),
     ("kv-short", "short", [], "one-long-eighth"),
+    ("kv-xref", "xref", [], "numbered"),
+    ("kv-xref --json", "xref", ["--json"], "numbered"),
+    ("kv-xref", "xref", [], "numbered-tenth"),
     ("kv-list /B", "list", ["/B"], "numbered"),
     ("kv-list", "list", [], "numbered-tokenized"),
     ("kv-list /B", "list", ["/B"], "numbered-tenth"),
@@ -266,7 +275,7 @@ def main():
 
     build = os.path.abspath(args.build)
     tools = {tool: os.path.join(build, tool, f"kv-{tool}")
-             for tool in ("plain", "tally", "short", "list")}
+             for tool in ("plain", "tally", "short", "xref", "list")}
     for path in tools.values():
         if not os.access(path, os.X_OK):
             sys.exit(f"{path} is missing: build the tools first (make bench)")
