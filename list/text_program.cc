@@ -69,7 +69,9 @@ bool TextProgramLoader::add_line(std::string_view line, std::string_view record)
     }
     i = next;
   }
-  if (i < line.size() && line[i] == ' ') ++i;  // the blank after the number
+  // The blank after the number, but for line 0, whose every blank the
+  // interpreter keeps (its LIST leaves one out).
+  if (number != 0 && i < line.size() && line[i] == ' ') ++i;
   std::optional<std::string> body = tokenize_line(line.substr(i));
   if (!body) return refuse(LoadError::kOverflow, record);
   const auto key = static_cast<std::uint16_t>(number);

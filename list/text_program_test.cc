@@ -44,7 +44,9 @@ TEST(TextProgram, HowTheLineNumberIsRead) {
       // One blank behind the number is skipped, more stay, a tab stays.
       {"10   A", "10:20 20 41"},
       {"10\tA", "10:09 41"},
-      {"0 A", "0:41"},
+      // Line 0 keeps its blank.
+      {"0 A", "0:20 41"},
+      {"0A", "0:41"},
       {"65529 A", "65529:41"},
       // A NUL ends the line.
       {std::string_view("10 A\0B", 6), "10:41"},
