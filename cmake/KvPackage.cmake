@@ -14,17 +14,29 @@ every line number that nothing refers to, and on request removes comments,
 indents, reworks RETURN statements and trims blanks. kv-tally gives every
 un-numbered line a number again. kv-short renames long variable names to
 short ones, with a report of the old and new names. kv-renum renumbers a
-program in an even sequence and changes every reference to match.")
+program in an even sequence and changes every reference to match. kv-list
+lists a program saved in the interpreter's tokenized form as text, as the
+interpreter lists it, and saves a program in that form.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "KV BASIC tools developers")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KV_CONTACT_NAME} <${KV_CONTACT_ADDRESS}>")
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The completions are read by bash-completion; a kv-short report to LPT1
 # goes through lp or lpr.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion, cups-client | lpr")
+
+# What a package holds beside the installed tree: the copyright file made
+# from LICENSE, the changelog made from NEWS.md, the manual pages compressed
+# and the programs without the compiler's comment section. CPack runs the
+# script on its staged tree, so `make install` stays as it is.
+find_package(Python3 COMPONENTS Interpreter QUIET)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/KvPackageFiles.cmake)
+set(CPACK_KV_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_KV_PYTHON "${Python3_EXECUTABLE}")
+set(CPACK_KV_OBJCOPY "${CMAKE_OBJCOPY}")
 
 include(CPack)

@@ -4,6 +4,12 @@
 # looks for it when the command is first completed.
 include(GNUInstallDirs)
 
+# Where users send a fault, named in the manual pages, and the package's
+# maintainer. example.org is reserved for examples: the address is a
+# placeholder until the project has one of its own (the README says so).
+set(KV_CONTACT_NAME "KV BASIC tools developers")
+set(KV_CONTACT_ADDRESS "kv-basic-tools@example.org")
+
 set(kv_completion_script ${PROJECT_SOURCE_DIR}/completions/kv-basic-tools)
 set(kv_completion_dir ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
@@ -38,29 +44,36 @@ function(kv_add_program name)
   install(FILES ${kv_completion_script} DESTINATION ${kv_completion_dir}
           RENAME ${program})
   set_property(GLOBAL APPEND PROPERTY KV_PROGRAMS ${program})
-  if(BUILD_TESTING)
-    kv_add_page_test(${program} ${page})
-  endif()
 endfunction()
 
-# The page must format without a warning and name every option that the
-# program's own usage text lists.
-function(kv_add_page_test program page)
+# The page must format without a warning from groff or mandoc, name every
+# option that the program's own usage text lists, and name the suite's
+# other programs (`programs`) in SEE ALSO.
+function(kv_add_page_test program programs)
   kv_find_test_python()
   add_test(NAME man.${program}
            COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/man/check_page.py
-                   ${page} $<TARGET_FILE:${program}>)
+                   ${PROJECT_BINARY_DIR}/man/${program}.1
+                   $<TARGET_FILE:${program}> --suite ${programs})
   set_tests_properties(man.${program} PROPERTIES LABELS install)
 endfunction()
 
-# What is installed and packaged: exactly the programs, pages and
-# completions, and the programs run from there; the completion script
-# completes each program's fields.
+# Each program's page (above); what is installed and packaged: exactly the
+# programs, pages and completions, and the programs run from there; the
+# package as Debian asks; the completion script completes each program's
+# fields.
 function(kv_add_install_tests)
   kv_find_test_python()
   set(checks ${PROJECT_SOURCE_DIR}/cmake/install_checks.py)
   set(work ${CMAKE_CURRENT_BINARY_DIR}/install-checks)
   get_property(programs GLOBAL PROPERTY KV_PROGRAMS)
+  set(hardened)
+  if(kv_hardened)
+    set(hardened --hardened)
+  endif()
+  foreach(program ${programs})
+    kv_add_page_test(${program} "${programs}")
+  endforeach()
   add_test(NAME install.tree
            COMMAND ${Python3_EXECUTABLE} ${checks} tree
                    --build ${CMAKE_BINARY_DIR} --cmake ${CMAKE_COMMAND}
@@ -69,7 +82,8 @@ function(kv_add_install_tests)
            COMMAND ${Python3_EXECUTABLE} ${checks} package
                    --build ${CMAKE_BINARY_DIR} --cpack ${CMAKE_CPACK_COMMAND}
                    --work ${work}/package --programs ${programs}
-                   --version ${PROJECT_VERSION})
+                   --source ${PROJECT_SOURCE_DIR} --version ${PROJECT_VERSION}
+                   ${hardened})
   add_test(NAME install.completion
            COMMAND bash ${PROJECT_SOURCE_DIR}/completions/completion_test.sh
                    ${kv_completion_script})

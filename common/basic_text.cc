@@ -9,6 +9,8 @@ namespace {
 // First byte of a BASIC program saved in the interpreter's tokenized form;
 // a text file never begins with it.
 constexpr unsigned char kTokenizedMark = 0xFF;
+// First byte of a protected (enciphered) save.
+constexpr unsigned char kProtectedMark = 0xFE;
 
 bool is_blank_or_tab(char c) { return c == ' ' || c == '\t'; }
 
@@ -36,6 +38,18 @@ bool is_empty_record(std::string_view record) {
 bool is_tokenized(std::string_view first_record) {
   return !first_record.empty() &&
          static_cast<unsigned char>(first_record[0]) == kTokenizedMark;
+}
+
+SavedForm saved_form(std::string_view first_record) {
+  if (first_record.empty()) return SavedForm::kText;
+  switch (static_cast<unsigned char>(first_record[0])) {
+    case kTokenizedMark:
+      return SavedForm::kTokenized;
+    case kProtectedMark:
+      return SavedForm::kProtected;
+    default:
+      return SavedForm::kText;
+  }
 }
 
 LineNumberField line_number_field(std::string_view record) {

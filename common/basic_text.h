@@ -75,6 +75,13 @@ bool is_empty_record(std::string_view record);
 // tokenized form rather than as text.
 bool is_tokenized(std::string_view first_record);
 
+// How the first record read shows the program to be saved: as text, in the
+// interpreter's tokenized form (first byte 0xFF), or protected (0xFE: the
+// tokenized form enciphered, as SAVE "NAME",P writes it, which the
+// interpreter itself will not list).
+enum class SavedForm { kText, kTokenized, kProtected };
+SavedForm saved_form(std::string_view first_record);
+
 // The interpreter's longest line: the characters of a line, its number and
 // any blanks before it included, its line end not.  A longer line stops the
 // load with "Line buffer overflow".

@@ -1,9 +1,15 @@
 #include "common/driver.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include "common/basic_text.h"
 #include "common/files.h"
 #include "common/text.h"
 #include "common/two_pass_input.h"
@@ -34,9 +40,61 @@ bool asks_for_help(const std::string& arg) {
   return arg == "-h" || arg == "--help" || arg == "/?";
 }
 
+bool goes_to_standard_output(const FileName& result) {
+  return result.standard_stream() ||
+         own_descriptor_behind(result.typed) == STDOUT_FILENO;
+}
+
+// The name as the shell takes it back: in single quotes unless it holds
+// only characters that the shell leaves alone.
+std::string shell_word(const std::string& name) {
+  const bool plain =
+      !name.empty() &&
+      std::all_of(name.begin(), name.end(), [](unsigned char c) {
+        return std::isalnum(c) || std::strchr("_./+-=:,@%", c) != nullptr;
+      });
+  if (plain) return name;
+  std::string quoted = "'";
+  for (char c : name)
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+bool has_upper_case(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](unsigned char c) { return std::isupper(c); });
+}
+bool has_lower_case(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](unsigned char c) { return std::islower(c); });
+}
+
+// The input's name with the extension .txt in place of its own, in the
+// letter case of the name: PROG.BAS gives PROG.TXT, prog.bas prog.txt.
+std::string text_name_for(const std::string& input) {
+  if (input == "-") return "program.txt";
+  const std::size_t slash = input.rfind('/');
+  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = input.rfind('.');
+  const bool has_extension =
+      dot != std::string::npos && dot > base && dot + 1 < input.size();
+  const std::string stem = has_extension ? input.substr(0, dot) : input;
+  const std::string_view cased =
+      std::string_view(input).substr(has_extension ? dot + 1 : base);
+  const char* extension =
+      has_upper_case(cased) && !has_lower_case(cased) ? ".TXT" : ".txt";
+  const std::string name = stem + extension;
+  return name == input ? input + extension : name;
+}
+
 }  // namespace
 
 const char* const kVersion = KV_VERSION;
+
+std::string list_command(const std::string& input) {
+  return "kv-list " + shell_word(input) + " " +
+         shell_word(text_name_for(input));
+}
 
 Run::Run(Console& console, const ProgramText& text,
          const std::vector<std::string>& args)
@@ -47,7 +105,7 @@ Run::Run(Console& console, const ProgramText& text,
   answer_requests();
   for (std::size_t i = 0; i < args_.size() && i < text_.most_files; ++i) {
     files_.push_back({args_[i], upper_cased(args_[i])});
-    if (i > 0 && files_.back().standard_stream())
+    if (i > 0 && goes_to_standard_output(files_.back()))
       console_.send_messages_to_standard_error();
   }
   check_arguments();
@@ -59,7 +117,7 @@ std::span<const std::string> Run::option_fields() const {
 }
 
 void Run::print_usage() {
-  std::string usage;
+  std::string usage = kv::format(text_.usage_title, text_.version);
   for (const char* line : text_.usage) usage += line;
   console_.print(usage);
 }
@@ -73,7 +131,8 @@ void Run::answer_requests() {
       end_run(0);
     }
     if (arg == "--version") {
-      console_.print(kv::format("%s %s", text_.name, kVersion));
+      console_.print(kv::format("%s %s (KV BASIC tools %s)", text_.name,
+                                text_.version, kVersion));
       end_run(0);
     }
   }
@@ -83,15 +142,33 @@ bool Run::is_printer(const FileName& name) const {
   return text_.printer_name != nullptr && name.shown == text_.printer_name;
 }
 
-// Two names of one file would have an output overwrite the input, or
-// another output: refused when the names are equal or lead to one file.
 // "-" is two streams: standard input as the input, standard output as a
 // result.
+std::optional<FileIdentity> Run::identity(std::size_t index) const {
+  if (files_[index].standard_stream())
+    return identity_of_descriptor(index == 0 ? STDIN_FILENO : STDOUT_FILENO);
+  return identity_of(files_[index].typed);
+}
+
+// A standard stream that is the very file another name leads to (or that
+// the other stream is) would have the run read its own result, or replace
+// its input.  A terminal, /dev/null or a socket may well be standard input
+// and output at once.
+bool Run::stream_is_file(std::size_t i, std::size_t j) const {
+  if (is_printer(files_[i]) || is_printer(files_[j])) return false;
+  const std::optional<FileIdentity> a = identity(i);
+  const std::optional<FileIdentity> b = identity(j);
+  return a && b && a->is_same_file(*b) && a->type != S_IFCHR &&
+         a->type != S_IFSOCK;
+}
+
+// Two names of one file would have an output overwrite the input, or
+// another output: refused when the names are equal or lead to one file.
 bool Run::one_file(std::size_t i, std::size_t j) const {
   const FileName& a = files_[i];
   const FileName& b = files_[j];
-  if (a.standard_stream() || b.standard_stream())
-    return a.standard_stream() && b.standard_stream() && i > 0 && j > 0;
+  if (a.standard_stream() && b.standard_stream() && i > 0 && j > 0) return true;
+  if (a.standard_stream() || b.standard_stream()) return stream_is_file(i, j);
   if (a.shown == b.shown) return true;
   if (is_printer(a) || is_printer(b)) return false;
   return same_file(a.typed, b.typed) || same_new_file(a.typed, b.typed);
@@ -103,10 +180,7 @@ bool Run::counts_as_argument(std::size_t index) const {
 }
 
 void Run::check_arguments() {
-  if (args_.size() < 2) {
-    print_usage();
-    end_run(1);
-  }
+  if (args_.size() < 2) refuse_with_usage();
   const auto count = [&] {
     std::size_t counted = 0;
     for (std::size_t i = 0; i < args_.size(); ++i)
@@ -142,6 +216,11 @@ void Run::refuse(const std::string& message) {
   end_run(1);
 }
 
+void Run::refuse_with_usage() {
+  print_usage();
+  end_run(1);
+}
+
 void Run::refuse_to_open(const FileName& name, int error) {
   refuse(with_reason(message(text_.messages.cant_open, name.shown), error));
 }
@@ -159,7 +238,7 @@ void Run::create_output(WholeFile& output, const FileName& name) {
 }
 
 void Run::draw_screen(const std::function<void()>& own_rows) {
-  screen_.draw(text_.frame, file(0).shown, file(1).shown);
+  screen_.draw(text_.frame, text_.version, file(0).shown, file(1).shown);
   own_rows();
   start_ = time_of_day();
   screen_.show_start_time(start_);
@@ -170,9 +249,29 @@ void Run::fail(const std::string& message) {
   end_run(1);
 }
 
+void Run::check_saved_form(std::string_view first_record) {
+  switch (saved_form(first_record)) {
+    case SavedForm::kText:
+      return;
+    case SavedForm::kTokenized:
+      fail_binary_source();
+    case SavedForm::kProtected:
+      fail_protected_source();
+  }
+}
+
 void Run::fail_binary_source() {
   screen_.clear_bottom_row();
-  fail(message(text_.messages.binary_source));
+  fail(message(text_.messages.binary_source) +
+       visible(kv::format(text_.messages.list_hint,
+                          list_command(file(0).typed).c_str())));
+}
+
+// The interpreter itself does not list a protected program: there is no
+// way to its text to point to.
+void Run::fail_protected_source() {
+  screen_.clear_bottom_row();
+  fail(message(text_.messages.protected_source));
 }
 
 void Run::fail_to_open(const FileName& name, int error) {

@@ -9,12 +9,15 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/clock.h"
 #include "common/console.h"
+#include "common/files.h"
 #include "common/program.h"
 #include "common/status_screen.h"
 
@@ -33,6 +36,10 @@ struct MessageTexts {
   const char* cant_read;   // %s
   const char* cant_write;  // %s
   const char* binary_source;
+  const char* protected_source;
+  // Behind the binary-source message, without a line end of its own: how
+  // to have the program written as text ("%s": the command for that).
+  const char* list_hint;
 };
 
 // The wording that KV-TALLY and KV-SHORT share; KV-PLAIN words its
@@ -47,13 +54,24 @@ constexpr MessageTexts shared_messages(const char* too_many_arguments) {
       .binary_source =
           "\n%cERROR - BINARY SOURCE FILE - INPUT FILE MUST BE "
           "AN ASCII FILE!\n",
+      .protected_source =
+          "\n%cERROR - PROTECTED PROGRAM - INPUT FILE MUST BE "
+          "AN ASCII FILE!\n",
+      .list_hint = "To write it as text, type: %s",
   };
 }
 
 struct ProgramText {
   const char* name;  // as the program calls itself: "KV-TALLY"
+  // The program's own version, "2.00": the first line of the usage text,
+  // the status frame and --version show it alike, --version with the
+  // suite's version (kVersion) beside it.
+  const char* version;
   FrameText frame;
-  std::span<const char* const> usage;  // printed one after the other
+  // The usage text: its first line, a format whose "%s" receives the
+  // version, then the rest, printed one after the other.
+  const char* usage_title;
+  std::span<const char* const> usage;
   MessageTexts messages;
   // The temporary file through which each result is written, created in the
   // result's directory.
@@ -85,15 +103,21 @@ struct FileName {
 // The version of the suite, from the build.
 extern const char* const kVersion;
 
+// The command that writes the program `input` (as typed) as text, with a
+// name for the text beside it: "kv-list prog.bas prog.txt".
+std::string list_command(const std::string& input);
+
 // One run of a program, from its argument checks to its closing line.
 // Every failure ends the run through `end_run`, after its message.
 class Run {
  public:
   // Checks the arguments: -h, --help and /? show the usage and --version
   // the version, each ending the run with 0; fewer than two show the usage,
-  // more than the program takes and two names of one file are refused.  A
-  // result named "-" goes to standard output, which then carries no screen
-  // and no message.
+  // more than the program takes and two names of one file are refused
+  // (standard input or output among them when it is the file that a name
+  // leads to).  A result named "-", or a link to standard output such as
+  // /dev/stdout, goes to standard output, which then carries no screen and
+  // no message.
   Run(Console& console, const ProgramText& text,
       const std::vector<std::string>& args);
 
@@ -116,6 +140,9 @@ class Run {
   // Writes the message where the cursor stands (before the screen is
   // drawn, or in plain mode on standard error) and ends the run with 1.
   [[noreturn]] void refuse(const std::string& message);
+  // Prints the usage text, as for fewer than two names, and ends the run
+  // with 1: for a command line that has left out a name.
+  [[noreturn]] void refuse_with_usage();
   // `error`: the system's reason (an errno value), which plain mode shows
   // behind the message; 0 for none.
   [[noreturn]] void refuse_to_open(const FileName& name, int error = 0);
@@ -127,7 +154,12 @@ class Run {
   // Failures once the screen is up.  `fail` writes in green on the bottom
   // row and shows the cursor again.
   [[noreturn]] void fail(const std::string& message);
+  // Fails unless the first record read shows a program saved as text: a
+  // tokenized program (with the command that lists it as text) and a
+  // protected one are refused.
+  void check_saved_form(std::string_view first_record);
   [[noreturn]] void fail_binary_source();
+  [[noreturn]] void fail_protected_source();
   [[noreturn]] void fail_to_open(const FileName& name, int error = 0);
   [[noreturn]] void fail_to_read(const FileName& name, int error = 0);
   [[noreturn]] void fail_to_write(const FileName& name, int error = 0);
@@ -153,6 +185,8 @@ class Run {
   void check_arguments();
   bool counts_as_argument(std::size_t index) const;
   bool one_file(std::size_t a, std::size_t b) const;
+  bool stream_is_file(std::size_t a, std::size_t b) const;
+  std::optional<FileIdentity> identity(std::size_t index) const;
 
   Console& console_;
   const ProgramText& text_;

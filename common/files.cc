@@ -103,6 +103,30 @@ bool SourceFile::read_into(char* at, std::size_t& got) {
   return true;
 }
 
+bool SourceFile::read_all(std::string& bytes) {
+  bytes.clear();
+  if (fd_ < 0) return false;
+  std::size_t size = 0;
+  for (;;) {
+    if (bytes.size() < size + block_size_) bytes.resize(size + block_size_);
+    ssize_t got;
+    do {
+      got = ::read(fd_, bytes.data() + size, block_size_);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      read_failed_ = true;
+      error_ = errno;
+      bytes.clear();
+      return false;
+    }
+    if (got == 0) break;
+    size += static_cast<std::size_t>(got);
+  }
+  bytes.resize(size);
+  data_ended_ = ended_ = true;
+  return true;
+}
+
 bool SourceFile::read_block() {
   if (data_ended_ || fd_ < 0) {
     data_ended_ = true;
@@ -424,10 +448,30 @@ bool ResultFile::close() {
   return !failed_;
 }
 
+namespace {
+
+FileIdentity identity(const struct stat& st) {
+  return {st.st_dev, st.st_ino, static_cast<mode_t>(st.st_mode & S_IFMT)};
+}
+
+}  // namespace
+
+std::optional<FileIdentity> identity_of(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return identity(st);
+}
+
+std::optional<FileIdentity> identity_of_descriptor(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  return identity(st);
+}
+
 bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  const std::optional<FileIdentity> ia = identity_of(a);
+  const std::optional<FileIdentity> ib = identity_of(b);
+  return ia && ib && ia->is_same_file(*ib);
 }
 
 }  // namespace kv

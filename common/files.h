@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,11 @@ class SourceFile {
   // ended there: then `ends_data` is set.  False, with nothing put, once
   // every record has been delivered.  Only for lines that end at LF.
   bool read_lines(RecordBatch& batch, std::size_t least, bool& ends_data);
+  // Every byte of a file of which no record has been read, as it is: no
+  // ^Z ends it and no line end is taken for one, as a program saved in the
+  // interpreter's tokenized form needs.  False, with `error` set, at a read
+  // error.
+  bool read_all(std::string& bytes);
   // Whether the data ended at a read error rather than at its end: a pass
   // that rewrites a file of its own must not take a short read for the end.
   bool read_failed() const { return read_failed_; }
@@ -141,6 +147,9 @@ class ResultFile {
   // The system's reason for the first failure (an errno value).
   int error() const { return error_; }
   bool is_open() const { return fd_ >= 0; }
+  // The open file's descriptor (-1 when none), for a caller that keeps a
+  // copy of its own past the close.
+  int descriptor() const { return fd_; }
 
  private:
   bool flush();
@@ -167,6 +176,22 @@ class ResultFile {
 // Appends one record to `text` as ResultFile::write_record writes it: its
 // line feed, if it has one, becomes CR LF.
 void append_dos_record(std::string& text, std::string_view record);
+
+// Which file a name or an open descriptor leads to.  Two are one file when
+// they are on one device under one inode, whatever their names.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  mode_t type = 0;  // the S_IFMT bits: S_IFREG, S_IFCHR, ...
+  bool is_same_file(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode;
+  }
+};
+
+// The file a name leads to (through links); nothing when there is none.
+std::optional<FileIdentity> identity_of(const std::string& path);
+// The file an open descriptor is; nothing when it is not open.
+std::optional<FileIdentity> identity_of_descriptor(int fd);
 
 // True when both names lead to one existing file (the same name twice, a
 // second spelling of its path, or a link to it).

@@ -1,5 +1,6 @@
 #include "common/program.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,7 @@ constexpr int kMostArguments = 30;
 constexpr int kTemporarySlots = 4;
 char g_temporary_paths[kTemporarySlots][4096];
 volatile std::sig_atomic_t g_temporary_used[kTemporarySlots] = {};
+volatile std::sig_atomic_t g_results_in_place = 0;
 
 void write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -29,11 +31,19 @@ void write_all(int fd, std::string_view bytes) {
 
 extern "C" void on_interrupt(int signal_number) {
   restore_terminal_after_signal(
-      "INTERRUPTED - THE OUTPUT IS LEFT AS IT WAS");
+      g_results_in_place ? "INTERRUPTED - THE OUTPUT IS COMPLETE"
+                         : "INTERRUPTED - THE OUTPUT IS LEFT AS IT WAS");
   for (int slot = 0; slot < kTemporarySlots; ++slot)
     if (g_temporary_used[slot]) ::unlink(g_temporary_paths[slot]);
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
+}
+
+sigset_t interrupts() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, s);
+  return set;
 }
 
 void install_interrupt_handlers() {
@@ -49,6 +59,17 @@ void install_interrupt_handlers() {
 }  // namespace
 
 void end_run(int code) { throw ExitRequest{code}; }
+
+InterruptsHeld::InterruptsHeld() {
+  const sigset_t held = interrupts();
+  pthread_sigmask(SIG_BLOCK, &held, &saved_);
+}
+
+InterruptsHeld::~InterruptsHeld() {
+  pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+}
+
+void note_results_in_place() { g_results_in_place = 1; }
 
 int run_process(int argc, char** argv, const Body& body) {
   if (argc - 1 > kMostArguments) {

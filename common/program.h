@@ -3,6 +3,8 @@
 // file behind on every exit.
 #pragma once
 
+#include <signal.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +28,27 @@ using Body =
 // runs `body` with the arguments (without the program name) and restores
 // the terminal.  Returns the exit code for main.
 int run_process(int argc, char** argv, const Body& body);
+
+// Holds off the interrupts that end a run (SIGINT, SIGTERM, SIGHUP) for as
+// long as it lives, so that a step that must not be cut in two runs whole:
+// a temporary file created and registered for removal, results put in
+// their places together.  An interrupt that came meanwhile takes effect at
+// the end of the step.  Only the thread that takes the interrupts needs
+// it: the worker threads hold them off for good.
+class InterruptsHeld {
+ public:
+  InterruptsHeld();
+  ~InterruptsHeld();
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
+// The results have taken their places: an interrupt from now on says so,
+// rather than that the output was left as it was.
+void note_results_in_place();
 
 // A temporary file removed when the guard ends, and by the interrupt
 // handler when the run is interrupted.

@@ -41,6 +41,8 @@ constexpr PassRow kShortPasses[] = {
 constexpr PassRow kTallyPasses[] = {{23, "PROCESSING RECORD NUMBER: ", 27}};
 constexpr PassRow kRenumPasses[] = {{23, "PASS ONE - RECORD NUMBER: ", 27},
                                     {24, "PASS TWO - RECORD NUMBER: ", 27}};
+constexpr PassRow kListPasses[] = {{23, "PASS ONE - READING LINE: ", 26},
+                                   {24, "PASS TWO - WRITING LINE: ", 26}};
 
 std::string box_row(unsigned char left, unsigned char middle,
                     unsigned char right) {
@@ -56,6 +58,7 @@ const ScreenLayout kPlainScreen = {kPlainPasses};
 const ScreenLayout kShortScreen = {kShortPasses};
 const ScreenLayout kTallyScreen = {kTallyPasses};
 const ScreenLayout kRenumScreen = {kRenumPasses};
+const ScreenLayout kListScreen = {kListPasses};
 
 std::string fitted(std::string_view shown, std::size_t width) {
   if (shown.size() <= width) return std::string(shown);
@@ -63,13 +66,13 @@ std::string fitted(std::string_view shown, std::size_t width) {
   return "..." + std::string(shown.substr(shown.size() - (width - 3)));
 }
 
-void StatusScreen::draw_sign_on(const FrameText& text) {
+void StatusScreen::draw_sign_on(const FrameText& text, const char* version) {
   console_.write_at(kTitleRow, kTitleColumn, text.spaced_title);
   console_.set_colour(kWhite);
   console_.write_at(kVersionRow, kVersionColumn,
-                    format("Version %s, KV BASIC tools, 2026, free to "
-                           "use, copy and share",
-                           text.version));
+                    format("Version %s, KV BASIC tools, 2026, free software, "
+                           "MIT licence",
+                           version));
   console_.set_colour(kLightGreen);
   console_.write_at(kLogoRow, kLogoColumn,
                     box_row(kBoxTopLeft, kBoxHorizontal, kBoxTopRight));
@@ -106,12 +109,12 @@ void StatusScreen::draw_file_row(int row, const char* label,
   console_.write(fitted(visible(name), Console::kCols - kNameColumn + 1));
 }
 
-void StatusScreen::draw(const FrameText& text, std::string_view input,
-                        std::string_view output) {
+void StatusScreen::draw(const FrameText& text, const char* version,
+                        std::string_view input, std::string_view output) {
   console_.hide_cursor();
   console_.set_colour(kYellow);
   console_.clear_screen();
-  draw_sign_on(text);
+  draw_sign_on(text, version);
   draw_file_row(kInputRow, "INPUT  FILE: ", input);
   draw_file_row(kOutputRow, "OUTPUT FILE: ", output);
   console_.set_colour(kLightCyan);

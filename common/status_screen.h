@@ -22,7 +22,6 @@ namespace kv {
 
 struct FrameText {
   const char* spaced_title;  // "K V - T A L L Y"
-  const char* version;       // "2.00"
   const char* appeal;        // row 15
 };
 
@@ -46,6 +45,7 @@ extern const ScreenLayout kPlainScreen;  // PASS ONE: / PASS TWO: line numbers
 extern const ScreenLayout kShortScreen;  // two record counters
 extern const ScreenLayout kTallyScreen;  // one record counter
 extern const ScreenLayout kRenumScreen;  // two record counters
+extern const ScreenLayout kListScreen;   // the line read, the line written
 
 // How a successful run ends on the screen: the closing line "NO ERRORS
 // DETECTED" in green on the bottom row, with the cursor shown again.
@@ -63,8 +63,9 @@ class StatusScreen {
 
   // Hides the cursor, clears the screen and draws the sign-on block, the
   // file rows and the credit line, then the program's pass labels and the
-  // time labels.  A name too long for its row shows its end.
-  void draw(const FrameText& text, std::string_view input,
+  // time labels.  A name too long for its row shows its end; `version` is
+  // the program's, "2.00".
+  void draw(const FrameText& text, const char* version, std::string_view input,
             std::string_view output);
   void show_start_time(TimeOfDay start);
   // The stop time and the elapsed time beside both.
@@ -105,7 +106,7 @@ class StatusScreen {
                     std::span<const std::string> warnings);
 
  private:
-  void draw_sign_on(const FrameText& text);
+  void draw_sign_on(const FrameText& text, const char* version);
   void draw_file_row(int row, const char* label, std::string_view name);
 
   Console& console_;

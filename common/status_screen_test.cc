@@ -17,11 +17,12 @@ struct Screen {
 
 TEST(StatusScreen, DrawsTheSignOnFileRowsAndLabels) {
   Screen s;
-  s.screen.draw({"K V - T A L L Y", "2.00", kCommonAppeal}, "IN.BAS",
+  s.screen.draw({"K V - T A L L Y", kCommonAppeal}, "2.00", "IN.BAS",
                 "OUT\x1b.BAS");
   const Console& c = s.console;
   EXPECT_EQ(row_text(c, 1, 33, 47), "K V - T A L L Y");
-  EXPECT_EQ(row_text(c, 2, 13, 24), "Version 2.00");
+  EXPECT_EQ(row_text(c, 2, 13, 74),
+            "Version 2.00, KV BASIC tools, 2026, free software, MIT licence");
   EXPECT_EQ(c.read_char(4, 37), kBoxTopLeft);
   EXPECT_EQ(c.read_char(4, 42), kBoxTopRight);
   EXPECT_EQ(row_text(c, 5, 38, 41), " KV ");
@@ -56,7 +57,7 @@ TEST(StatusScreen, ShowsTheElapsedTimeUnderItsLabel) {
 TEST(StatusScreen, CutsANameTooLongForItsRow) {
   Screen s;
   const std::string name = std::string(200, 'D') + "/SUB/DIR/PROG.BAS";
-  s.screen.draw({"K V - T A L L Y", "2.00", kCommonAppeal}, name, "OUT.BAS");
+  s.screen.draw({"K V - T A L L Y", kCommonAppeal}, "2.00", name, "OUT.BAS");
   EXPECT_EQ(row_text(s.console, 17, 14, 16), "...");
   EXPECT_EQ(row_text(s.console, 17, 64, 80), "/SUB/DIR/PROG.BAS");
   EXPECT_EQ(row_text(s.console, 18, 1, 20), "OUTPUT FILE: OUT.BAS");

@@ -60,6 +60,13 @@ check "kv-plain prog.bas plain.bas /c/i" "/c/i /c/i/L /c/i/R"
 check "kv-plain prog.bas plain.bas /I/L/C/R/" ""
 check "kv-plain prog.bas plain.bas /X" ""
 check "kv-plain prog.bas plain.bas /C " ""
+# kv-list's third field is its one option, in either letter case.
+check "kv-list pr" "prog.bas progs"
+check "kv-list prog.bas p" "plain.bas prog.bas progs"
+check "kv-list prog.bas plain.bas " "/B"
+check "kv-list prog.bas plain.bas /b" "/B"
+check "kv-list prog.bas plain.bas /X" ""
+check "kv-list prog.bas plain.bas /B " ""
 
 echo "$((checks - failures)) passed, $failures failed"
 [[ $failures -eq 0 ]]

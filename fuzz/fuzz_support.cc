@@ -74,7 +74,8 @@ std::vector<std::string> records_of(std::string_view bytes) {
 
 bool text_program(std::string_view bytes, std::vector<std::string>& records) {
   records = records_of(bytes);
-  if (records.empty() || !is_tokenized(records.front())) return true;
+  if (records.empty() || saved_form(records.front()) == SavedForm::kText)
+    return true;
   records.clear();
   return false;
 }

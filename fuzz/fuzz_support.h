@@ -30,7 +30,8 @@ std::vector<std::string> records_of(std::string_view bytes);
 std::string input_path(std::string_view bytes);
 
 // The same for a program that a tool takes in: false, and no records, for
-// a tokenized one, which every tool refuses before it writes anything.
+// a tokenized or protected one, which every tool refuses before it writes
+// anything.
 bool text_program(std::string_view bytes, std::vector<std::string>& records);
 
 // The fuzzer's bytes as text.

@@ -2,24 +2,21 @@
 
 #include <string_view>
 
-#include "common/text.h"
+#include "common/basic_text.h"
 
 namespace kv::plain {
 
-namespace {
-
-bool is_option_field(const std::string& field) {
+bool is_option_field(std::string_view field) {
   if (field.empty() || field[0] != '/') return false;
   for (std::size_t slash = 0; slash < field.size(); slash += 2) {
     const std::size_t letter = slash + 1;
     if (field[slash] != '/' || letter >= field.size() ||
-        std::string_view("LCITR").find(field[letter]) == std::string_view::npos)
+        std::string_view("LCITR").find(upper(field[letter])) ==
+            std::string_view::npos)
       return false;
   }
   return true;
 }
-
-}  // namespace
 
 void set_option(char letter, Options& options) {
   switch (letter) {
@@ -44,10 +41,9 @@ void set_option(char letter, Options& options) {
 OptionError parse_options(std::span<const std::string> fields,
                           Options& options) {
   for (const std::string& field : fields) {
-    const std::string upper = upper_cased(field);
-    if (!is_option_field(upper)) return OptionError::kInvalid;
-    for (std::size_t letter = 1; letter < upper.size(); letter += 2)
-      set_option(upper[letter], options);
+    if (!is_option_field(field)) return OptionError::kInvalid;
+    for (std::size_t letter = 1; letter < field.size(); letter += 2)
+      set_option(upper(field[letter]), options);
   }
   if (options.trim_pass) {
     if (options.indent_lines) return OptionError::kTrimWithIndent;

@@ -3,6 +3,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "plain/options.h"
 
@@ -21,6 +22,10 @@ enum class OptionError {
 // rather than taken for no option at all.
 OptionError parse_options(std::span<const std::string> fields,
                           Options& options);
+
+// Whether the argument is one field of options, in either letter case, as
+// parse_options takes it: /C, /c/t.
+bool is_option_field(std::string_view field);
 
 // Sets the option of one letter (L, C, I, T or R, upper case); any other
 // letter sets nothing.

@@ -2,6 +2,8 @@
 // refers to; on request also recognises lower-case keywords, indents, removes
 // comments, reworks RETURN statements and trims the result.
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,8 +25,7 @@ using namespace kv;
 using namespace kv::plain;
 
 const char* const kUsage[] = {
-    "\n               KV-PLAIN version 3.00 - BASIC Un-numbering utility",
-    "\n               KV BASIC tools, 2026, free to use, copy and share",
+    "\n               KV BASIC tools, 2026, free software, MIT licence",
     "\n\nUsage is: KV-PLAIN  [d:][path]infile  [d:][path]outfile  "
     "[/c][/i][/l][/r][/t]",
     "\nwhere [d:][path]infile is the input file,",
@@ -51,9 +52,12 @@ const char* const kUsage[] = {
 
 const ProgramText kPlain = {
     .name = "KV-PLAIN",
-    .frame = {"K V - P L A I N", "3.00",
+    .version = "3.00",
+    .frame = {"K V - P L A I N",
               "A line that something jumps to keeps its number: if one lost "
               "it, send it in."},
+    .usage_title =
+        "\n               KV-PLAIN version %s - BASIC Un-numbering utility",
     .usage = kUsage,
     .messages =
         {
@@ -66,6 +70,9 @@ const ProgramText kPlain = {
             .cant_write = "\n%cERROR - CAN'T WRITE %s",
             .binary_source = "\n%cERROR - BINARY SOURCE FILE - INPUT FILE "
                              "MUST BE AN ASCII FILE\n",
+            .protected_source = "\n%cERROR - PROTECTED PROGRAM - INPUT FILE "
+                                "MUST BE AN ASCII FILE\n",
+            .list_hint = "TO WRITE IT AS TEXT, TYPE: %s",
         },
     .temporary_name = "$$kvplan.$$$",
     .most_arguments = 3,
@@ -118,6 +125,15 @@ Options parse_option_fields(Run& run) {
       run.refuse(run.message(kTrimWithoutComments));
   }
   return options;
+}
+
+// `kv-plain prog.bas /C`, the output left out, would write the program into
+// a file /C in the root directory: an output named exactly as a field of
+// options is taken for that slip, unless a file of that name exists.
+bool output_left_out(const Run& run) {
+  const std::string& output = run.file(1).typed;
+  struct stat status;
+  return is_option_field(output) && ::lstat(output.c_str(), &status) != 0;
 }
 
 // The labels of the options set, in the order they are listed.
@@ -194,6 +210,8 @@ void report_pass_error(Run& run, const FileIo& io, const PassResult& result) {
       return;
     case PassError::kBinarySource:
       run.fail_binary_source();
+    case PassError::kProtectedSource:
+      run.fail_protected_source();
     case PassError::kInvalidLineNumber:
       run.fail(run.message(kInvalidLineNumber, result.record));
     case PassError::kOutOfOrder:
@@ -210,6 +228,7 @@ void report_pass_error(Run& run, const FileIo& io, const PassResult& result) {
 }
 
 int plain_main(Run& run) {
+  if (output_left_out(run)) run.refuse_with_usage();
   const Options options = parse_option_fields(run);
   TwoPassInput input;
   run.open_input(input, run.file(0));

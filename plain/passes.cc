@@ -129,7 +129,7 @@ PassResult pass_one(PassIo& io, const Options& options, PassOneFindings& found,
     });
     return std::nullopt;
   };
-  // Records are checked for the mark of a tokenized program until the
+  // Records are checked for the mark of a program not saved as text until the
   // first one processed; the reader does that itself, and stops at once.
   // Behind it, the input comes in whole lines where it can.
   bool before_first_processed = true;
@@ -140,7 +140,14 @@ PassResult pass_one(PassIo& io, const Options& options, PassOneFindings& found,
   std::string_view read;
   while (!lines_now() && io.read_record(read)) {
     if (before_first_processed) {
-      if (is_tokenized(read)) return failure(PassError::kBinarySource);
+      switch (saved_form(read)) {
+        case SavedForm::kText:
+          break;
+        case SavedForm::kTokenized:
+          return failure(PassError::kBinarySource);
+        case SavedForm::kProtected:
+          return failure(PassError::kProtectedSource);
+      }
       before_first_processed = !is_processed_record(read);
     }
     load.batch.add(read);

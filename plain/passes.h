@@ -68,6 +68,7 @@ class PassIo {
 enum class PassError {
   kNone,
   kBinarySource,        // a tokenized program, not text
+  kProtectedSource,     // a protected (enciphered) program
   kInvalidLineNumber,   // a line number of more than five digits
   kOutOfOrder,          // a line number not above the one before it
   kStartingLineNumber,  // /R with a first line numbered below 3

@@ -20,6 +20,8 @@ std::string plain_text(const std::vector<std::string>& records,
       return io.output;
     case PassError::kBinarySource:
       return "<binary>";
+    case PassError::kProtectedSource:
+      return "<protected>";
     case PassError::kInvalidLineNumber:
       return "<invalid line number: " + result.record + ">";
     case PassError::kOutOfOrder:
@@ -107,6 +109,11 @@ const RemovalCase kRemovalCases[] = {
      {"\n", "100\n", "\xFF\n"},
      "<binary>"},
     {"later records are not tested", {"10 END\n", "\xFF\n"}, " END\n\xFF\n"},
+    {"a protected first record is refused", {"\xFE\x12\x34\n"}, "<protected>"},
+    {"a protected record skipped before the first processed one",
+     {"\n", "  \n", "\xFE\n"},
+     "<protected>"},
+    {"a later protected mark is text", {"10 END\n", "\xFE\n"}, " END\n\xFE\n"},
     {"six characters before the first blank",
      {"10 END\n", "123456 PRINT\n"},
      "<invalid line number: 123456 PRINT\n>"},

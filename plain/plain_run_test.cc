@@ -58,6 +58,33 @@ TEST(PlainRun, RefusesInTheOrderOfItsChecks) {
   EXPECT_EQ(dir.read("A.BAS"), kProgram);
 }
 
+// The output left out (`kv-plain prog.bas /C`) would have the options'
+// field taken for the output, a file in the root directory.  Such a
+// command line shows the usage, as one with a single name does, and
+// writes nothing.
+TEST(PlainRun, ShowsTheUsageWhenTheOutputIsLeftOut) {
+  const RunResult usage = run(kPlain, {});
+  ASSERT_EQ(usage.exit_code, 1);
+  const std::vector<std::string> cases[] = {
+      {"IN.BAS", "/C"},       {"IN.BAS", "/c/t"}, {"IN.BAS", "/T"},
+      {"IN.BAS", "/L/I/C/R"}, {"IN.BAS", "/C", "/T"}, {"-", "/r"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    const std::string& output = args[1];
+    SCOPED_TRACE(output);
+    struct stat status;
+    ASSERT_NE(::lstat(output.c_str(), &status), 0)
+        << output << " exists: the test cannot tell what the run wrote";
+    ScratchDir dir;
+    dir.write("IN.BAS", kProgram);
+    EXPECT_EQ(run(kPlain, args, dir.path(), {}, kProgram), usage);
+    const bool written = ::lstat(output.c_str(), &status) == 0;
+    EXPECT_FALSE(written) << "the run wrote " << output;
+    if (written) ::unlink(output.c_str());
+    EXPECT_EQ(dir.list(), std::vector<std::string>{"IN.BAS"});
+  }
+}
+
 TEST(PlainRun, OptionErrorsLeaveTheOutputAsItWas) {
   const RefusalCase cases[] = {
       {{"/CT"}, kInvalidOption},
@@ -158,7 +185,10 @@ struct ErrorCase {
 TEST(PlainRun, PassErrorsLeaveTheOutputAsItWas) {
   const ErrorCase cases[] = {
       {"tokenized program", "", "\xFF\x12\x34\r\n",
-       "\nERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE\n"},
+       "\nERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE\n"
+       "TO WRITE IT AS TEXT, TYPE: kv-list IN.BAS IN.TXT\n"},
+      {"protected program", "", "\xFE\x12\x34\r\n",
+       "\nERROR - PROTECTED PROGRAM - INPUT FILE MUST BE AN ASCII FILE\n"},
       {"line-number field of six characters", "", "10 END\r\n123456 PRINT\r\n",
        "\nERROR - INVALID LINE NUMBER \n123456 PRINT\n"},
       {"escape bytes are shown, not sent", "", "1234567\x1b[2J X\r\n",

@@ -58,14 +58,18 @@ struct Screen {
 const char* const kNoUsage[] = {""};
 const ProgramText kProgram = {
     .name = "KV-PLAIN",
-    .frame = {"K V - P L A I N", "3.00", ""},
+    .version = "3.00",
+    .frame = {"K V - P L A I N", ""},
+    .usage_title = "",
     .usage = kNoUsage,
     .messages = {.too_many_arguments = "",
                  .same_files = "",
                  .cant_open = "\n%cERROR - CAN'T OPEN %s",
                  .cant_read = "\n%cERROR - CAN'T READ %s",
                  .cant_write = "\n%cERROR - CAN'T WRITE %s",
-                 .binary_source = ""},
+                 .binary_source = "",
+                 .protected_source = "",
+                 .list_hint = ""},
     .temporary_name = "$$kvplan.$$$",
     .most_arguments = 3,
     .most_files = 2,
@@ -296,7 +300,9 @@ TEST(TrimPass, AnInterruptRemovesTheTemporaryFile) {
     ::_exit(run_process(3, argv,
                         [&](Console& console, std::vector<std::string>& args) {
                           kv::Run run(console, kProgram, args);
-                          WholeFile output(kProgram.temporary_name);
+                          // Under a name, which the interrupt removes.
+                          WholeFile output(kProgram.temporary_name,
+                                           TemporaryNaming::kNamed);
                           run.create_output(output, run.file(1));
                           TrimPass trim(run, output, run.file(1), 100);
                           trim.write("10 X = 1\n");

@@ -21,8 +21,7 @@ using namespace kv;
 using namespace kv::renum;
 
 const char* const kUsage[] = {
-    "\n            KV-RENUM version 1.00 - BASIC Renumbering utility",
-    "\n            KV BASIC tools, 2026, free to use, copy and share",
+    "\n            KV BASIC tools, 2026, free software, MIT licence",
     "\n\nUsage is: KV-RENUM  [d:][path]infile  [d:][path]outfile  "
     "[new[,old[,step]]]",
     "\n\nWhere [d:][path]infile is the input file,",
@@ -44,9 +43,12 @@ const char* const kUsage[] = {
 
 const ProgramText kRenum = {
     .name = "KV-RENUM",
-    .frame = {"K V - R E N U M", "1.00",
+    .version = "1.00",
+    .frame = {"K V - R E N U M",
               "A line that something jumps to is still reached: if one is "
               "not, send it in."},
+    .usage_title =
+        "\n            KV-RENUM version %s - BASIC Renumbering utility",
     .usage = kUsage,
     .messages = shared_messages(
         "\n%cToo many arguments - type 'kv-renum --help' for info"),
@@ -134,7 +136,7 @@ Program pass_one(Run& run, TwoPassInput& input, Numbering& numbering,
   std::string record;
   std::size_t counter = 0;
   for (bool first = true; input.read_record(record); first = false) {
-    if (first && is_tokenized(record)) run.fail_binary_source();
+    if (first) run.check_saved_form(record);
     drop_leading_carriage_returns(record);
     if (!is_program_line(record)) continue;
     run.screen().show_counter(1, static_cast<long>(++counter));

@@ -154,6 +154,13 @@ TEST(RenumRun, RefusesAndLeavesTheOutputAlone) {
            kUntouched,
            "",
            "\nERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII "
+           "FILE!\nTo write it as text, type: kv-list IN.BAS IN.TXT\n"},
+          {"protected program",
+           "\xFE\x12\x34\r\n",
+           {},
+           kUntouched,
+           "",
+           "\nERROR - PROTECTED PROGRAM - INPUT FILE MUST BE AN ASCII "
            "FILE!\n"},
       },
       1);

@@ -25,6 +25,11 @@ generated_programs.py.  The rows:
                    show whether the time per line (us/line) stays flat
   kv-short         every16, 100,000 lines assigning 100,000, 21,000 and
                    1,000 distinct names
+  kv-short         every16, 800,000 lines each assigning a short name of its
+                   own (V and seven digits), alone and with one name of 36
+                   characters among them, and the latter at an eighth of
+                   that: the plan stays linear in names whatever their
+                   lengths
   ... (old shape)  the shapes of the first measurements, a million lines:
                    cycling for kv-plain and kv-short, first-only for
                    kv-tally; shown as refused once a tool no longer
@@ -84,6 +89,15 @@ def programs(scale):
         table[f"names-{distinct}"] = (
             f"every16, {count:,} lines, {names:,} names",
             lambda count=count, names=names: generated.names(count, names))
+    for key, count, long_name in (("short-names", 800_000, False),
+                                  ("one-long", 800_000, True),
+                                  ("one-long-eighth", 100_000, True)):
+        count = lines(count)
+        among = ", one long" if long_name else ""
+        table[key] = (
+            f"every16, {count:,} short names{among}",
+            lambda count=count, long_name=long_name:
+                generated.short_names(count, long_name))
     return table
 
 
@@ -99,6 +113,9 @@ ROWS = [
     ("kv-short", "short", [], "names-100000"),
     ("kv-short", "short", [], "names-21000"),
     ("kv-short", "short", [], "names-1000"),
+    ("kv-short", "short", [], "short-names"),
+    ("kv-short", "short", [], "one-long"),
+    ("kv-short", "short", [], "one-long-eighth"),
     ("kv-tally (old shape)", "tally", [], "first-only"),
     ("kv-plain (old shape)", "plain", [], "cycling"),
     ("kv-plain /C/T (old shape)", "plain", ["/C/T"], "cycling"),

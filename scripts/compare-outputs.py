@@ -119,6 +119,8 @@ def programs(full, lines):
     for distinct in sorted({names, names * 21 // 100, 1000}, reverse=True):
         yield (f"names {names} lines {distinct} names",
                generated.names(names, distinct))
+    yield (f"short names {names} one long",
+           generated.short_names(names, long_name=True))
 
 
 def link_or_copy(source, target):

@@ -121,3 +121,18 @@ def names(count, distinct):
         return f"{name(i % distinct)} = {name((i // 2) % distinct)} + {i % 1000}"
 
     return _dos_text(_blocked(count, 1, statement))
+
+
+# A name of 36 characters, to stand among short ones.
+LONG_NAME = "TOTALOFEVERYTHINGTHEPROGRAMHASCOUNTE"
+
+
+def short_names(count, long_name=False):
+    """`count` lines, shape every16, line i assigning V and i in seven
+    digits; with `long_name`, one line more assigning LONG_NAME, so that one
+    long name stands among `count` short ones."""
+    def statement(i, here, ahead):
+        del here, ahead
+        return f"{LONG_NAME}=1" if i == count else f"V{i:07d}=1"
+
+    return _dos_text(_blocked(count + (1 if long_name else 0), 1, statement))

@@ -8,8 +8,9 @@ packages=(
   cmake ninja-build g++ pkg-config  # the build
   libgtest-dev libvterm-dev         # the unit and pseudo-terminal tests
   python3 python3-pcbasic           # the referee and the install checks
-  man-db                            # the manual page checks
+  man-db groff-base mandoc          # the manual page checks: man, groff and mandoc's lint
   dpkg-dev file                     # make package: dpkg-shlibdeps, and CPack's ELF test
+  lintian                           # the package test: what Debian asks of a package
 )
 missing=()
 for p in "${packages[@]}"; do

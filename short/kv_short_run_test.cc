@@ -75,7 +75,10 @@ TEST(ShortRun, WritesTheProgramAndTheReportByteForByte) {
                 report_totals(1, 1)) +
            "\x1a"},
       {"a tokenized program", "\xFF\x12\x34\r\n", "", "", 1,
-       "\nERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE!\n"},
+       "\nERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE!\n"
+       "To write it as text, type: kv-list in.bas in.txt\n"},
+      {"a protected program", "\xFE\x12\x34\r\n", "", "", 1,
+       "\nERROR - PROTECTED PROGRAM - INPUT FILE MUST BE AN ASCII FILE!\n"},
       {"0xFF later is text", "10 AB=1\r\n\xFF\r\n", "10 X0=1\r\n\xFF\r\n\x1a",
        dos_text(report_header("IN.BAS", "OUT.BAS") +
                 "AB ..................................... - renamed to - X0\n" +

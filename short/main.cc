@@ -27,7 +27,6 @@ using namespace kv;
 using namespace kv::short_names;
 
 const char* const kUsage[] = {
-    "\n            KV-SHORT version 1.00 - BASIC Variable Renaming utility",
     "\n\nUsage is:   KV-SHORT  [d:][path]infile  [d:][path]outfile  "
     "[d:][path]report",
     "\n\nWhere [d:][path]infile is the input file,",
@@ -50,7 +49,10 @@ const char* const kUsage[] = {
 
 const ProgramText kShort = {
     .name = "KV-SHORT",
-    .frame = {"K V - S H O R T", "1.00", kCommonAppeal},
+    .version = "1.00",
+    .frame = {"K V - S H O R T", kCommonAppeal},
+    .usage_title =
+        "\n            KV-SHORT version %s - BASIC Variable Renaming utility",
     .usage = kUsage,
     .messages = shared_messages(
         "\n%cToo many arguments - type 'kv-short --help' for info"),
@@ -79,7 +81,10 @@ class Report {
     return printer_ ? printer_->write(text) : file_.write(text);
   }
   bool finish() { return printer_ ? printer_->finish() : file_.finish(); }
-  bool replace() { return printer_ ? true : file_.replace(); }
+  bool prepare_replacement() {
+    return printer_ ? true : file_.prepare_replacement();
+  }
+  bool take_place() { return printer_ ? true : file_.take_place(); }
   int error() const { return printer_ ? 0 : file_.error(); }
 
  private:
@@ -101,7 +106,7 @@ ProgramNames scan_names(Run& run, TwoPassInput& input) {
   bool first = true;
   const auto read = [&](std::string_view& record) {
     if (!input.read_record(record)) return false;
-    if (first && is_tokenized(record)) run.fail_binary_source();
+    if (first) run.check_saved_form(record);
     first = false;
     return true;
   };
@@ -144,6 +149,20 @@ void write_report(Run& run, Report& report, const std::vector<Renaming>& plan) {
     run.fail_to_write(name, report.error());
 }
 
+// Both results take their places only when both are complete, and
+// together: what can fail is done for both before either target changes,
+// and no interrupt comes between the two.
+void replace_both(Run& run, WholeFile& output, Report* report) {
+  if (!output.prepare_replacement())
+    run.fail_to_write(run.file(1), output.error());
+  if (report != nullptr && !report->prepare_replacement())
+    run.fail_to_write(run.file(2), report->error());
+  const InterruptsHeld held;
+  if (!output.take_place()) run.fail_to_write(run.file(1), output.error());
+  if (report != nullptr && !report->take_place())
+    run.fail_to_write(run.file(2), report->error());
+}
+
 int short_main(Run& run) {
   const bool with_report = run.files().size() == 3;
   TwoPassInput input;
@@ -164,10 +183,7 @@ int short_main(Run& run) {
   input.close();
   if (!output.finish()) run.fail_to_write(run.file(1), output.error());
   if (with_report) write_report(run, report, plan);
-  // Both results take their places only when both are complete.
-  if (!output.replace()) run.fail_to_write(run.file(1), output.error());
-  if (with_report && !report.replace())
-    run.fail_to_write(run.file(2), report.error());
+  replace_both(run, output, with_report ? &report : nullptr);
   return run.finish();
 }
 

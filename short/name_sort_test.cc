@@ -70,6 +70,22 @@ std::string numbered(Random& random) {
          std::to_string(between(random, 0, 2000)) + endings[between(random, 0, 4)];
 }
 
+// Now and then a long name among many short ones, before or behind them
+// in the alphabet: each long one is exchanged along the short ones.
+std::string few_long(Random& random) {
+  if (between(random, 0, 300) == 0)
+    return random_text(random, "AZ", 1) + random_text(random, "LONG", 35);
+  return random_text(random, "BCDEFGHIJKLM", 5);
+}
+
+// The longer a name, the earlier it comes in the alphabet, so that the
+// exchanges by length move names across every shorter length at once.
+std::string longer_first(Random& random) {
+  const std::size_t length = between(random, 1, 20);
+  return std::string(1, static_cast<char>('A' + 20 - length)) +
+         random_text(random, "ABC", length - 1);
+}
+
 struct Shape {
   const char* label;
   std::function<std::string(Random&)> name;
@@ -107,7 +123,9 @@ TEST(NameSort, GivesTheExchangeSortsOrderOnRandomTables) {
                           {"suffixes", suffixes},
                           {"anything", anything},
                           {"long heads", long_heads},
-                          {"numbered", numbered}};
+                          {"numbered", numbered},
+                          {"few long", few_long},
+                          {"longer first", longer_first}};
   const std::size_t sizes[] = {0, 1, 2, 3, 7, 19, 64, 300, 1000, 3000};
   unsigned seed = 1;
   for (const Shape& shape : shapes) {

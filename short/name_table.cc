@@ -87,18 +87,21 @@ void put_in_order(std::vector<std::string>& names, const NameOrder& order) {
 // The positions not settled yet, grouped by the length of the name each
 // holds, so that the first position holding a name shorter than a given
 // one is the least of a few group heads.  A program's names are at most 41
-// characters long, so there are few groups.  Each is a set of bits over
-// the positions and its head, the first of them: the sort takes only a
-// group's head and enters only positions behind the last head taken, so
-// each group's head moves forward alone but for an entered position before
-// it, and finding every head of a group costs one pass over its bits in
-// all.
+// characters long, so there are few groups.  The sort takes only a group's
+// head, so each group is two queues in rising order, their fronts its
+// head: the positions its names held before the sort, and the positions
+// it has been entered at since.  A name is moved to the first position
+// behind the settled ones that holds a shorter name, past names at least
+// as long as itself, and such a stretch only fills with longer names:
+// while the group holds that position, it is entered only behind it.
+// Every step is a step of a queue, whatever the mix of lengths, where one
+// long name among many short ones had made each step search the rest of
+// the table for the group's next position.
 class PositionsByLength {
  public:
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
-  explicit PositionsByLength(const std::vector<Place>& places)
-      : size_(places.size()) {
+  explicit PositionsByLength(const std::vector<Place>& places) {
     // The groups of the distinct lengths, counted out rather than sorted:
     // there are few.
     std::size_t longest = 0;
@@ -109,10 +112,12 @@ class PositionsByLength {
     std::size_t groups = 0;
     for (std::size_t& group : group_by_length_)
       if (group != npos) group = groups++;
-    bits_.assign(groups, std::vector<std::uint64_t>(size_ / 64 + 1));
+    groups_.resize(groups);
     heads_.assign(groups, npos);
-    for (std::size_t i = 0; i < size_; ++i)
-      enter(group_of(places[i].length), i);
+    for (std::size_t i = 0; i < places.size(); ++i)
+      groups_[group_of(places[i].length)].held.push_back(
+          static_cast<std::uint32_t>(i));
+    for (std::size_t g = 0; g < groups; ++g) heads_[g] = groups_[g].head();
   }
 
   // The group of a length that a name of the table has.
@@ -124,7 +129,7 @@ class PositionsByLength {
   // that name's group; npos for both when there is none.  The heads of the
   // groups are kept side by side, so that this loop, run for every
   // position, reads one line of the cache rather than a word of each
-  // group's bits.
+  // group's queues.
   // Written without a branch, which the heads made a guess, and from the
   // first group that holds a position: those below it hold none.
   std::pair<std::size_t, std::size_t> first_below(std::size_t group) const {
@@ -140,38 +145,60 @@ class PositionsByLength {
   // Takes the group's first position out: it is settled, or about to
   // receive a name of another group.
   void take_first(std::size_t group) {
-    const std::size_t head = heads_[group];
-    bits_[group][head / 64] &= ~(std::uint64_t{1} << (head % 64));
-    heads_[group] = next_from(group, head + 1);
+    groups_[group].take_head();
+    heads_[group] = groups_[group].head();
     while (lowest_ < heads_.size() && heads_[lowest_] == npos) ++lowest_;
   }
 
-  // Enters a position behind the group's last position taken out.
+  // Enters a position behind every position the group holds that it has
+  // been entered at.
   void enter(std::size_t group, std::size_t position) {
-    bits_[group][position / 64] |= std::uint64_t{1} << (position % 64);
+    groups_[group].enter(static_cast<std::uint32_t>(position));
     heads_[group] = std::min(heads_[group], position);
     lowest_ = std::min(lowest_, group);
   }
 
  private:
-  // The group's first position from `from` on, npos when there is none.
-  std::size_t next_from(std::size_t group, std::size_t from) const {
-    if (from >= size_) return npos;
-    const std::vector<std::uint64_t>& bits = bits_[group];
-    std::size_t word = from / 64;
-    std::uint64_t ahead = bits[word] & (~std::uint64_t{0} << (from % 64));
-    while (ahead == 0) {
-      if (++word == bits.size()) return npos;
-      ahead = bits[word];
-    }
-    return word * 64 + static_cast<std::size_t>(__builtin_ctzll(ahead));
-  }
+  // Two queues, each a list and the place of its front.  The entered
+  // positions are moved down to the start of their list once half of it
+  // has been taken, so that it holds no more than twice the positions the
+  // group has been entered at and still holds.
+  struct Group {
+    std::vector<std::uint32_t> held;     // before the sort, in rising order
+    std::size_t next_held = 0;           // the first of them not taken
+    std::vector<std::uint32_t> entered;  // since, in rising order
+    std::size_t next_entered = 0;
 
-  std::size_t size_;
+    std::size_t head() const {
+      const std::size_t first_held =
+          next_held < held.size() ? held[next_held] : npos;
+      const std::size_t first_entered =
+          next_entered < entered.size() ? entered[next_entered] : npos;
+      return std::min(first_held, first_entered);
+    }
+    void take_head() {
+      const bool held_left = next_held < held.size();
+      if (next_entered < entered.size() &&
+          (!held_left || entered[next_entered] < held[next_held]))
+        ++next_entered;
+      else
+        ++next_held;
+    }
+    void enter(std::uint32_t position) {
+      assert(next_entered == entered.size() || entered.back() < position);
+      if (next_entered > entered.size() / 2) {
+        const auto taken = static_cast<std::ptrdiff_t>(next_entered);
+        entered.erase(entered.begin(), entered.begin() + taken);
+        next_entered = 0;
+      }
+      entered.push_back(position);
+    }
+  };
+
   // For each length up to the longest, its group (the groups in the order
   // of their lengths), npos for a length that no name has.
   std::vector<std::size_t> group_by_length_;
-  std::vector<std::vector<std::uint64_t>> bits_;
+  std::vector<Group> groups_;
   std::vector<std::size_t> heads_;  // each group's first position, or npos
   std::size_t lowest_ = 0;  // the first group with a position, or groups
 };

@@ -16,7 +16,6 @@ namespace {
 using namespace kv;
 
 const char* const kUsage[] = {
-    "\n            KV-TALLY version 2.00 - BASIC Re-numbering utility pgm.",
     "\n\nUsage is:   KV-TALLY  [d:][path]infile  [d:][path]outfile",
     "\n\nWhere [d:][path]infile is the input file,",
     "\n      [d:][path]outfile is the output file,",
@@ -33,7 +32,10 @@ const char* const kUsage[] = {
 
 const ProgramText kTally = {
     .name = "KV-TALLY",
-    .frame = {"K V - T A L L Y", "2.00", kCommonAppeal},
+    .version = "2.00",
+    .frame = {"K V - T A L L Y", kCommonAppeal},
+    .usage_title =
+        "\n            KV-TALLY version %s - BASIC Re-numbering utility pgm.",
     .usage = kUsage,
     .messages = shared_messages(
         "\n%cToo many arguments - type 'kv-tally --help' for info"),
@@ -129,7 +131,7 @@ void renumber(Run& run, TwoPassInput& input, WholeFile& output) {
   long counter = 0;
   std::string_view record;
   if (input.read_record(record)) {
-    if (is_tokenized(record)) run.fail_binary_source();
+    run.check_saved_form(record);
     if (input.had_byte_order_mark()) output.write(kByteOrderMark);
     number_record(run, renumberer, record, output, counter);
   }

@@ -86,7 +86,10 @@ TEST(TallyRun, NumbersRecordsAsTheTableSays) {
        "CAN'T RENUMBER - FILE MODIFIED OR NOS. OUT OF ORDER PRIOR TO THIS "
        "LINE:\n\n5^[[2J\n\n"},
       {"tokenized program", "\xFF\x12\x34\r\n", "", 1,
-       "\nERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE!\n"},
+       "\nERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE!\n"
+       "To write it as text, type: kv-list IN.BAS IN.TXT\n"},
+      {"protected program", "\xFE\x12\x34\r\n", "", 1,
+       "\nERROR - PROTECTED PROGRAM - INPUT FILE MUST BE AN ASCII FILE!\n"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;

@@ -2,12 +2,15 @@
 // them: a program joins by adding its row to kPrograms (the build gives the
 // test each program's path as KV_<NAME>).  What only one program does is
 // tested beside it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <map>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -31,6 +34,9 @@ struct Program {
   std::string too_many;   // more names than the program takes
   std::string same_file;  // output and input named alike
   std::string cant_open, cant_write, cant_read;
+  // A program not saved as text, and how to have it listed ("%s": the
+  // command).
+  std::string binary_source, protected_source, list_hint;
   // A run that succeeds: the input, the arguments after the two names, the
   // output's bytes, and the files the arguments name besides the output.
   std::string sample;
@@ -44,6 +50,9 @@ struct Program {
   // the program refuses (its own checks).
   std::string shown_name;
   std::vector<std::vector<std::string>> refused_options;
+  // How the program refuses an empty input (none: it takes it as an empty
+  // program).
+  std::string empty_input_error = "";
 };
 
 void PrintTo(const Program& program, std::ostream* out) {
@@ -53,7 +62,7 @@ void PrintTo(const Program& program, std::ostream* out) {
 // The usage texts, each in full.
 const std::string kPlainUsage =
     "\n               KV-PLAIN version 3.00 - BASIC Un-numbering utility"
-    "\n               KV BASIC tools, 2026, free to use, copy and share"
+    "\n               KV BASIC tools, 2026, free software, MIT licence"
     "\n\nUsage is: KV-PLAIN  [d:][path]infile  [d:][path]outfile  "
     "[/c][/i][/l][/r][/t]"
     "\nwhere [d:][path]infile is the input file,"
@@ -115,7 +124,7 @@ const std::string kTallyUsage =
 
 const std::string kRenumUsage =
     "\n            KV-RENUM version 1.00 - BASIC Renumbering utility"
-    "\n            KV BASIC tools, 2026, free to use, copy and share"
+    "\n            KV BASIC tools, 2026, free software, MIT licence"
     "\n\nUsage is: KV-RENUM  [d:][path]infile  [d:][path]outfile  "
     "[new[,old[,step]]]"
     "\n\nWhere [d:][path]infile is the input file,"
@@ -134,7 +143,56 @@ const std::string kRenumUsage =
     "batch files."
     "\n       4) Disk free space should be 1x input file size + 10%\n\n\n";
 
+const std::string kListUsage =
+    "\n            KV-LIST version 1.00 - BASIC Tokenized Program Lister"
+    "\n            KV BASIC tools, 2026, free software, MIT licence"
+    "\n\nUsage is: KV-LIST  [d:][path]infile  [d:][path]outfile  [/b]"
+    "\n\nWhere [d:][path]infile is the input file,"
+    "\n      [d:][path]outfile is the output file,"
+    "\n      [/b] will SAVE the program in the interpreter's tokenized form."
+    "\n\nThis program will list a BASIC program saved in the interpreter's "
+    "tokenized"
+    "\nform as text, as the interpreter's LIST shows it."
+    "\n\nNOTES: 1) A protected program cannot be listed."
+    "\n       2) Error return codes are 0=No Errors, 1=Errors - Ideal for "
+    "batch files."
+    "\n       3) Disk free space should be 2x input file size\n\n\n";
+
+// A program saved in the interpreter's tokenized form: 10 REM counting,
+// 20 FOR I=1 TO 3:PRINT I:NEXT, 522 END (whose number's first byte is a
+// line feed, which the tests that cut the sample in two look for).
+const std::string kListSample = std::string(
+    "\xff"
+    "\x0f\x10\x0a\x00\x8f counting\x00"
+    "\x2c\x10\x14\x00\x82 I\xe7\x12 \xcc \x14:\x91 I:\x83\x00"
+    "\x32\x10\x0a\x02\x81\x00"
+    "\x00\x00\x1a", 45);
+
 const Program kPrograms[] = {
+    {.name = "list",
+     .binary = KV_LIST,
+     .usage = kListUsage,
+     .too_many = "Too many arguments - type 'kv-list --help' for info",
+     .same_file = "Duplicate file names not allowed",
+     .cant_open = "Can't open %s",
+     .cant_write = "Can't write %s",
+     .cant_read = "Can't read %s",
+     // kv-list lists a tokenized program, and refuses a protected one with
+     // its own message (list/list_run_test.cc).
+     .binary_source = "",
+     .protected_source = "",
+     .list_hint = "",
+     .sample = kListSample,
+     .options = {},
+     .sample_output = "10 REM counting\r\n20 FOR I=1 TO 3:PRINT I:NEXT\r\n"
+                      "522 END\r\n\x1a",
+     .also_written = {},
+     .title = "K V - L I S T",
+     .version = "1.00",
+     .before_reading = "PASS TWO - WRITING LINE:",
+     .shown_name = "KV-LIST",
+     .refused_options = {{"/X"}},
+     .empty_input_error = "ERROR - EMPTY FILE, NO PROGRAM IN IT"},
     {.name = "plain",
      .binary = KV_PLAIN,
      .usage = kPlainUsage,
@@ -143,6 +201,11 @@ const Program kPrograms[] = {
      .cant_open = "ERROR - CAN'T OPEN %s",
      .cant_write = "ERROR - CAN'T WRITE %s",
      .cant_read = "ERROR - CAN'T READ %s",
+     .binary_source =
+         "ERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE",
+     .protected_source =
+         "ERROR - PROTECTED PROGRAM - INPUT FILE MUST BE AN ASCII FILE",
+     .list_hint = "TO WRITE IT AS TEXT, TYPE: %s",
      .sample = "10 REM counting\r\n"
                "20 FOR I=1 TO 3: GOSUB 100: NEXT I\r\n"
                "30 END\r\n"
@@ -166,6 +229,11 @@ const Program kPrograms[] = {
      .cant_open = "Can't open %s",
      .cant_write = "Can't write %s",
      .cant_read = "Can't read %s",
+     .binary_source =
+         "ERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE!",
+     .protected_source =
+         "ERROR - PROTECTED PROGRAM - INPUT FILE MUST BE AN ASCII FILE!",
+     .list_hint = "To write it as text, type: %s",
      .sample = "5 GOTO 7\r\nPRINT\r\n\r\n7 GOTO 5\r\n",
      .options = {"100,,5"},
      .sample_output = "100 GOTO 110\r\n105 PRINT\r\n110 GOTO 100\r\n\x1a",
@@ -185,6 +253,11 @@ const Program kPrograms[] = {
      .cant_open = "Can't open %s",
      .cant_write = "Can't write %s",
      .cant_read = "Can't read %s",
+     .binary_source =
+         "ERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE!",
+     .protected_source =
+         "ERROR - PROTECTED PROGRAM - INPUT FILE MUST BE AN ASCII FILE!",
+     .list_hint = "To write it as text, type: %s",
      .sample = "10 TOTAL=0\r\n\r\n20 FOR I=1 TO 3:TOTAL=TOTAL+I:NEXT\r\n"
                "30 PRINT TOTAL\r\n",
      .options = {"rep.txt"},
@@ -204,6 +277,11 @@ const Program kPrograms[] = {
      .cant_open = "Can't open %s",
      .cant_write = "Can't write %s",
      .cant_read = "Can't read %s",
+     .binary_source =
+         "ERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE!",
+     .protected_source =
+         "ERROR - PROTECTED PROGRAM - INPUT FILE MUST BE AN ASCII FILE!",
+     .list_hint = "To write it as text, type: %s",
      .sample = "10 A\r\nB\r\n\r\nC\r\n20 D\r\n",
      .options = {},
      .sample_output = "10 A\r\n11 B\r\n12 C\r\n20 D\r\n\x1a",
@@ -257,6 +335,9 @@ class SharedPromises : public ::testing::TestWithParam<Program> {
 };
 
 class SharedScreen : public SharedPromises {};
+// What the programs that take programs saved as text alone promise about
+// the other forms: all but kv-list, which lists them.
+class SharedTextPromises : public SharedPromises {};
 
 TEST_P(SharedPromises, ShowsTheUsageForFewerThanTwoNames) {
   for (const std::vector<std::string>& args :
@@ -399,8 +480,25 @@ TEST_P(SharedPromises, AnswersHelpAndVersionRequests) {
   }
   EXPECT_EQ(run(program().binary, {"IN.BAS", "OUT.BAS", "--help"}).exit_code,
             0);
+}
+
+// A program has one version: the first line of its usage text shows it,
+// the status frame (ShowsTheFrameTheNamesAndTheTimes) and --version, with
+// the suite's version beside it.
+TEST_P(SharedPromises, ShowsOneVersionInItsUsageAndForVersionRequests) {
+  const std::string usage = run(program().binary, {"--help"}).out;
+  const std::regex title("\n +" + program().shown_name +
+                         " version ([^ ]+) - [^\n]+\n");
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(usage, found, title,
+                                std::regex_constants::match_continuous))
+      << usage;
+  EXPECT_EQ(found[1], program().version);
   EXPECT_EQ(run(program().binary, {"--version"}),
-            (RunResult{0, program().shown_name + " " + KV_VERSION + "\n", ""}));
+            (RunResult{0,
+                       program().shown_name + " " + found[1].str() +
+                           " (KV BASIC tools " + KV_VERSION + ")\n",
+                       ""}));
 }
 
 // Whatever refuses a run, before or during its passes, changes no file and
@@ -413,6 +511,7 @@ TEST_P(SharedPromises, ARefusedOrFailedRunLeavesTheOutputAsItWas) {
   };
   std::vector<Case> cases = {
       {"a tokenized input", "\xFF\x12\x34", program().options},
+      {"a protected input", "\xFE\x12\x34", program().options},
       {"a missing input", "", program().options},
   };
   for (const std::vector<std::string>& options : program().refused_options)
@@ -458,6 +557,314 @@ TEST_P(SharedPromises, WritesThroughALinkAndKeepsIt) {
   EXPECT_EQ(full.temporary_files(), std::vector<std::string>{});
 }
 
+// A program saved in the interpreter's own forms is refused before
+// anything is written; a tokenized one with the command that lists it.
+TEST_P(SharedTextPromises, RefusesAProgramNotSavedAsText) {
+  const Program& p = program();
+  const struct {
+    const char* what;
+    std::string input;
+    std::string err;
+  } cases[] = {
+      {"tokenized", "\xFF\x12\x34\r\n",
+       "\n" + p.binary_source + "\n" +
+           text_of(p.list_hint, "kv-list prog.bas prog.txt") + "\n"},
+      {"protected", "\xFE\x12\x34\r\n", error_output(p.protected_source)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.write("prog.bas", c.input);
+    EXPECT_EQ(run(p.binary, sample_args("prog.bas", "out.bas"), dir.path()),
+              refused(c.err));
+    EXPECT_EQ(dir.list(), std::vector<std::string>{"prog.bas"});
+  }
+}
+
+// The command suggested takes the name as typed, in the shell's quotes
+// where it needs them, and a name for the text in the name's letter case.
+TEST_P(SharedTextPromises, SuggestsATextNameBesideTheTokenizedOne) {
+  const struct {
+    std::string typed;
+    std::string command;
+  } cases[] = {
+      {"PROG.BAS", "kv-list PROG.BAS PROG.TXT"},
+      {"old.disk/Game", "kv-list old.disk/Game old.disk/Game.txt"},
+      {"notes.txt", "kv-list notes.txt notes.txt.txt"},
+      {"my game.bas", "kv-list 'my game.bas' 'my game.txt'"},
+      {"it's.bas", "kv-list 'it'\\''s.bas' 'it'\\''s.txt'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ScratchDir dir;
+    ASSERT_EQ(::mkdir(dir.file("old.disk").c_str(), 0755), 0);
+    dir.write(c.typed, "\xFF\x12\x34");
+    const RunResult r =
+        run(program().binary, sample_args(c.typed, "out.bas"), dir.path());
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(
+        r.err.ends_with("\n" + text_of(program().list_hint, c.command) + "\n"))
+        << r.err;
+  }
+}
+
+// Standard input or output that is the very file another name leads to
+// would have the run read its own result back without end, or replace its
+// input: refused before anything is written, as two names of one file are.
+TEST_P(SharedPromises, RefusesStandardStreamsThatAreTheInputOrAResult) {
+  const Program& p = program();
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input_file, output_file;  // empty: a pipe
+  };
+  std::vector<Case> cases = {
+      {"standard output appends to the input", sample_args("IN.BAS", "-"), "",
+       "IN.BAS"},
+      {"standard input is the output", sample_args("-", "OUT.BAS"), "OUT.BAS",
+       ""},
+      {"standard input and output are one file", sample_args("-", "-"),
+       "IN.BAS", "IN.BAS"},
+      {"standard output appends to the input through /dev/stdout",
+       sample_args("IN.BAS", "/dev/stdout"), "", "IN.BAS"},
+  };
+  for (const std::string& also : p.also_written)
+    cases.push_back({"standard input is another result",
+                     sample_args("-", "OUT.BAS"), also, ""});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.write("IN.BAS", p.sample);
+    dir.write("OUT.BAS", kOldOutput);
+    for (const std::string& also : p.also_written) dir.write(also, kOldOutput);
+    const std::vector<std::string> before = dir.list();
+    Streams streams;
+    if (!c.input_file.empty())
+      streams.input = ::open(dir.file(c.input_file).c_str(), O_RDONLY);
+    if (!c.output_file.empty())
+      streams.output =
+          ::open(dir.file(c.output_file).c_str(), O_WRONLY | O_APPEND);
+    const RunResult r = run_with_streams(p.binary, c.args, dir.path(), streams);
+    for (int fd : {streams.input, streams.output})
+      if (fd >= 0) ::close(fd);
+    EXPECT_EQ(r, refused(error_output(p.same_file)));
+    EXPECT_EQ(dir.read("IN.BAS"), p.sample);
+    EXPECT_EQ(dir.read("OUT.BAS"), kOldOutput);
+    for (const std::string& also : p.also_written)
+      EXPECT_EQ(dir.read(also), kOldOutput);
+    EXPECT_EQ(dir.list(), before);
+  }
+  // A device may well be both (it holds no program, which kv-list refuses).
+  const int null = ::open("/dev/null", O_RDWR);
+  const RunResult from_null = run_with_streams(
+      p.binary, sample_args("-", "-"), ".", {.input = null, .output = null});
+  if (p.empty_input_error.empty())
+    EXPECT_EQ(from_null.exit_code, 0);
+  else
+    EXPECT_EQ(from_null, refused(error_output(p.empty_input_error)));
+  ::close(null);
+}
+
+// A link to an open descriptor names a file that the shell has opened
+// already: the result goes into that descriptor, behind what it holds, as
+// for "-", and the messages go to standard error.
+TEST_P(SharedPromises, WritesALinkToADescriptorIntoTheDescriptor) {
+  for (const std::string name :
+       {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+    SCOPED_TRACE(name);
+    ScratchDir dir;
+    dir.write("IN.BAS", program().sample);
+    dir.write("LOG.TXT", "earlier\r\n");
+    struct stat before;
+    ASSERT_EQ(::stat(dir.file("LOG.TXT").c_str(), &before), 0);
+    const int log = ::open(dir.file("LOG.TXT").c_str(), O_WRONLY | O_APPEND);
+    const RunResult r =
+        run_with_streams(program().binary, sample_args("IN.BAS", name),
+                         dir.path(), {.output = log});
+    ::close(log);
+    EXPECT_EQ(r, (RunResult{0, "", "\nNO ERRORS DETECTED\n"}));
+    EXPECT_EQ(dir.read("LOG.TXT"), "earlier\r\n" + program().sample_output);
+    struct stat after;
+    ASSERT_EQ(::stat(dir.file("LOG.TXT").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(dir.list(), named_files("IN.BAS", "LOG.TXT"));
+  }
+}
+
+// The arguments of the sample run with `result` in the place of the output
+// (and of every other result, each in turn).
+std::vector<std::vector<std::string>> args_with_each_result(
+    const std::vector<std::string>& sample, const std::string& result,
+    const std::vector<std::string>& also_written) {
+  std::vector<std::vector<std::string>> each = {sample};
+  each[0][1] = result;
+  for (const std::string& also : also_written) {
+    std::vector<std::string> args = sample;
+    std::replace(args.begin() + 2, args.end(), also, result);
+    each.push_back(args);
+  }
+  return each;
+}
+
+// As the shell's > would: a result that this user may not write is refused
+// and left as it was, though its directory would let a rename replace it.
+TEST_P(SharedPromises, RefusesAResultThisUserMayNotWrite) {
+  const Program& p = program();
+  for (const std::string name : {"RO.BAS", "LINK.BAS"}) {
+    for (const std::vector<std::string>& args : args_with_each_result(
+             sample_args("IN.BAS", "OUT.BAS"), name, p.also_written)) {
+      SCOPED_TRACE(::testing::PrintToString(args));
+      ScratchDir dir;
+      ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+      dir.write("IN.BAS", p.sample);
+      dir.write("RO.BAS", kOldOutput);
+      ASSERT_EQ(::chmod(dir.file("RO.BAS").c_str(), 0444), 0);
+      ASSERT_EQ(::symlink("RO.BAS", dir.file("LINK.BAS").c_str()), 0);
+      EXPECT_EQ(run_as_ordinary_user(p.binary, args, dir.path()),
+                refused(error_output(text_of(p.cant_open, name),
+                                     "Permission denied")));
+      EXPECT_EQ(dir.read("RO.BAS"), kOldOutput);
+      EXPECT_EQ(dir.list(),
+                (std::vector<std::string>{"IN.BAS", "LINK.BAS", "RO.BAS"}));
+    }
+  }
+}
+
+// The superuser may write every file, as with the shell's >: a read-only
+// result takes the new text and keeps its permissions.
+TEST_P(SharedPromises, TheSuperuserWritesAReadOnlyResult) {
+  if (::geteuid() != 0) GTEST_SKIP() << "not run as the superuser";
+  ScratchDir dir;
+  dir.write("IN.BAS", program().sample);
+  dir.write("RO.BAS", kOldOutput);
+  ASSERT_EQ(::chmod(dir.file("RO.BAS").c_str(), 0444), 0);
+  EXPECT_EQ(run(program().binary, sample_args("IN.BAS", "RO.BAS"), dir.path()),
+            succeeded());
+  EXPECT_EQ(dir.read("RO.BAS"), program().sample_output);
+  struct stat st;
+  ASSERT_EQ(::stat(dir.file("RO.BAS").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+}
+
+// A rename would give the name a file of its own and leave the other links
+// with the old text: the complete result is written into the file itself.
+TEST_P(SharedPromises, KeepsEveryLinkOfAResult) {
+  ScratchDir dir;
+  dir.write("IN.BAS", program().sample);
+  dir.write("H1.BAS", kOldOutput + std::string(5000, 'x'));
+  ASSERT_EQ(::link(dir.file("H1.BAS").c_str(), dir.file("H2.BAS").c_str()), 0);
+  struct stat before;
+  ASSERT_EQ(::stat(dir.file("H1.BAS").c_str(), &before), 0);
+  EXPECT_EQ(run(program().binary, sample_args("IN.BAS", "H2.BAS"), dir.path()),
+            succeeded());
+  EXPECT_EQ(dir.read("H1.BAS"), program().sample_output);
+  struct stat after;
+  ASSERT_EQ(::stat(dir.file("H2.BAS").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_nlink, 2u);
+  std::vector<std::string> names = named_files("IN.BAS", "H2.BAS");
+  names.push_back("H1.BAS");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(dir.list(), names);
+}
+
+// A result that this user may write in a directory that this user may not
+// write in: made apart, then written into the file.
+TEST_P(SharedPromises, WritesAResultInADirectoryNotItsOwn) {
+  const Program& p = program();
+  ScratchDir dir;
+  dir.write("IN.BAS", p.sample);
+  std::vector<std::string> results = p.also_written;
+  results.push_back("OUT.BAS");
+  for (const std::string& result : results) {
+    dir.write(result, kOldOutput);
+    ASSERT_EQ(::chmod(dir.file(result).c_str(), 0666), 0);
+  }
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+  const RunResult r = run_as_ordinary_user(
+      p.binary, sample_args("IN.BAS", "OUT.BAS"), dir.path());
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0700), 0);
+  EXPECT_EQ(r, succeeded());
+  EXPECT_EQ(dir.read("OUT.BAS"), p.sample_output);
+  ScratchDir usual;
+  usual.write("IN.BAS", p.sample);
+  ASSERT_EQ(run(p.binary, sample_args("IN.BAS", "OUT.BAS"), usual.path()),
+            succeeded());
+  for (const std::string& also : p.also_written)
+    EXPECT_EQ(dir.read(also), usual.read(also)) << also;
+  EXPECT_EQ(dir.list(), named_files("IN.BAS", "OUT.BAS"));
+}
+
+// Someone else's file that this user may write keeps its owner: a rename
+// would hand it to this user (and in a directory with the sticky bit, as
+// /tmp has, is not allowed at all).
+TEST_P(SharedPromises, KeepsTheOwnerOfSomeoneElsesResult) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "only the superuser makes files of another user";
+  for (const mode_t directory_mode : {0777, 01777}) {
+    SCOPED_TRACE(directory_mode);
+    ScratchDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), directory_mode), 0);
+    dir.write("IN.BAS", program().sample);
+    dir.write("OUT.BAS", kOldOutput);
+    ASSERT_EQ(::chmod(dir.file("OUT.BAS").c_str(), 0666), 0);
+    EXPECT_EQ(
+        run_as_ordinary_user(program().binary, sample_args("IN.BAS", "OUT.BAS"),
+                             dir.path()),
+        succeeded());
+    EXPECT_EQ(dir.read("OUT.BAS"), program().sample_output);
+    struct stat st;
+    ASSERT_EQ(::stat(dir.file("OUT.BAS").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+  }
+}
+
+// The bytes of every result of the sample run, old or new: each is one or
+// the other, and all are the same one.
+std::map<std::string, std::string> results_in(
+    const ScratchDir& dir, const std::vector<std::string>& names) {
+  std::map<std::string, std::string> bytes;
+  for (const std::string& name : names) bytes[name] = dir.read(name);
+  return bytes;
+}
+
+// An interrupt at any moment of a run, from its very start to its end,
+// leaves the results all as they were or all complete, and no temporary
+// file behind.
+TEST_P(SharedPromises, AnInterruptAtAnyMomentLeavesAllResultsOldOrAllNew) {
+  const Program& p = program();
+  std::vector<std::string> results = p.also_written;
+  results.push_back("OUT.BAS");
+  std::map<std::string, std::string> old_results, new_results;
+  {
+    ScratchDir dir;
+    dir.write("IN.BAS", p.sample);
+    ASSERT_EQ(run(p.binary, sample_args("IN.BAS", "OUT.BAS"), dir.path()),
+              succeeded());
+    new_results = results_in(dir, results);
+  }
+  for (const std::string& result : results) old_results[result] = kOldOutput;
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  for (int step = 0; step < 150; ++step) {
+    const int signal = signals[step % 3];
+    const auto delay = std::chrono::microseconds(step * 20);
+    ScratchDir dir;
+    dir.write("IN.BAS", p.sample);
+    for (const std::string& result : results) dir.write(result, kOldOutput);
+    const RunResult r = run_and_signal(
+        p.binary, sample_args("IN.BAS", "OUT.BAS"), dir.path(), signal, delay);
+    SCOPED_TRACE("signal " + std::to_string(signal) + " after " +
+                 std::to_string(delay.count()) + " us: exit code " +
+                 std::to_string(r.exit_code));
+    EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 128 + signal);
+    const std::map<std::string, std::string> found = results_in(dir, results);
+    EXPECT_TRUE(found == old_results || found == new_results)
+        << ::testing::PrintToString(found);
+    EXPECT_EQ(dir.list(), named_files("IN.BAS", "OUT.BAS"));
+  }
+}
+
 TEST_P(SharedPromises, ReadsStandardInputAndWritesStandardOutputForADash) {
   ScratchDir dir;
   std::vector<std::string> args = sample_args("-", "-");
@@ -484,7 +891,8 @@ TEST_P(SharedScreen, ShowsTheFrameTheNamesAndTheTimes) {
       program().binary, sample_args("in.bas", "out.bas"), dir.path());
   ASSERT_EQ(t.exit_code, 0) << t.bytes;
 
-  EXPECT_EQ(t.text(1, 33, 15), program().title);
+  EXPECT_EQ(t.text(1, 33, static_cast<int>(program().title.size())),
+            program().title);
   EXPECT_EQ(t.cell(1, 33).colour, kYellow);
   EXPECT_EQ(t.text(2, 13, 12), "Version " + program().version);
   EXPECT_EQ(t.cell(2, 13).colour, kWhite);
@@ -611,6 +1019,35 @@ TEST_P(SharedScreen, AnInterruptLeavesTheTerminalUsableAndNoFileBehind) {
   const int said = t.find_row("INTERRUPTED - THE OUTPUT IS LEFT AS IT WAS");
   EXPECT_GT(said, 25) << t.bytes;
   EXPECT_EQ(dir.list(), (std::vector<std::string>{"in.bas", "out.bas"}));
+  EXPECT_EQ(dir.read("out.bas"), kOldOutput);
+}
+
+// Whether files made in this directory can be without a name until they
+// are complete, which the results' temporary files are wherever they can.
+bool makes_unnamed_files(const std::string& directory) {
+  const int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return ::access("/proc/self/fd", X_OK) == 0;
+}
+
+// Not even a run killed in the middle (no handler runs) leaves a temporary
+// file behind: it has no name yet.
+TEST_P(SharedScreen, AKilledRunLeavesNoTemporaryFile) {
+  ScratchDir dir;
+  if (!makes_unnamed_files(dir.path()))
+    GTEST_SKIP() << "this file system makes no file without a name";
+  PipeInput input(dir.file("in.bas"), program().sample, true);
+  dir.write("out.bas", kOldOutput);
+  for (const std::string& also : program().also_written)
+    dir.write(also, kOldOutput);
+  TerminalOptions options;
+  options.signal_when = program().before_reading;
+  options.signal = SIGKILL;
+  const TerminalRun t = run_in_terminal(
+      program().binary, sample_args("in.bas", "out.bas"), dir.path(), options);
+  EXPECT_EQ(t.exit_code, 128 + SIGKILL);
+  EXPECT_EQ(dir.list(), named_files("in.bas", "out.bas"));
   EXPECT_EQ(dir.read("out.bas"), kOldOutput);
 }
 
@@ -765,6 +1202,16 @@ INSTANTIATE_TEST_SUITE_P(, SharedPromises, ::testing::ValuesIn(kPrograms),
                          row_name);
 INSTANTIATE_TEST_SUITE_P(, SharedScreen, ::testing::ValuesIn(kPrograms),
                          row_name);
+
+std::vector<Program> text_programs() {
+  std::vector<Program> programs;
+  for (const Program& program : kPrograms)
+    if (!program.binary_source.empty()) programs.push_back(program);
+  return programs;
+}
+
+INSTANTIATE_TEST_SUITE_P(, SharedTextPromises,
+                         ::testing::ValuesIn(text_programs()), row_name);
 
 }  // namespace
 }  // namespace kv::test

@@ -1,8 +1,10 @@
 #include "tests/support/process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 #include <tuple>
 
 #include "tests/support/deadline.h"
@@ -46,9 +49,23 @@ RunResult succeeded() { return {0, "\nNO ERRORS DETECTED\n", ""}; }
 
 RunResult refused(const std::string& message) { return {1, "", message}; }
 
-RunResult run(const std::string& program, const std::vector<std::string>& args,
-              const std::string& cwd, const std::vector<std::string>& env,
-              const std::string& input) {
+namespace {
+
+// How a run is started: `run`'s arguments and what the others add.
+struct Start {
+  std::vector<std::string> env;
+  std::string input;
+  Streams streams;
+  const User* user = nullptr;
+  int signal = 0;
+  std::chrono::microseconds signal_delay{0};
+};
+
+RunResult run_program(const std::string& program,
+                      const std::vector<std::string>& args,
+                      const std::string& cwd, const Start& start) {
+  const std::vector<std::string>& env = start.env;
+  const std::string& input = start.input;
   int out_pipe[2], err_pipe[2], in_pipe[2];
   if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0 || ::pipe(in_pipe) != 0)
     throw std::runtime_error("pipe failed");
@@ -62,12 +79,16 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
 
   const pid_t pid = ::fork();
   if (pid == 0) {
-    ::dup2(in_pipe[0], 0);
-    ::dup2(out_pipe[1], 1);
+    ::dup2(start.streams.input >= 0 ? start.streams.input : in_pipe[0], 0);
+    ::dup2(start.streams.output >= 0 ? start.streams.output : out_pipe[1], 1);
     ::dup2(err_pipe[1], 2);
     for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1],
                    in_pipe[0], in_pipe[1]})
       ::close(fd);
+    if (start.user != nullptr &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(start.user->gid) != 0 ||
+         ::setuid(start.user->uid) != 0))
+      ::_exit(125);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
     ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
@@ -80,6 +101,10 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
     (void)ignored;
   }
   ::close(in_pipe[1]);
+  if (start.signal != 0) {
+    std::this_thread::sleep_for(start.signal_delay);
+    ::kill(pid, start.signal);
+  }
 
   RunResult result;
   struct pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
@@ -110,6 +135,43 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
   ::waitpid(pid, &status, 0);
   result.exit_code = exit_code_of(status);
   return result;
+}
+
+}  // namespace
+
+RunResult run(const std::string& program, const std::vector<std::string>& args,
+              const std::string& cwd, const std::vector<std::string>& env,
+              const std::string& input) {
+  return run_program(program, args, cwd, {env, input, {}, nullptr});
+}
+
+RunResult run_with_streams(const std::string& program,
+                           const std::vector<std::string>& args,
+                           const std::string& cwd, const Streams& streams) {
+  return run_program(program, args, cwd, {{}, "", streams, nullptr});
+}
+
+RunResult run_and_signal(const std::string& program,
+                         const std::vector<std::string>& args,
+                         const std::string& cwd, int signal,
+                         std::chrono::microseconds delay) {
+  return run_program(program, args, cwd, {{}, "", {}, nullptr, signal, delay});
+}
+
+User ordinary_user() {
+  if (::geteuid() != 0) return {::geteuid(), ::getegid()};
+  const struct passwd* nobody = ::getpwnam("nobody");
+  return nobody != nullptr ? User{nobody->pw_uid, nobody->pw_gid}
+                           : User{65534, 65534};
+}
+
+RunResult run_as_ordinary_user(const std::string& program,
+                               const std::vector<std::string>& args,
+                               const std::string& cwd) {
+  const User user = ordinary_user();
+  Start start{{}, "", {}, nullptr};
+  if (::geteuid() == 0) start.user = &user;
+  return run_program(program, args, cwd, start);
 }
 
 PipeInput::PipeInput(const std::string& path, const std::string& bytes,

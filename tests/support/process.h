@@ -1,6 +1,9 @@
 // Running the built programs from tests, as a user would from a shell.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -34,6 +37,37 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
               const std::string& cwd = ".",
               const std::vector<std::string>& env = {},
               const std::string& input = "");
+
+// Where the standard streams of a run go instead of the pipes of `run`:
+// each descriptor given (not -1) becomes that stream of the program.  A
+// run given its standard output this way has nothing in `out`.
+struct Streams {
+  int input = -1;
+  int output = -1;
+};
+RunResult run_with_streams(const std::string& program,
+                           const std::vector<std::string>& args,
+                           const std::string& cwd, const Streams& streams);
+
+// Runs `program` as `run` does and sends it `signal` once `delay` has
+// passed since its start (nothing when it has ended by then).
+RunResult run_and_signal(const std::string& program,
+                         const std::vector<std::string>& args,
+                         const std::string& cwd, int signal,
+                         std::chrono::microseconds delay);
+
+// The user that an ordinary user's run takes place as: "nobody" when the
+// tests run as the superuser (who may write every file), else the user
+// who runs them.
+struct User {
+  uid_t uid;
+  gid_t gid;
+};
+User ordinary_user();
+// Runs `program` as `run` does, as the ordinary user.
+RunResult run_as_ordinary_user(const std::string& program,
+                               const std::vector<std::string>& args,
+                               const std::string& cwd);
 
 // A named pipe made at `path` that gives `bytes` to the program opening it,
 // from a process of its own.  With `hold_open` the pipe then stays open
