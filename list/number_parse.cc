@@ -8,23 +8,32 @@ namespace {
 
 using u128 = unsigned __int128;
 
-// How the interpreter converts, as measured: the digits make an integer,
-// cut (not rounded) to the precision of the type; it is then scaled by ten
-// once for each power, in a working register wider than the type, and
-// rounded to the type at the end, halves to even.  Upwards each step
-// multiplies by ten, rounding to the register; downwards it multiplies by
-// a tenth cut to the register.  Those cuts are why a constant is sometimes
-// stored one unit lower than the nearest value: 400.4316406! is stored as
-// 400.43161..., not as the nearer 400.43164... .  An integer past the
-// largest number stays the largest, whatever the exponent.
+// How the interpreter converts, as measured on thousands of constants of
+// every size: the digits make an integer, cut (not rounded) to the
+// precision of the type; it is then scaled by ten once for each power, in
+// a working register wider than the type, and rounded to the type at the
+// end, halves to even.  Downwards each step multiplies by a tenth that is
+// cut to the register; upwards each step multiplies by ten.  Those cuts
+// are why a constant is sometimes stored one unit lower than the nearest
+// value: 400.4316406! is stored as 400.43161..., not as the nearer
+// 400.43164... .  An integer past the largest number stays the largest,
+// whatever the exponent.
+//
+// The registers are those that reproduce the interpreter best: for a
+// double 64 bits both ways, rounding each step; for a single 32 bits
+// downwards, rounding each step, and 35 bits upwards, cutting.  No simpler
+// rule matched more constants; the few that none matches lie within a
+// hundredth of a unit of halfway between two singles or doubles.
+enum class Rounding { kCut, kHalfEven };
+
 struct Format {
   int type_bits;  // the mantissa bits the type stores, the hidden bit among them
-  int work_bits;  // the working register
+  int up_bits;    // the register of the steps upwards
+  Rounding up_rounding;
+  int down_bits;  // the register of the steps downwards
 };
-constexpr Format kSingle{24, 32};
-constexpr Format kDouble{56, 64};
-
-enum class Rounding { kCut, kHalfEven };
+constexpr Format kSingle{24, 35, Rounding::kCut, 32};
+constexpr Format kDouble{56, 64, Rounding::kHalfEven, 64};
 
 // A binary number: mantissa × 2^exponent, the mantissa normalized to a
 // number of bits (its top bit set) or 0.
@@ -34,12 +43,10 @@ struct Binary {
 };
 
 int bit_length(u128 v) {
-  int n = 0;
-  while (v) {
-    v >>= 1;
-    ++n;
-  }
-  return n;
+  const auto high = static_cast<std::uint64_t>(v >> 64);
+  const auto low = static_cast<std::uint64_t>(v);
+  if (high) return 128 - __builtin_clzll(high);
+  return low ? 64 - __builtin_clzll(low) : 0;
 }
 
 // `value` × 2^`exponent` with `bits` significant bits.
@@ -110,17 +117,22 @@ std::array<std::uint8_t, N> to_bytes(std::string_view digits, std::int64_t expon
   Binary v = integer_of(digits, format.type_bits);
   if (v.mantissa == 0) return bytes;
   if (exponent_byte(v, format.type_bits) > 255) return largest<N>();
-  v = normalize(v.mantissa, v.exponent, format.work_bits, Rounding::kCut);
   // Far enough out of range, more steps change nothing; the bound keeps a
   // constant with an exponent of a million digits quick.
   constexpr std::int64_t kFarOut = 400;
-  const Binary tenth =
-      normalize((u128{1} << 127) / 5, -128, format.work_bits, Rounding::kCut);
-  for (std::int64_t i = 0; i < exponent && exponent_byte(v, format.work_bits) <= 255 + kFarOut; ++i)
-    v = normalize(v.mantissa * 10, v.exponent, format.work_bits, Rounding::kHalfEven);
-  for (std::int64_t i = 0; i < -exponent && exponent_byte(v, format.work_bits) > -kFarOut; ++i)
-    v = normalize(v.mantissa * tenth.mantissa, v.exponent + tenth.exponent, format.work_bits,
-                  Rounding::kHalfEven);
+  if (exponent > 0) {
+    const int bits = format.up_bits;
+    v = normalize(v.mantissa, v.exponent, bits, Rounding::kCut);
+    for (std::int64_t i = 0; i < exponent && exponent_byte(v, bits) <= 255 + kFarOut; ++i)
+      v = normalize(v.mantissa * 10, v.exponent, bits, format.up_rounding);
+  } else if (exponent < 0) {
+    const int bits = format.down_bits;
+    const Binary tenth = normalize((u128{1} << 127) / 5, -128, bits, Rounding::kCut);
+    v = normalize(v.mantissa, v.exponent, bits, Rounding::kCut);
+    for (std::int64_t i = 0; i < -exponent && exponent_byte(v, bits) > -kFarOut; ++i)
+      v = normalize(v.mantissa * tenth.mantissa, v.exponent + tenth.exponent, bits,
+                    Rounding::kHalfEven);
+  }
   v = normalize(v.mantissa, v.exponent, format.type_bits, Rounding::kHalfEven);
   const std::int64_t byte = exponent_byte(v, format.type_bits);
   if (byte <= 0) return bytes;

@@ -43,6 +43,12 @@ TEST(Tokenizer, KeywordsAreWholeWordsInAnyCase) {
       // follows; those that end in ( need it at once.
       {"mid$(a$,1)", "ff 83 28 41 24 2c 12 29"},
       {"A=LEFT$1", "41 e7 4c 45 46 54 24 31"},
+      // ...and then the word runs on as a name, keywords and all.
+      {"INKEY$PRINT", "49 4e 4b 45 59 24 50 52 49 4e 54"},
+      {"MKI$ELSE 30VAL", "4d 4b 49 24 45 4c 53 45 20 33 30 ff 94"},
+      {"MID$.NEXT", "4d 49 44 24 2e 4e 45 58 54"},
+      {"X$PRINT", "58 24 91"},
+      {"X%PRINT", "58 25 91"},
       {"A=MID$$", "41 e7 ff 83 24"},
       {"A=ABS$", "41 e7 ff 86 24"},
       {"TAB(3)", "ce 14 29"},
@@ -68,9 +74,18 @@ TEST(Tokenizer, GoToAndGoSubWrittenApart) {
       {"GO TO:", "89 3a"},
       {"GO SUBROUTINE", "8d 52 4f 55 54 49 4e 45"},
       {"GO SUB10", "8d 0e 0a 00"},
+      // After two blanks or more, GO TO is GOTO whatever follows.
+      {"GO   TO 10", "89 20 0e 0a 00"},
+      {"GO  TOX", "89 58"},
+      {"GO  TO", "89"},
+      {"GO  TO.", "89 2e"},
+      {"GO TO%", "89 25"},
       // TO must be a word of its own, SUB needs exactly one blank, a tab
       // is no blank here, and at the end of the line TO stays TO.
       {"GO TOTAL", "47 4f 20 54 4f 54 41 4c"},
+      {"GO TO1", "47 4f 20 54 4f 31"},
+      {"GO   SUB", "47 4f 20 20 20 53 55 42"},
+      {"SPACE$GO TO 10", "53 50 41 43 45 24 47 4f 20 cc 20 0f 0a"},
       {"GO  SUB  10", "47 4f 20 20 53 55 42 20 20 31 30"},
       {"GO\tTO 10", "47 4f 09 cc 20 0f 0a"},
       {"GO TO", "47 4f 20 cc"},
@@ -161,6 +176,7 @@ TEST(Tokenizer, SingleOrDoublePrecision) {
       {"A=0001234567", "41 e7 1d 38 b4 16 95"},
       {"A=1.2345678E5", "41 e7 1f 71 3d 0a d7 63 20 71 91"},
       {"A=100000000", "41 e7 1f 00 00 00 00 20 bc 3e 9b"},
+      {"A=.0%", "41 e7 1d 00 00 00 00"},
       // A % on a number that is no small integer is dropped.
       {"A=100000%", "41 e7 1d 00 50 43 91"},
       {"A=1.5%", "41 e7 1d 00 00 40 81"},
@@ -245,6 +261,12 @@ TEST(Tokenizer, HexAndOctal) {
       {"A=& H10", "41 e7 0b 00 00 48 31 30"},
       {"A=&O1 :", "41 e7 0b 01 00 3a"},
       {"A=X&H10", "41 e7 58 0c 10 00"},
+      // Digits behind one are numbers where they would be without it.
+      {"A=&O8", "41 e7 0b 00 00 19"},
+      {"A=&O8306", "41 e7 0b 00 00 1c 72 20"},
+      {"A=&O1.5", "41 e7 0b 01 00 1d 00 00 00 80"},
+      {"TAB&4950", "54 41 42 0b 04 00 39 35 30"},
+      {"SPC&H693.5", "53 50 43 0c 93 06 2e 35"},
   };
   expect_tokenized(cases);
 }
@@ -344,6 +366,28 @@ TEST(Tokenizer, DigitsThatStayDigits) {
       {"A=ERR 5", "41 e7 d5 20 16"},
       {"A=FNX 5", "41 e7 d1 58 20 35"},
       {".5", "1d 00 00 00 80"},
+  };
+  expect_tokenized(cases);
+}
+
+// Where PC-BASIC stores what the program does not mean, the interpreter's
+// meaning is kept.
+TEST(Tokenizer, DifferencesFromPcBasic) {
+  const Case cases[] = {
+      // Zero with an exponent is zero; PC-BASIC stores a tiny number, or
+      // the largest one (0E96).
+      {"A=0E5", "41 e7 1d 00 00 00 00"},
+      {"A=.E5", "41 e7 1d 00 00 00 00"},
+      {"A=0E96", "41 e7 1d 00 00 00 00"},
+      {"A=0D1", "41 e7 1f 00 00 00 00 00 00 00 00"},
+      // A control character ends a number as anywhere else; PC-BASIC makes
+      // the number zero when the character is 1C, 1D or 1F.
+      {"A=1\x1c" "5", "41 e7 12 20 35"},
+      {"PRINT 9050\x1d", "91 20 1c 5a 23 20"},
+      // Octal digits are read across blanks; PC-BASIC stops with an error
+      // of its own.
+      {"A=&O7 7", "41 e7 0b 3f 00"},
+      {"A=&1 2", "41 e7 0b 0a 00"},
   };
   expect_tokenized(cases);
 }
