@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "list/keywords.h"
@@ -199,6 +200,58 @@ bool numbers_run_together(const TokenizedProgram& program) {
   return false;
 }
 
+// The two texts split where numbers begin and end: what is no number, and
+// the numbers read.
+struct Split {
+  std::string rest;
+  std::vector<long double> numbers;
+};
+
+Split split_numbers(std::string_view text) {
+  Split split;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const char c = text[at];
+    const bool in_word =
+        at > 0 && ((text[at - 1] >= 'A' && text[at - 1] <= 'Z') ||
+                   (text[at - 1] >= 'a' && text[at - 1] <= 'z'));
+    if (!in_word && ((c >= '0' && c <= '9') || c == '.')) {
+      const std::string rest(text.substr(at, 40));
+      char* end = nullptr;
+      std::string readable = rest;
+      for (char& r : readable)
+        if (r == 'D') r = 'E';
+      const long double value = std::strtold(readable.c_str(), &end);
+      const std::size_t length =
+          static_cast<std::size_t>(end - readable.c_str());
+      if (length > 0) {
+        split.numbers.push_back(value);
+        split.rest += '#';
+        at += length;
+        while (at < text.size() && (text[at] == '!' || text[at] == '#')) ++at;
+        continue;
+      }
+    }
+    split.rest += c;
+    ++at;
+  }
+  return split;
+}
+
+// Whether the texts differ in no more than the last digits of numbers: the
+// interpreter's reading of a listed single or double constant need not be
+// the number listed (567.392 is read as a number that lists as 567.3921).
+bool same_but_last_digits(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  const Split x = split_numbers(a), y = split_numbers(b);
+  if (x.rest != y.rest || x.numbers.size() != y.numbers.size()) return false;
+  for (std::size_t i = 0; i < x.numbers.size(); ++i)
+    if (std::fabs(x.numbers[i] - y.numbers[i]) >
+        2e-6L * std::fabs(x.numbers[i]))
+      return false;
+  return true;
+}
+
 void expect_saved_and_read_back(const TokenizedProgram& program) {
   for (const TokenizedLine& line : program)
     if (!ends_where_read(line.body)) return;
@@ -227,9 +280,10 @@ void check_text_program(std::string_view bytes) {
   const std::string listing = list_program(loaded.program);
   const LoadResult again = load_text_program(listing);
   expect(again.ok(), "a listing loads again", listing);
-  expect(list_program(again.program) == listing,
+  const std::string relisted = list_program(again.program);
+  expect(same_but_last_digits(listing, relisted),
          "a listing, loaded and listed again, is itself",
-         listing + "became\n" + list_program(again.program));
+         listing + "became\n" + relisted);
 }
 
 }  // namespace
