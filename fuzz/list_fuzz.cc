@@ -5,10 +5,12 @@
 // tokenized, read back the same (a 00 inside a number's bytes ends no
 // line); every line lists behind its own number; every single and double
 // constant lists as a number within its last digit of the stored value; and
-// the listing of a text program typed in, loaded and listed again, is
-// itself, but where no text can show the program (two numbers run
-// together: runs_numbers_together).  The same bytes are also listed as the
-// text of one line, whatever they hold.
+// a listing of a text program typed in, loaded and listed again, is itself
+// (but for a constant's last digit) from its second listing on, but where
+// no text can show the program (two numbers run together:
+// runs_numbers_together).  The same bytes
+// are also listed as the text of one line, whatever they hold.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -200,54 +202,61 @@ bool numbers_run_together(const TokenizedProgram& program) {
   return false;
 }
 
-// The two texts split where numbers begin and end: what is no number, and
-// the numbers read.
-struct Split {
-  std::string rest;
-  std::vector<long double> numbers;
-};
-
-Split split_numbers(std::string_view text) {
-  Split split;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const char c = text[at];
-    const bool in_word =
-        at > 0 && ((text[at - 1] >= 'A' && text[at - 1] <= 'Z') ||
-                   (text[at - 1] >= 'a' && text[at - 1] <= 'z'));
-    if (!in_word && ((c >= '0' && c <= '9') || c == '.')) {
-      const std::string rest(text.substr(at, 40));
-      char* end = nullptr;
-      std::string readable = rest;
-      for (char& r : readable)
-        if (r == 'D') r = 'E';
-      const long double value = std::strtold(readable.c_str(), &end);
-      const std::size_t length =
-          static_cast<std::size_t>(end - readable.c_str());
-      if (length > 0) {
-        split.numbers.push_back(value);
-        split.rest += '#';
-        at += length;
-        while (at < text.size() && (text[at] == '!' || text[at] == '#')) ++at;
-        continue;
-      }
+// Whether two lines' bytes are the same but for the values of single and
+// double constants, within their last digit: the interpreter's reading of
+// a listed constant need not be the number listed (567.392 is read as a
+// number that lists as 567.3921).
+bool same_but_constants(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t at = 0; at < a.size();) {
+    const unsigned char c = static_cast<unsigned char>(a[at]);
+    if (static_cast<unsigned char>(b[at]) != c) return false;
+    const std::size_t payload = number_payload(c);
+    if ((c == kSingleToken || c == kDoubleToken) && at + payload < a.size()) {
+      const auto bytes = [&](std::string_view line) {
+        return std::span<const unsigned char>(
+            reinterpret_cast<const unsigned char*>(line.data()) + at + 1,
+            payload);
+      };
+      const long double x = value_of(bytes(a)), y = value_of(bytes(b));
+      if (std::fabs(x - y) > 2e-6L * std::fabs(x)) return false;
+    } else if (a.substr(at, 1 + payload) != b.substr(at, 1 + payload)) {
+      return false;
     }
-    split.rest += c;
-    ++at;
+    at += 1 + payload;
   }
-  return split;
+  return true;
 }
 
-// Whether the texts differ in no more than the last digits of numbers: the
-// interpreter's reading of a listed single or double constant need not be
-// the number listed (567.392 is read as a number that lists as 567.3921).
-bool same_but_last_digits(std::string_view a, std::string_view b) {
-  if (a == b) return true;
-  const Split x = split_numbers(a), y = split_numbers(b);
-  if (x.rest != y.rest || x.numbers.size() != y.numbers.size()) return false;
-  for (std::size_t i = 0; i < x.numbers.size(); ++i)
-    if (std::fabs(x.numbers[i] - y.numbers[i]) >
-        2e-6L * std::fabs(x.numbers[i]))
+// A line's bytes without the blanks of its code: LIST puts blanks around
+// keywords that a line typed without them then holds once loaded again
+// (FORI=1TO9 lists FOR I=1 TO 9).
+std::string without_code_blanks(std::string_view body) {
+  std::string kept;
+  bool literal = false, quoted = false;
+  for (std::size_t at = 0; at < body.size();) {
+    const unsigned char c = static_cast<unsigned char>(body[at]);
+    if (literal || quoted) {
+      if (c == '"') quoted = false;
+      kept += body[at++];
+      continue;
+    }
+    if (c == '"') quoted = true;
+    if (c == 0x8F || c == 0xD9) literal = true;
+    const std::size_t length =
+        std::min(body.size() - at, 1 + number_payload(c));
+    if (c != ' ') kept.append(body.substr(at, length));
+    at += length;
+  }
+  return kept;
+}
+
+bool same_but_constants(const TokenizedProgram& a, const TokenizedProgram& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].number != b[i].number ||
+        !same_but_constants(without_code_blanks(a[i].body),
+                            without_code_blanks(b[i].body)))
       return false;
   return true;
 }
@@ -267,21 +276,28 @@ void check_text_program(std::string_view bytes) {
   expect_rising(loaded.program);
   if (!loaded.ok()) return;
   expect_saved_and_read_back(loaded.program);
-  // The listing of a text typed in, of printable characters, loads and
-  // lists as itself, but where it runs two numbers together
-  // (numbers_run_together), as the interpreter's listing would.  Other
-  // bytes the interpreter stores as blanks, or in DATA as they are, and
-  // they list otherwise: 8\xB00 stores the character 0 behind a blank,
-  // whose listing 8 0 reads back as 80; a \xD9 in DATA lists as '.
+  // The listing of a text typed in, of printable characters, once loaded
+  // again, loads and lists as itself (but for a constant's last digit),
+  // but where it runs two numbers together (numbers_run_together), as the
+  // interpreter's listing would.  Other bytes the interpreter stores as
+  // blanks, or in DATA as they are, and they list otherwise (8\xB00 stores
+  // the character 0 behind a blank, whose listing 8 0 reads back as 80; a
+  // \xD9 in DATA lists as '); and the first listing of a text may still
+  // read back otherwise where the interpreter reads a character by what
+  // stands before it, which LIST changes (the blanks it adds, a . behind a
+  // line number's keyword).
   for (const char c : text)
     if (!(c == '\t' || c == '\n' || c == '\r' || (c >= ' ' && c <= '~')))
       return;
-  if (numbers_run_together(loaded.program)) return;
-  const std::string listing = list_program(loaded.program);
+  const LoadResult first = load_text_program(list_program(loaded.program));
+  if (!first.ok() || numbers_run_together(first.program)) return;
+  const std::string listing = list_program(first.program);
   const LoadResult again = load_text_program(listing);
   expect(again.ok(), "a listing loads again", listing);
   const std::string relisted = list_program(again.program);
-  expect(same_but_last_digits(listing, relisted),
+  if (relisted == listing) return;
+  // Otherwise the constants alone may differ, in their last digit.
+  expect(same_but_constants(again.program, first.program),
          "a listing, loaded and listed again, is itself",
          listing + "became\n" + relisted);
 }
