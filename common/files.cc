@@ -174,6 +174,15 @@ void SourceFile::choose_line_end() {
       lf > pos_ && buffer_[lf - 1] == '\r' ? LineEnd::kCrLf : LineEnd::kLf;
 }
 
+std::optional<LineEnd> first_line_end_of(std::string_view data) {
+  const std::size_t lf = data.find('\n');
+  if (lf == std::string_view::npos)
+    return data.find('\r') == std::string_view::npos
+               ? std::nullopt
+               : std::optional<LineEnd>(LineEnd::kCr);
+  return lf > 0 && data[lf - 1] == '\r' ? LineEnd::kCrLf : LineEnd::kLf;
+}
+
 std::optional<LineEnd> SourceFile::first_line_end() {
   if (!line_end_chosen_) choose_line_end();
   return first_line_end_;

@@ -38,6 +38,12 @@ constexpr std::string_view line_end_bytes(LineEnd end) {
 // last record, as DOS text files do; a Linux text file has none.
 constexpr bool has_end_marker(LineEnd end) { return end != LineEnd::kLf; }
 
+// How the first line of `data`, held whole, ends, by the rule that
+// SourceFile::first_line_end reads a file by: at the first LF, CR LF when a
+// CR stands right before it, otherwise LF; in data without an LF, CR when
+// it holds one; none when no line of it ends.
+std::optional<LineEnd> first_line_end_of(std::string_view data);
+
 // Reads a DOS text file record by record.  A record is one line with its
 // line end turned into a single line feed, which stays at the end of the
 // record; the last line of a file without a line end arrives without one.

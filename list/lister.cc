@@ -38,15 +38,13 @@ bool starts_with_letter(std::string_view spelling) {
 // tokenizer hides in front of ELSE or of a `'`.  Measured byte by byte
 // against PC-BASIC.
 bool blank_before(int next) {
+  // The characters and tokens that take no blank in front of them.
+  constexpr std::string_view kCharacters = " !\"#$%(),:;@_`|~";
   if (next < 0) return false;
-  switch (next) {
-    case ' ': case '!': case '"': case '#': case '$': case '%': case '(':
-    case ')': case ',': case ':': case ';': case '@': case '_': case '`':
-    case '|': case '~': case kElse: case kApostrophe: case 0xF4:
-      return false;
-    default:
-      return !(next >= 0xE6 && next <= 0xED);  // the operators > = < + - * / ^
-  }
+  if (next < 0x80)
+    return kCharacters.find(static_cast<char>(next)) == std::string_view::npos;
+  const bool is_operator = (next >= 0xE6 && next <= 0xED) || next == 0xF4;
+  return !is_operator && next != kElse && next != kApostrophe;
 }
 
 std::string unsigned_text(std::uint16_t value, int base) {
@@ -89,8 +87,9 @@ class LineLister {
     text_ += listed;
     keyword_without_blank_ = false;
   }
-  void put(unsigned char raw) { put(std::string_view(reinterpret_cast<const char*>(&raw), 1)); }
-
+  void put(unsigned char raw) {
+    put(std::string_view(reinterpret_cast<const char*>(&raw), 1));
+  }
 
   // Strings and comments pass as stored, to the closing quote or the end
   // of the line.
@@ -133,15 +132,31 @@ class LineLister {
         payload >= 2 ? static_cast<std::uint16_t>(p[0] | (p[1] << 8)) : 0;
     std::string listed;
     switch (token) {
-      case kOctalToken: listed = "&O" + unsigned_text(word, 8); break;
-      case kHexToken: listed = "&H" + unsigned_text(word, 16); break;
+      case kOctalToken:
+        listed = "&O" + unsigned_text(word, 8);
+        break;
+      case kHexToken:
+        listed = "&H" + unsigned_text(word, 16);
+        break;
       case kLinePointerToken:
-      case kLineNumberToken: listed = unsigned_text(word, 10); break;
-      case kByteToken: listed = std::to_string(p[0]); break;  // payload 1
-      case kIntegerToken: listed = std::to_string(static_cast<std::int16_t>(word)); break;
-      case kSingleToken: listed = list_single(std::span<const unsigned char, 4>(p, 4)); break;
-      case kDoubleToken: listed = list_double(std::span<const unsigned char, 8>(p, 8)); break;
-      default: listed = std::to_string(token - kZeroToken); break;
+      case kLineNumberToken:
+        listed = unsigned_text(word, 10);
+        break;
+      case kByteToken:
+        listed = std::to_string(p[0]);
+        break;  // payload 1
+      case kIntegerToken:
+        listed = std::to_string(static_cast<std::int16_t>(word));
+        break;
+      case kSingleToken:
+        listed = list_single(std::span<const unsigned char, 4>(p, 4));
+        break;
+      case kDoubleToken:
+        listed = list_double(std::span<const unsigned char, 8>(p, 8));
+        break;
+      default:
+        listed = std::to_string(token - kZeroToken);
+        break;
     }
     put(listed);
     at_ += 1 + payload;

@@ -25,17 +25,30 @@ void expect_listed(const std::vector<Case>& cases) {
 
 TEST(Lister, PutsBlanksAroundKeywordsAsListDoes) {
   expect_listed({
-      {10, "A\x81" "B", "10 A END B"},
-      {10, "A\xd0Q", "10 A USRQ"},        // never a blank behind USR, FN
-      {10, "\xd0\x81", "10 USREND"},      // nor in front of what follows
+      {10,
+       "A\x81"
+       "B",
+       "10 A END B"},
+      {10, "A\xd0Q", "10 A USRQ"},    // never a blank behind USR, FN
+      {10, "\xd0\x81", "10 USREND"},  // nor in front of what follows
       {10, "1\x81(", "10 1 END("},
       {10, "\x84&h55", "10 DATA &h55"},
-      {10, "\x97 \xd1" "A(X)\xe7X\xeb\x13", "10 DEF FNA(X)=X*2"},
-      {10, "\x91 \xce" "10) \xd2 3);", "10 PRINT TAB(10) SPC( 3);"},
+      {10,
+       "\x97 \xd1"
+       "A(X)\xe7X\xeb\x13",
+       "10 DEF FNA(X)=X*2"},
+      {10,
+       "\x91 \xce"
+       "10) \xd2 3);",
+       "10 PRINT TAB(10) SPC( 3);"},
       {10, "\xd8(A$,B$)", "10 INSTR(A$,B$)"},
-      {10, "\x91 1\xee" "A \xef" "B", "10 PRINT 1 AND A OR B"},
-      {10, "A\x81=", "10 A END ="},       // a typed = takes the blank
-      {10, "A\x81\xe7", "10 A END="},     // the token of = does not
+      {10,
+       "\x91 1\xee"
+       "A \xef"
+       "B",
+       "10 PRINT 1 AND A OR B"},
+      {10, "A\x81=", "10 A END ="},    // a typed = takes the blank
+      {10, "A\x81\xe7", "10 A END="},  // the token of = does not
       {10, "\xd6\xd9x", "10 STRING$'x"},
       {10, "A\x81\xd9x", "10 A END 'x"},
       {10, "\x91:\xa1", "10 PRINTELSE"},
@@ -93,7 +106,9 @@ TEST(Lister, PassesOtherBytesAsTheyAreStored) {
       {10, "\xfe\xa4", "10 \xfeSWAP"},  // no keyword pair: the prefix raw
       {10, "\xfd\x87", "10 \xfdREAD"},
       {10, "\x91\xff", "10 PRINT \xff"},
-      {10, "\x9a\x81\xf5", "10 \x9a" "END \xf5"},
+      {10, "\x9a\x81\xf5",
+       "10 \x9a"
+       "END \xf5"},
       {10, "\x84 1,2,\x8e", "10 DATA 1,2,RETURN"},
       {10, "\x84 x\xa1y", "10 DATA xELSE y"},
       {10, "\x91\x10\x1e", "10 PRINT \x10\x1e"},
@@ -106,13 +121,13 @@ TEST(Lister, PassesOtherBytesAsTheyAreStored) {
 TEST(Lister, ListsWhatTheProgramHoldsWherePcBasicDoesNot) {
   const std::string long_text(300, 'A');
   expect_listed({
-      {10, "\xa1 20", "10 ELSE 20"},         // PC-BASIC: 10 LSE 20
-      {10, "X=(\xa1", "10 X=(ELSE"},          // PC-BASIC: 10 X=ELSE
-      {10, "\xd0\xa1", "10 USRELSE"},         // PC-BASIC: 10 USELSE
-      {10, "\xb1\xe9\xe9X", "10 WHILE+X"},    // PC-BASIC: 10 WHILEX
+      {10, "\xa1 20", "10 ELSE 20"},                     // PC-BASIC: 10 LSE 20
+      {10, "X=(\xa1", "10 X=(ELSE"},                     // PC-BASIC: 10 X=ELSE
+      {10, "\xd0\xa1", "10 USRELSE"},                    // PC-BASIC: 10 USELSE
+      {10, "\xb1\xe9\xe9X", "10 WHILE+X"},               // PC-BASIC: 10 WHILEX
       {10, "\x91\"\x11\x1d\"", "10 PRINT\"\x11\x1d\""},  // 01.399312E-34<
-      {10, "\x8f\x0f\x13", "10 REM\x0f\x13"},  // PC-BASIC: 10 REM19
-      {10, long_text, "10 " + long_text},      // PC-BASIC: 255 characters
+      {10, "\x8f\x0f\x13", "10 REM\x0f\x13"},            // PC-BASIC: 10 REM19
+      {10, long_text, "10 " + long_text},  // PC-BASIC: 255 characters
   });
 }
 

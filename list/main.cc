@@ -1,6 +1,8 @@
 // KV-LIST: lists a BASIC program saved in the interpreter's tokenized form
 // as text, as the interpreter's LIST shows it and its SAVE "...",A writes
-// it; with /B it saves the program in the tokenized form instead.
+// it.  A program saved as text is read as the interpreter's LOAD reads it
+// and listed the same way.  With /B it saves the program in the tokenized
+// form instead.
 
 #include <unistd.h>
 
@@ -14,7 +16,9 @@
 #include "common/two_pass_input.h"
 #include "common/whole_file.h"
 #include "list/lister.h"
+#include "list/text_program.h"
 #include "list/tokenized_file.h"
+#include "list/tokenized_save.h"
 
 namespace {
 
@@ -38,7 +42,9 @@ const char* const kUsage[] = {
     "\n      -h or --help will show this text, --version the version.",
     "\n\nThis program will list a BASIC program saved in the interpreter's "
     "tokenized",
-    "\nform as text, as the interpreter's LIST shows it.",
+    "\nform as text, as the interpreter's LIST shows it. A program saved as "
+    "text",
+    "\nis read as the interpreter's LOAD reads it and listed the same way.",
     "\n\nNOTES: 1) A protected program cannot be listed.",
     "\n       2) Error return codes are 0=No Errors, 1=Errors - Ideal for "
     "batch files.",
@@ -74,8 +80,7 @@ constexpr const char* kProtected =
 constexpr const char* kNotTokenized =
     "\n%cERROR - NOT A TOKENIZED PROGRAM - INPUT FILE MUST BEGIN WITH BYTE "
     "255";
-constexpr const char* kEndsInsideLine =
-    "\n%cERROR - FILE ENDS INSIDE LINE %u";
+constexpr const char* kEndsInsideLine = "\n%cERROR - FILE ENDS INSIDE LINE %u";
 constexpr const char* kEndsInsideLineAfter =
     "\n%cERROR - FILE ENDS INSIDE THE LINE AFTER LINE %u";
 constexpr const char* kEndsInsideFirstLine =
@@ -87,6 +92,10 @@ constexpr const char* kNoLineNoEnd =
     "PROGRAM";
 constexpr const char* kOutOfOrder =
     "\n%cERROR - LINE NUMBERS OUT OF ORDER: LINE %u FOLLOWS LINE %u";
+// A text program refused as the interpreter's LOAD refuses it, in its
+// words, with the record and the line reached.
+constexpr const char* kTextRefused = "\n%c%s (record %zu%s):\n%s";
+constexpr const char* kAfterLine = ", after line %u";
 
 constexpr char kBell = '\a';
 
@@ -99,8 +108,6 @@ Options parse_options(Run& run) {
   if (run.args().size() < 3) return options;
   const std::string& field = run.args()[2];
   if (field != "/B" && field != "/b") run.refuse(run.message(kNotAnOption));
-  // The tokenized save comes with the saving half of the library.
-  run.refuse(run.message(kNotAnOption));
   options.tokenized = true;
   return options;
 }
@@ -152,14 +159,48 @@ std::string read_input(Run& run, SourceFile& input) {
   run.fail(message);
 }
 
-// A program and whether a byte-order mark stood in front of it.
+// A program, whether a byte-order mark stood in front of it, and the line
+// ends of its listing: a tokenized program's is a DOS text file, as the
+// interpreter writes it; a text program's keeps the line ends of its input.
 struct Input {
   TokenizedProgram program;
   bool byte_order_mark = false;
+  LineEnd line_end = LineEnd::kCrLf;
 };
 
 // A UTF-8 byte-order mark is no part of a program: it is set aside, and
 // written back in front of a text result, as the other programs do.
+TokenizedProgram read_tokenized(Run& run, std::string_view bytes) {
+  TokenizedFile file = read_tokenized_file(bytes);
+  if (!file.program.empty())
+    run.screen().show_pass(1, std::to_string(file.program.back().number));
+  run.screen().end_of_pass();
+  if (file.error) refuse_input(run, describe(*file.error));
+  return std::move(file.program);
+}
+
+// A text program: its data end at the first ^Z, as the interpreter's LOAD
+// reads it; the loader ends lines at carriage returns and line feeds.
+TokenizedProgram read_text(Run& run, std::string_view bytes) {
+  LoadResult loaded = load_text_program(bytes.substr(0, bytes.find('\x1a')));
+  if (!loaded.program.empty())
+    run.screen().show_pass(1, std::to_string(loaded.program.back().number));
+  run.screen().end_of_pass();
+  if (!loaded.ok()) {
+    const std::string after =
+        loaded.last_line ? format(kAfterLine, *loaded.last_line) : "";
+    // The record as read, without the CR of its line end.
+    std::string_view record = loaded.record;
+    if (record.ends_with('\r')) record.remove_suffix(1);
+    refuse_input(
+        run,
+        format(kTextRefused, kBell,
+               std::string(load_error_message(loaded.error)).c_str(),
+               loaded.record_number, after.c_str(), visible(record).c_str()));
+  }
+  return std::move(loaded.program);
+}
+
 Input read_program(Run& run, std::string_view bytes) {
   if (bytes.empty()) refuse_input(run, run.message(kEmptyFile));
   Input input;
@@ -167,24 +208,40 @@ Input read_program(Run& run, std::string_view bytes) {
     input.byte_order_mark = true;
     bytes.remove_prefix(kByteOrderMark.size());
   }
-  const TokenizedFile file = read_tokenized_file(bytes);
-  if (!file.program.empty())
-    run.screen().show_pass(1, std::to_string(file.program.back().number));
-  run.screen().end_of_pass();
-  if (file.error) refuse_input(run, describe(*file.error));
-  input.program = file.program;
+  const unsigned char mark =
+      bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]);
+  if (mark == kTokenizedMark || mark == kProtectedMark) {
+    input.program = read_tokenized(run, bytes);
+  } else {
+    input.program = read_text(run, bytes);
+    input.line_end = first_line_end_of(bytes.substr(0, bytes.find('\x1a')))
+                         .value_or(LineEnd::kCrLf);
+  }
   return input;
 }
 
 void write_listing(Run& run, const Input& input, WholeFile& output) {
   std::string text = input.byte_order_mark ? std::string(kByteOrderMark) : "";
+  output.set_line_end(input.line_end);
+  const std::string_view line_end = line_end_bytes(input.line_end);
   for (const TokenizedLine& line : input.program) {
     run.screen().show_pass(2, std::to_string(line.number));
     text += list_line(line);
-    text += "\r\n";
+    text += line_end;
   }
   run.screen().end_of_pass();
   if (!output.write_file_text(text) || !output.commit())
+    run.fail_to_write(run.file(1), output.error());
+}
+
+// The tokenized form ends with its own end mark; a byte-order mark has no
+// place in it.
+void write_tokenized(Run& run, const Input& input, WholeFile& output) {
+  if (!input.program.empty())
+    run.screen().show_pass(2, std::to_string(input.program.back().number));
+  run.screen().end_of_pass();
+  if (!output.write_file_text(save_tokenized(input.program)) ||
+      !output.commit_as_is())
     run.fail_to_write(run.file(1), output.error());
 }
 
@@ -199,7 +256,11 @@ int list_main(Run& run) {
   run.draw_screen([&] {
     if (options.tokenized) run.screen().show_options(option_labels);
   });
-  write_listing(run, read_program(run, read_input(run, input)), output);
+  const Input program = read_program(run, read_input(run, input));
+  if (options.tokenized)
+    write_tokenized(run, program, output);
+  else
+    write_listing(run, program, output);
   return run.finish();
 }
 

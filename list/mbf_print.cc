@@ -10,10 +10,10 @@ namespace kv::list {
 namespace {
 
 struct Precision {
-  int digits;          // significant digits listed
-  int mantissa_bits;   // of the number, its hidden top bit included
-  int working_bits;    // of the interpreter's scaling arithmetic
-  int tenth_bits;      // of its constant 0.1
+  int digits;         // significant digits listed
+  int mantissa_bits;  // of the number, its hidden top bit included
+  int working_bits;   // of the interpreter's scaling arithmetic
+  int tenth_bits;     // of its constant 0.1
   char exponent_letter;
   char fixed_suffix;
   bool suffix_always;  // or only when the fixed form has no point
@@ -164,10 +164,12 @@ std::string list_mbf(std::span<const unsigned char> bytes,
   const unsigned char top = bytes[bytes.size() - 2];
   std::uint64_t mantissa = 0;
   for (std::size_t i = bytes.size() - 1; i-- > 0;)
-    mantissa = (mantissa << 8) | (i == bytes.size() - 2 ? (top | 0x80u) : bytes[i]);
+    mantissa =
+        (mantissa << 8) | (i == bytes.size() - 2 ? (top | 0x80u) : bytes[i]);
   const Binary value = {Natural(mantissa),
                         exponent - 128 - precision.mantissa_bits};
-  const std::string text = notation(decimal_digits(value, precision), precision);
+  const std::string text =
+      notation(decimal_digits(value, precision), precision);
   return (top & 0x80u) != 0 ? "-" + text : text;
 }
 

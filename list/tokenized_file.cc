@@ -6,9 +6,9 @@ namespace kv::list {
 namespace {
 
 std::uint16_t word_at(std::string_view bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(
-      static_cast<unsigned char>(bytes[at]) |
-      static_cast<unsigned char>(bytes[at + 1]) << 8);
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                    static_cast<unsigned char>(bytes[at + 1])
+                                        << 8);
 }
 
 // The end of the text that begins at `at`: the position of its closing 00,

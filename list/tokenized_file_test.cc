@@ -21,8 +21,7 @@ TEST(TokenizedFile, ReadsTheRecordsOneAfterTheOther) {
   const TokenizedFile file = read_tokenized_file(
       "\xff" + record(10, "\x91") + record(65535, "A") + kEnd + "junk");
   EXPECT_EQ(file.error, std::nullopt);
-  EXPECT_EQ(file.program,
-            (TokenizedProgram{{10, "\x91"}, {65535, "A"}}));
+  EXPECT_EQ(file.program, (TokenizedProgram{{10, "\x91"}, {65535, "A"}}));
   EXPECT_EQ(read_tokenized_file("\xff\0\0\x1a"s).program, TokenizedProgram{});
   EXPECT_EQ(read_tokenized_file("\xff\0\0"s).error, std::nullopt);
 }
@@ -30,7 +29,8 @@ TEST(TokenizedFile, ReadsTheRecordsOneAfterTheOther) {
 // A number's bytes may hold a 00 that ends no line, in a string too; the
 // line ends at the first 00 behind them.
 TEST(TokenizedFile, StepsOverTheBytesOfEachNumber) {
-  const std::string text = "\x91\x1c\x00\x01\"\x0e\x00\x00\"\x1f"s + std::string(8, '\0');
+  const std::string text =
+      "\x91\x1c\x00\x01\"\x0e\x00\x00\"\x1f"s + std::string(8, '\0');
   const TokenizedFile file =
       read_tokenized_file("\xff" + record(10, text) + record(20, "B") + kEnd);
   ASSERT_EQ(file.error, std::nullopt);
@@ -48,17 +48,25 @@ TEST(TokenizedFile, RefusesAFileThatIsNoWholeProgram) {
       {"text", "10 PRINT\r\n", {Kind::kNotTokenized, {}, {}}},
       {"the mark alone", "\xff", {Kind::kNoEnd, {}, {}}},
       {"no end", "\xff" + record(10, "A"), {Kind::kNoEnd, {}, 10}},
-      {"half a pointer", "\xff" + record(10, "A") + "\x01",
+      {"half a pointer",
+       "\xff" + record(10, "A") + "\x01",
        {Kind::kTruncated, {}, 10}},
-      {"no number", "\xff" + record(10, "A") + "\x01\x02\x14",
+      {"no number",
+       "\xff" + record(10, "A") + "\x01\x02\x14",
        {Kind::kTruncated, {}, 10}},
-      {"a line cut", "\xff" + record(10, "A") + "\x01\x02\x14\x00" "BC"s,
+      {"a line cut",
+       "\xff" + record(10, "A") +
+           "\x01\x02\x14\x00"
+           "BC"s,
        {Kind::kTruncated, 20, 10}},
-      {"a number cut", "\xff\x01\x02\x0a\x00\x1d\x00\x00"s,
+      {"a number cut",
+       "\xff\x01\x02\x0a\x00\x1d\x00\x00"s,
        {Kind::kTruncated, 10, {}}},
-      {"down", "\xff" + record(20, "A") + record(10, "B") + kEnd,
+      {"down",
+       "\xff" + record(20, "A") + record(10, "B") + kEnd,
        {Kind::kOutOfOrder, 10, 20}},
-      {"repeated", "\xff" + record(20, "A") + record(20, "B") + kEnd,
+      {"repeated",
+       "\xff" + record(20, "A") + record(20, "B") + kEnd,
        {Kind::kOutOfOrder, 20, 20}},
   };
   for (const auto& c : cases)
