@@ -21,6 +21,7 @@ from there, and dpkg removes it again without a file left behind.
 import argparse
 import glob
 import gzip
+import json
 import os
 import re
 import shutil
@@ -121,6 +122,9 @@ def check_installed(checks, prefix, programs, work, version=None,
     kv_list = os.path.join(prefix, "bin", "kv-list")
     if "kv-list" in programs and os.access(kv_list, os.X_OK):
         check_runs(checks, kv_list, LIST_INPUT, LIST_OUTPUT, work)
+    xref = os.path.join(prefix, "bin", "kv-xref")
+    if "kv-xref" in programs and os.access(xref, os.X_OK):
+        check_xref_runs(checks, xref, work)
 
 
 def check_usage(checks, binary, program, version):
@@ -183,6 +187,23 @@ def check_runs(checks, program, given, expected, work):
         with open(target, "rb") as file:
             got = file.read()
         checks.expect(got == expected, f"{program} wrote {got!r}")
+
+
+def check_xref_runs(checks, xref, work):
+    """One real cross reference by the installed kv-xref, as JSON."""
+    directory = fresh(os.path.join(work, "xref"))
+    source = os.path.join(directory, "prog.bas")
+    with open(source, "wb") as file:
+        file.write(TALLY_OUTPUT)
+    done = run([xref, source, "--json"])
+    try:
+        document = json.loads(done.stdout)
+        lines = document["counts"]["lines"]
+    except (ValueError, KeyError):
+        lines = None
+    checks.expect(done.returncode == 0 and lines == 3,
+                  f"{xref} --json: exit {done.returncode}, {done.stdout[:200]!r} "
+                  f"{done.stderr!r}")
 
 
 def check_tree(args):

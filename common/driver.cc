@@ -102,13 +102,46 @@ Run::Run(Console& console, const ProgramText& text,
       text_(text),
       screen_(console, text.screen != nullptr ? *text.screen : kTallyScreen),
       args_(args) {
+  take_switches();
   answer_requests();
+  // Quiet: nothing on standard output but a result, every message on
+  // standard error.
+  if (quiet_) console_.send_messages_to_standard_error();
   for (std::size_t i = 0; i < args_.size() && i < text_.most_files; ++i) {
     files_.push_back({args_[i], upper_cased(args_[i])});
     if (i > 0 && goes_to_standard_output(files_.back()))
       console_.send_messages_to_standard_error();
   }
+  if (text_.result_defaults_to_standard_output && files_.size() == 1) {
+    files_.push_back({"-", "-"});
+    console_.send_messages_to_standard_error();
+  }
   check_arguments();
+}
+
+// The switches are taken out of the arguments, so that they neither name a
+// file nor count among the arguments.
+void Run::take_switches() {
+  std::vector<std::string> rest;
+  for (std::string& arg : args_) {
+    if (text_.takes_quiet && (arg == "-q" || arg == "--quiet")) {
+      quiet_ = true;
+      continue;
+    }
+    bool is_switch = false;
+    for (const char* name : text_.switches) is_switch |= arg == name;
+    if (is_switch)
+      switches_.push_back(std::move(arg));
+    else
+      rest.push_back(std::move(arg));
+  }
+  args_ = std::move(rest);
+}
+
+bool Run::has_switch(std::string_view name) const {
+  for (const std::string& given : switches_)
+    if (given == name) return true;
+  return false;
 }
 
 std::span<const std::string> Run::option_fields() const {
@@ -180,7 +213,7 @@ bool Run::counts_as_argument(std::size_t index) const {
 }
 
 void Run::check_arguments() {
-  if (args_.size() < 2) refuse_with_usage();
+  if (args_.size() < text_.least_arguments) refuse_with_usage();
   const auto count = [&] {
     std::size_t counted = 0;
     for (std::size_t i = 0; i < args_.size(); ++i)
@@ -297,7 +330,8 @@ void Run::warn(const std::string& message) {
 
 int Run::finish() {
   screen_.show_times(start_, time_of_day());
-  screen_.show_closing(text_.closing, warnings_);
+  // A quiet run has shown its warnings on standard error already.
+  if (!quiet_) screen_.show_closing(text_.closing, warnings_);
   return 0;
 }
 

@@ -89,6 +89,17 @@ struct ProgramText {
   // The program's own rows of the status screen, and how it closes.
   const ScreenLayout* screen = nullptr;
   ClosingSteps closing = {};
+  // How many arguments a run needs: fewer show the usage.
+  std::size_t least_arguments = 2;
+  // With the input named alone, the result goes to standard output, as
+  // though "-" were named for it.
+  bool result_defaults_to_standard_output = false;
+  // -q and --quiet are taken: no screen and no closing line, while
+  // warnings and errors still go to standard error.
+  bool takes_quiet = false;
+  // The program's own switches ("--json"), taken wherever they stand and
+  // no argument of their own; a file of such a name is written "./--json".
+  std::span<const char* const> switches = {};
 };
 
 // A file named on the command line: as typed, which is how it is opened,
@@ -112,8 +123,9 @@ std::string list_command(const std::string& input);
 class Run {
  public:
   // Checks the arguments: -h, --help and /? show the usage and --version
-  // the version, each ending the run with 0; fewer than two show the usage,
-  // more than the program takes and two names of one file are refused
+  // the version, each ending the run with 0; fewer than the program needs
+  // (two, unless it says otherwise) show the usage, more than the program
+  // takes and two names of one file are refused
   // (standard input or output among them when it is the file that a name
   // leads to).  A result named "-", or a link to standard output such as
   // /dev/stdout, goes to standard output, which then carries no screen and
@@ -130,6 +142,10 @@ class Run {
   const FileName& file(std::size_t index) const { return files_.at(index); }
   // The arguments behind the file names that are option fields.
   std::span<const std::string> option_fields() const;
+  // Whether the switch (one of ProgramText::switches) was given.
+  bool has_switch(std::string_view name) const;
+  // Whether -q or --quiet was given, where the program takes it.
+  bool quiet() const { return quiet_; }
   bool is_printer(const FileName& name) const;
 
   // Opening, before the screen is drawn; a failure is refused with the
@@ -181,6 +197,7 @@ class Run {
 
  private:
   void print_usage();
+  void take_switches();
   void answer_requests();
   void check_arguments();
   bool counts_as_argument(std::size_t index) const;
@@ -194,6 +211,8 @@ class Run {
   std::vector<std::string> args_;
   std::vector<FileName> files_;
   std::vector<std::string> warnings_;
+  std::vector<std::string> switches_;  // those given
+  bool quiet_ = false;
   TimeOfDay start_;
 };
 

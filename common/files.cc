@@ -65,6 +65,7 @@ void SourceFile::attach(int fd) {
   data_ended_ = ended_ = read_failed_ = false;
   line_end_chosen_ = false;
   line_end_ = '\n';
+  first_line_end_ = "\n";
   lf_mask_from_ = 0;
 }
 
@@ -160,10 +161,16 @@ void SourceFile::choose_line_end() {
     // Reading moves the bytes at hand to the front of the buffer.
     scanned = len_ - pos_;
     if (!read_block()) {
-      if (at_hand_holds('\r', pos_)) line_end_ = '\r';
+      if (at_hand_holds('\r', pos_)) {
+        line_end_ = '\r';
+        first_line_end_ = "\r";
+      }
       return;
     }
   }
+  const std::size_t lf =
+      pos_ + find_byte(buffer_.data() + pos_, len_ - pos_, '\n');
+  if (lf > pos_ && buffer_[lf - 1] == '\r') first_line_end_ = "\r\n";
 }
 
 // Most lines are short, and a search from each line's start costs a

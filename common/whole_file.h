@@ -105,6 +105,9 @@ class WholeFile {
   }
   // Writes the end marker and closes the file; false if any write failed.
   bool finish() { return file_.finish(); }
+  // Closes the file without an end marker, for a text that is no DOS text
+  // (a report with the line ends of a Linux file, a JSON document).
+  bool finish_without_end_marker() { return file_.close(); }
   // After `finish`, what can fail before the target is touched: the result
   // flushed to the disk, or the room for it made sure of in the target.
   bool prepare_replacement();

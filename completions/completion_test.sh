@@ -68,5 +68,12 @@ check "kv-list prog.bas plain.bas /b" "/B"
 check "kv-list prog.bas plain.bas /X" ""
 check "kv-list prog.bas plain.bas /B " ""
 
+# kv-xref: file names, and its switches wherever they stand.
+check "kv-xref pr" "prog.bas progs"
+check "kv-xref prog.bas n" "notes.txt"
+check "kv-xref prog.bas --" "--json --quiet"
+check "kv-xref -" "--json --quiet -q"
+check "kv-xref --json pl" "plain.bas"
+
 echo "$((checks - failures)) passed, $failures failed"
 [[ $failures -eq 0 ]]

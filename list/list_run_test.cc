@@ -85,6 +85,80 @@ TEST(ListRun, RefusesADamagedFileWithTheLineReached) {
   }
 }
 
+// A text program is read as the interpreter's LOAD reads it: the lines in
+// the order of their numbers, a number typed again replacing its line, a
+// number alone removing it, and listed in the interpreter's spelling.
+TEST(ListRun, ListsATextProgramInTheInterpretersSpelling) {
+  ScratchDir dir;
+  const std::string text =
+      "\xEF\xBB\xBF"
+      "20 print a\r\n"
+      "10 if a then 20 else 30\r\n"
+      "30 goto 10 ' again\r\n"
+      "25 rem gone\r\n"
+      "20 print b:x=&hff+1.50\r\n"
+      "25\r\n\x1a"
+      ""
+      "40 behind the end of the text\r\n";
+  dir.write("PROG.TXT", text);
+  EXPECT_EQ(run(kList, {"PROG.TXT", "OUT.TXT"}, dir.path()), succeeded());
+  EXPECT_EQ(dir.read("OUT.TXT"),
+            "\xEF\xBB\xBF"
+            "10 IF A THEN 20 ELSE 30\r\n20 PRINT B:X=&HFF+1.5\r\n"
+            "30 GOTO 10 ' again\r\n\x1a");
+}
+
+// The interpreter keeps every blank behind line 0's number and lists one
+// less, so that line 0 lists, loads and lists again as itself.
+TEST(ListRun, ListsLineZeroAsItWasTyped) {
+  ScratchDir dir;
+  const std::string text = "0     R\r\n1     R\r\n\x1a";
+  dir.write("IN.TXT", text);
+  EXPECT_EQ(run(kList, {"IN.TXT", "OUT.BAS", "/B"}, dir.path()), succeeded());
+  EXPECT_EQ(
+      dir.read("OUT.BAS"),
+      "\xff\x79\x12\x00\x00     R\x00\x83\x12\x01\x00    R\x00\x00\x00\x1a"s);
+  EXPECT_EQ(run(kList, {"IN.TXT", "OUT.TXT"}, dir.path()), succeeded());
+  EXPECT_EQ(dir.read("OUT.TXT"), text);
+}
+
+TEST(ListRun, RefusesATextProgramAsTheInterpreterDoes) {
+  const struct {
+    std::string input;
+    std::string message;
+  } cases[] = {
+      {"10 PRINT\r\nPRINT \"DIRECT\"\r\n",
+       "Direct statement in file (record 2, after line 10):\nPRINT \"DIRECT\""},
+      {"\r\n  \r\nCLS\r\n", "Direct statement in file (record 3):\nCLS"},
+      {"10 A\n70000 B\n",
+       "Line number past 65529 (record 2, after line 10):\n70000 B"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    ScratchDir dir;
+    dir.write("IN.BAS", c.input);
+    dir.write("OUT.BAS", kOld);
+    EXPECT_EQ(run(kList, {"IN.BAS", "OUT.BAS"}, dir.path()),
+              refused("\n" + c.message + "\n"));
+    EXPECT_EQ(dir.read("OUT.BAS"), kOld);
+  }
+}
+
+// /B writes the tokenized form whole, its pointers as the interpreter lays
+// the program out, and no end marker of the text files behind it.
+TEST(ListRun, SavesEitherKindOfProgramTokenizedWithB) {
+  ScratchDir dir;
+  dir.write("PROG.BAS", kProgram);
+  dir.write("PROG.TXT", "10 END\r\n");
+  EXPECT_EQ(run(kList, {"PROG.TXT", "OUT.BAS", "/b"}, dir.path()), succeeded());
+  EXPECT_EQ(dir.read("OUT.BAS"), "\xff\x74\x12\x0a\x00\x81\x00\x00\x00\x1a"s);
+  EXPECT_EQ(run(kList, {"PROG.BAS", "AGAIN.BAS", "/B"}, dir.path()),
+            succeeded());
+  // Listed again, it is the program it was.
+  EXPECT_EQ(run(kList, {"AGAIN.BAS", "-"}, dir.path()),
+            (RunResult{0, kListing, "\nNO ERRORS DETECTED\n"}));
+}
+
 TEST(ListRun, TakesNoOptionButB) {
   ScratchDir dir;
   dir.write("IN.BAS", kProgram);

@@ -86,6 +86,11 @@ TEST(Lister, ListsEveryNumberInItsForm) {
       {10, "\x1c\x00\x80"s, "10 -32768"},
       {10, "\x91\x1f\x00\x00\x00\x00\x00\x00\x40\x81\x81"s, "10 PRINT 1.5#END"},
       {10, "\x91\x1d\x00\x00\x40\x81\x81"s, "10 PRINT 1.5 END"},
+      // A number's token ends the line: nothing behind its bytes is read
+      // (the bodies are long enough to lie outside the string's own room).
+      {10, "\x91 \"ABCDEFGHIJKLMNOP\";\x12", "10 PRINT \"ABCDEFGHIJKLMNOP\";1"},
+      {10, "\x91 \"ABCDEFGHIJKLMNOP\";\x0f\x0c",
+       "10 PRINT \"ABCDEFGHIJKLMNOP\";12"},
   });
 }
 

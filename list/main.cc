@@ -1,6 +1,8 @@
 // KV-LIST: lists a BASIC program saved in the interpreter's tokenized form
 // as text, as the interpreter's LIST shows it and its SAVE "...",A writes
-// it; with /B it saves the program in the tokenized form instead.
+// it.  A program saved as text is read as the interpreter's LOAD reads it
+// and listed the same way.  With /B it saves the program in the tokenized
+// form instead.
 
 #include <unistd.h>
 
@@ -14,7 +16,9 @@
 #include "common/two_pass_input.h"
 #include "common/whole_file.h"
 #include "list/lister.h"
+#include "list/text_program.h"
 #include "list/tokenized_file.h"
+#include "list/tokenized_save.h"
 
 namespace {
 
@@ -29,7 +33,9 @@ const char* const kUsage[] = {
     "\n      [/b] will SAVE the program in the interpreter's tokenized form.",
     "\n\nThis program will list a BASIC program saved in the interpreter's "
     "tokenized",
-    "\nform as text, as the interpreter's LIST shows it.",
+    "\nform as text, as the interpreter's LIST shows it. A program saved as "
+    "text",
+    "\nis read as the interpreter's LOAD reads it and listed the same way.",
     "\n\nNOTES: 1) A protected program cannot be listed.",
     "\n       2) Error return codes are 0=No Errors, 1=Errors - Ideal for "
     "batch files.",
@@ -76,6 +82,10 @@ constexpr const char* kNoLineNoEnd =
     "PROGRAM";
 constexpr const char* kOutOfOrder =
     "\n%cERROR - LINE NUMBERS OUT OF ORDER: LINE %u FOLLOWS LINE %u";
+// A text program refused as the interpreter's LOAD refuses it, in its
+// words, with the record and the line reached.
+constexpr const char* kTextRefused = "\n%c%s (record %zu%s):\n%s";
+constexpr const char* kAfterLine = ", after line %u";
 
 constexpr char kBell = '\a';
 
@@ -88,8 +98,6 @@ Options parse_options(Run& run) {
   if (run.args().size() < 3) return options;
   const std::string& field = run.args()[2];
   if (field != "/B" && field != "/b") run.refuse(run.message(kNotAnOption));
-  // The tokenized save comes with the saving half of the library.
-  run.refuse(run.message(kNotAnOption));
   options.tokenized = true;
   return options;
 }
@@ -149,6 +157,37 @@ struct Input {
 
 // A UTF-8 byte-order mark is no part of a program: it is set aside, and
 // written back in front of a text result, as the other programs do.
+TokenizedProgram read_tokenized(Run& run, std::string_view bytes) {
+  TokenizedFile file = read_tokenized_file(bytes);
+  if (!file.program.empty())
+    run.screen().show_pass(1, std::to_string(file.program.back().number));
+  run.screen().end_of_pass();
+  if (file.error) refuse_input(run, describe(*file.error));
+  return std::move(file.program);
+}
+
+// A text program: its data end at the first ^Z, as the interpreter's LOAD
+// reads it; the loader ends lines at carriage returns and line feeds.
+TokenizedProgram read_text(Run& run, std::string_view bytes) {
+  LoadResult loaded = load_text_program(bytes.substr(0, bytes.find('\x1a')));
+  if (!loaded.program.empty())
+    run.screen().show_pass(1, std::to_string(loaded.program.back().number));
+  run.screen().end_of_pass();
+  if (!loaded.ok()) {
+    const std::string after =
+        loaded.last_line ? format(kAfterLine, *loaded.last_line) : "";
+    // The record as read, without the CR of its line end.
+    std::string_view record = loaded.record;
+    if (record.ends_with('\r')) record.remove_suffix(1);
+    refuse_input(
+        run,
+        format(kTextRefused, kBell,
+               std::string(load_error_message(loaded.error)).c_str(),
+               loaded.record_number, after.c_str(), visible(record).c_str()));
+  }
+  return std::move(loaded.program);
+}
+
 Input read_program(Run& run, std::string_view bytes) {
   if (bytes.empty()) refuse_input(run, run.message(kEmptyFile));
   Input input;
@@ -156,12 +195,11 @@ Input read_program(Run& run, std::string_view bytes) {
     input.byte_order_mark = true;
     bytes.remove_prefix(kByteOrderMark.size());
   }
-  const TokenizedFile file = read_tokenized_file(bytes);
-  if (!file.program.empty())
-    run.screen().show_pass(1, std::to_string(file.program.back().number));
-  run.screen().end_of_pass();
-  if (file.error) refuse_input(run, describe(*file.error));
-  input.program = file.program;
+  const unsigned char mark =
+      bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]);
+  input.program = mark == kTokenizedMark || mark == kProtectedMark
+                      ? read_tokenized(run, bytes)
+                      : read_text(run, bytes);
   return input;
 }
 
@@ -177,6 +215,17 @@ void write_listing(Run& run, const Input& input, WholeFile& output) {
     run.fail_to_write(run.file(1), output.error());
 }
 
+// The tokenized form ends with its own end mark; a byte-order mark has no
+// place in it.
+void write_tokenized(Run& run, const Input& input, WholeFile& output) {
+  if (!input.program.empty())
+    run.screen().show_pass(2, std::to_string(input.program.back().number));
+  run.screen().end_of_pass();
+  if (!output.write_dos_text(save_tokenized(input.program)) ||
+      !output.commit_as_is())
+    run.fail_to_write(run.file(1), output.error());
+}
+
 int list_main(Run& run) {
   const Options options = parse_options(run);
   SourceFile input;
@@ -188,7 +237,11 @@ int list_main(Run& run) {
   run.draw_screen([&] {
     if (options.tokenized) run.screen().show_options(option_labels);
   });
-  write_listing(run, read_program(run, read_input(run, input)), output);
+  const Input program = read_program(run, read_input(run, input));
+  if (options.tokenized)
+    write_tokenized(run, program, output);
+  else
+    write_listing(run, program, output);
   return run.finish();
 }
 

@@ -61,8 +61,8 @@ TEST(TextProgram, HowTheLineNumberIsRead) {
 TEST(TextProgram, RecordsWithoutALine) {
   // Empty records, blanks and tabs, and a record that begins with a NUL
   // hold no line; a carriage return ends a line as a line feed does.
-  using namespace std::string_literals;
-  const LoadResult result = load_text_program("\n   \n\t\n\0" "20 B\n10 A\r20 C\r\n\r\n"s);
+  const LoadResult result = load_text_program(
+      std::string_view("\n   \n\t\n\0" "20 B\n10 A\r20 C\r\n\r\n", 26));
   ASSERT_TRUE(result.ok());
   EXPECT_EQ(lines_of(result), (std::vector<std::string>{"10:41", "20:43"}));
 }

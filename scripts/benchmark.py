@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Times the three tools on large generated BASIC programs against `cat`.
+"""Times the tools on large generated BASIC programs against `cat`.
 
 Usage: scripts/benchmark.py [BUILD_DIR] [--runs N] [--scale F] [--only TEXT]
                             [--no-terminal]
@@ -30,6 +30,13 @@ generated_programs.py.  The rows:
                    characters among them, and the latter at an eighth of
                    that: the plan stays linear in names whatever their
                    lengths
+  kv-xref, kv-xref --json
+                   numbered, 60,000 lines, and a tenth of that to show
+                   whether the time per line stays flat
+  kv-list /B, kv-list
+                   numbered, 60,000 lines: the text saved tokenized, and
+                   that tokenized file listed back as text; and both at a
+                   tenth of that, to show the time per line staying flat
   ... (old shape)  the shapes of the first measurements, a million lines:
                    cycling for kv-plain and kv-short, first-only for
                    kv-tally; shown as refused once a tool no longer
@@ -64,8 +71,21 @@ class Refused(Exception):
         self.code = code
 
 
-def programs(scale):
-    """Every program: its name, a description and how to make its text."""
+def tokenized(text, kv_list):
+    """The program saved tokenized by kv-list /B, and its line count."""
+    with tempfile.TemporaryDirectory(prefix="kv-bench-tokenize-") as work:
+        source, saved = (os.path.join(work, n) for n in ("IN.BAS", "OUT.BAS"))
+        with open(source, "wb") as f:
+            f.write(text)
+        subprocess.run([kv_list, source, saved, "/B"], check=True,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        with open(saved, "rb") as f:
+            return f.read(), text.count(b"\n")
+
+
+def programs(scale, tools):
+    """Every program: its name, a description and how to make its text (or
+    its bytes and line count)."""
     def lines(count):
         return max(1, int(count * scale))
 
@@ -84,6 +104,18 @@ def programs(scale):
         "first-only": (f"first-only, {lines(MILLION):,} lines",
                        lambda: generated.ordinary(lines(MILLION), "first-only")),
     }
+    numbered = min(lines(60_000), generated.TALLY16_MOST_LINES)
+    table["numbered"] = (f"numbered, {numbered:,} lines",
+                         lambda: generated.ordinary(numbered, "numbered"))
+    table["numbered-tenth"] = (
+        f"numbered, {max(1, numbered // 10):,} lines",
+        lambda: generated.ordinary(max(1, numbered // 10), "numbered"))
+    for key in ("numbered", "numbered-tenth"):
+        count = numbered if key == "numbered" else max(1, numbered // 10)
+        table[key + "-tokenized"] = (
+            f"numbered, {count:,} lines, tokenized",
+            lambda count=count: tokenized(
+                generated.ordinary(count, "numbered"), tools["list"]))
     for distinct in (100_000, 21_000, 1_000):
         count, names = lines(100_000), lines(distinct)
         table[f"names-{distinct}"] = (
@@ -116,6 +148,13 @@ ROWS = [
     ("kv-short", "short", [], "short-names"),
     ("kv-short", "short", [], "one-long"),
     ("kv-short", "short", [], "one-long-eighth"),
+    ("kv-xref", "xref", [], "numbered"),
+    ("kv-xref --json", "xref", ["--json"], "numbered"),
+    ("kv-xref", "xref", [], "numbered-tenth"),
+    ("kv-list /B", "list", ["/B"], "numbered"),
+    ("kv-list", "list", [], "numbered-tokenized"),
+    ("kv-list /B", "list", ["/B"], "numbered-tenth"),
+    ("kv-list", "list", [], "numbered-tenth-tokenized"),
     ("kv-tally (old shape)", "tally", [], "first-only"),
     ("kv-plain (old shape)", "plain", [], "cycling"),
     ("kv-plain /C/T (old shape)", "plain", ["/C/T"], "cycling"),
@@ -236,11 +275,11 @@ def main():
 
     build = os.path.abspath(args.build)
     tools = {tool: os.path.join(build, tool, f"kv-{tool}")
-             for tool in ("plain", "tally", "short")}
+             for tool in ("plain", "tally", "short", "xref", "list")}
     for path in tools.values():
         if not os.access(path, os.X_OK):
             sys.exit(f"{path} is missing: build the tools first (make bench)")
-    table = programs(args.scale)
+    table = programs(args.scale, tools)
     rows = [row for row in ROWS
             if not args.only or any(text in f"{row[0]} {table[row[3]][0]}"
                                     for text in args.only)]
@@ -255,9 +294,11 @@ def main():
             description, make = table[key]
             if made != key:
                 text = make()
+                text, lines = text if isinstance(text, tuple) else (
+                    text, text.count(b"\n"))
                 with open(os.path.join(work, "PROGRAM.BAS"), "wb") as f:
                     f.write(text)
-                made, lines = key, text.count(b"\n")
+                made = key
             command = [tools[tool], "PROGRAM.BAS", "OUT.BAS"] + options
             size = f"{len(text) / 1e6:.1f}"
             try:

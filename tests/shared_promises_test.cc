@@ -50,6 +50,11 @@ struct Program {
   // the program refuses (its own checks).
   std::string shown_name;
   std::vector<std::vector<std::string>> refused_options;
+  // A report on the input: its result names the input it was made of, as
+  // "** INPUT FILE: NAME **", which the sample's output holds as "*".
+  bool names_its_input = false;
+  // The input alone makes a run, whose result goes to standard output.
+  bool runs_with_one_name = false;
   // How the program refuses an empty input (none: it takes it as an empty
   // program).
   std::string empty_input_error = "";
@@ -143,6 +148,89 @@ const std::string kRenumUsage =
     "batch files."
     "\n       4) Disk free space should be 1x input file size + 10%\n\n\n";
 
+const std::string kXrefUsage =
+    "\n            KV-XREF version 1.00 - BASIC Cross Reference utility"
+    "\n            KV BASIC tools, 2026, free software, MIT licence"
+    "\n\nUsage is: KV-XREF  [d:][path]infile  [[d:][path]report]  [--json]  "
+    "[-q]"
+    "\n\nWhere [d:][path]infile is the input file,"
+    "\n      [d:][path]report is the report file (default: standard output),"
+    "\n      --json writes the report as one JSON document,"
+    "\n      -q (--quiet) shows no screen and no closing line."
+    "\n\nThis program lists the lines that GOTO, GOSUB, THEN, ELSE, ON, "
+    "RESTORE,"
+    "\nRESUME, RETURN, RUN, ERL, LIST and DELETE refer to, undefined targets,"
+    "\nsubroutines and unreachable lines, where each variable is set and "
+    "read,"
+    "\nthe keywords used and the counts. The input is never changed."
+    "\n\nNOTES: 1) Input may be text, numbered or not, or tokenized."
+    "\n       2) Error return codes are 0=No Errors, 1=Errors - Ideal for "
+    "batch files.\n\n\n";
+
+// A text with line feeds as a DOS text: CR LF line ends and the end marker.
+std::string dos_text(std::string text) {
+  for (std::size_t at = text.find('\n'); at != std::string::npos;
+       at = text.find('\n', at + 2))
+    text.replace(at, 1, "\r\n");
+  return text + '\x1a';
+}
+
+const std::string kXrefReport = dos_text(R"(KV-XREF - BASIC Cross Reference.
+
+** INPUT FILE: * **
+
+** 1. LINE REFERENCES: 1 LINES REFERRED TO **
+
+   LINE  REFERRED TO FROM
+    100  10 GOSUB
+
+** 2. UNDEFINED TARGETS: 0 **
+
+   None.
+
+** 3. SUBROUTINES AND UNREACHABLE LINES **
+
+   SUBROUTINE  CALLED FROM
+          100  10
+
+Possibly unreachable (ON ERROR, CHAIN MERGE and computed jumps may still
+reach them):
+   None.
+
+** 4. VARIABLES: 1 **
+
+I (single)
+   set:   never
+   read:  100
+
+What looks wrong:
+   Read but never set: I
+   Set but never read: none
+   Differ only by a type suffix: none
+   Both an array and a scalar: none
+   One variable where two characters count: none
+
+** 5. KEYWORDS USED: 4 **
+
+   KEYWORD  COUNT  LINES
+   END          1  20
+   GOSUB        1  10
+   PRINT        1  100
+   RETURN       1  110
+
+Tied to the machine (screen, sound, memory and ports, files, printer, devices):
+   None.
+
+** 6. COUNTS **
+
+   Lines             4
+   Statements        4
+   Comments          0
+   Variables         1
+   Jumps             1
+   Line references   1
+   Undefined targets 0
+)");
 const std::string kListUsage =
     "\n            KV-LIST version 1.00 - BASIC Tokenized Program Lister"
     "\n            KV BASIC tools, 2026, free software, MIT licence"
@@ -152,7 +240,9 @@ const std::string kListUsage =
     "\n      [/b] will SAVE the program in the interpreter's tokenized form."
     "\n\nThis program will list a BASIC program saved in the interpreter's "
     "tokenized"
-    "\nform as text, as the interpreter's LIST shows it."
+    "\nform as text, as the interpreter's LIST shows it. A program saved as "
+    "text"
+    "\nis read as the interpreter's LOAD reads it and listed the same way."
     "\n\nNOTES: 1) A protected program cannot be listed."
     "\n       2) Error return codes are 0=No Errors, 1=Errors - Ideal for "
     "batch files."
@@ -291,7 +381,41 @@ const Program kPrograms[] = {
      .before_reading = "PROCESSING RECORD NUMBER:",
      .shown_name = "KV-TALLY",
      .refused_options = {{"THIRD.BAS"}}},
+    {.name = "xref",
+     .binary = KV_XREF,
+     .usage = kXrefUsage,
+     .too_many = "Too many arguments - type 'kv-xref --help' for info",
+     .same_file = "Duplicate file names not allowed",
+     .cant_open = "Can't open %s",
+     .cant_write = "Can't write %s",
+     .cant_read = "Can't read %s",
+     // It reads a tokenized program as kv-list lists it.
+     .binary_source = "",
+     .protected_source = "",
+     .list_hint = "",
+     .sample = "10 GOSUB 100\r\n20 END\r\n100 PRINT I\r\n110 RETURN\r\n",
+     .options = {},
+     .sample_output = kXrefReport,
+     .also_written = {},
+     .title = "K V - X R E F",
+     .version = "1.00",
+     .before_reading = "READING RECORD NUMBER:",
+     .shown_name = "KV-XREF",
+     .refused_options = {{"THIRD.BAS"}},
+     .names_its_input = true,
+     .runs_with_one_name = true},
 };
+
+// A result as the sample's output holds it: a report's input name as "*".
+std::string as_sample(const Program& program, std::string result) {
+  if (!program.names_its_input) return result;
+  const std::string lead = "** INPUT FILE: ";
+  const std::size_t name = result.find(lead);
+  if (name == std::string::npos) return result;
+  const std::size_t end = result.find(" **", name + lead.size());
+  if (end == std::string::npos) return result;
+  return result.replace(name + lead.size(), end - name - lead.size(), "*");
+}
 
 // The message text with the file name put in.
 std::string text_of(const std::string& format, const std::string& name) {
@@ -313,6 +437,9 @@ const std::string kOldOutput = "10 PRINT \"OLD\"\r\n\x1a";
 class SharedPromises : public ::testing::TestWithParam<Program> {
  protected:
   const Program& program() const { return GetParam(); }
+  std::string result(const std::string& bytes) const {
+    return as_sample(program(), bytes);
+  }
 
   // The two names, then the sample's arguments.
   std::vector<std::string> sample_args(const std::string& input,
@@ -342,6 +469,8 @@ class SharedTextPromises : public SharedPromises {};
 TEST_P(SharedPromises, ShowsTheUsageForFewerThanTwoNames) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, {"?"}, {"IN.BAS"}}) {
+    // A report on standard output needs no more than the input's name.
+    if (program().runs_with_one_name && args.size() == 1) continue;
     const RunResult r = run(program().binary, args);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, program().usage);
@@ -355,7 +484,7 @@ TEST_P(SharedPromises, OpensNamesExactlyAsTyped) {
   const RunResult r =
       run(program().binary, sample_args("prog.bas", "out.bas"), dir.path());
   EXPECT_EQ(r, succeeded());
-  EXPECT_EQ(dir.read("out.bas"), program().sample_output);
+  EXPECT_EQ(result(dir.read("out.bas")), program().sample_output);
   EXPECT_EQ(dir.read("prog.bas"), program().sample);
   EXPECT_EQ(dir.list(), named_files("out.bas", "prog.bas"));
 }
@@ -469,7 +598,7 @@ TEST_P(SharedPromises, ReadsAnInputThatCanBeReadOnlyOnce) {
       run(program().binary, sample_args("IN.BAS", "OUT.BAS"), dir.path());
   EXPECT_TRUE(input.delivered());
   EXPECT_EQ(r, succeeded());
-  EXPECT_EQ(dir.read("OUT.BAS"), program().sample_output);
+  EXPECT_EQ(result(dir.read("OUT.BAS")), program().sample_output);
 }
 
 TEST_P(SharedPromises, AnswersHelpAndVersionRequests) {
@@ -539,7 +668,7 @@ TEST_P(SharedPromises, WritesThroughALinkAndKeepsIt) {
   ASSERT_EQ(::symlink("REAL.BAS", dir.file("OUT.BAS").c_str()), 0);
   EXPECT_EQ(run(program().binary, sample_args("IN.BAS", "OUT.BAS"), dir.path()),
             succeeded());
-  EXPECT_EQ(dir.read("REAL.BAS"), program().sample_output);
+  EXPECT_EQ(result(dir.read("REAL.BAS")), program().sample_output);
   struct stat st;
   ASSERT_EQ(::lstat(dir.file("OUT.BAS").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -683,7 +812,7 @@ TEST_P(SharedPromises, WritesALinkToADescriptorIntoTheDescriptor) {
                          dir.path(), {.output = log});
     ::close(log);
     EXPECT_EQ(r, (RunResult{0, "", "\nNO ERRORS DETECTED\n"}));
-    EXPECT_EQ(dir.read("LOG.TXT"), "earlier\r\n" + program().sample_output);
+    EXPECT_EQ(result(dir.read("LOG.TXT")), "earlier\r\n" + program().sample_output);
     struct stat after;
     ASSERT_EQ(::stat(dir.file("LOG.TXT").c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
@@ -740,7 +869,7 @@ TEST_P(SharedPromises, TheSuperuserWritesAReadOnlyResult) {
   ASSERT_EQ(::chmod(dir.file("RO.BAS").c_str(), 0444), 0);
   EXPECT_EQ(run(program().binary, sample_args("IN.BAS", "RO.BAS"), dir.path()),
             succeeded());
-  EXPECT_EQ(dir.read("RO.BAS"), program().sample_output);
+  EXPECT_EQ(result(dir.read("RO.BAS")), program().sample_output);
   struct stat st;
   ASSERT_EQ(::stat(dir.file("RO.BAS").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0444u);
@@ -757,7 +886,7 @@ TEST_P(SharedPromises, KeepsEveryLinkOfAResult) {
   ASSERT_EQ(::stat(dir.file("H1.BAS").c_str(), &before), 0);
   EXPECT_EQ(run(program().binary, sample_args("IN.BAS", "H2.BAS"), dir.path()),
             succeeded());
-  EXPECT_EQ(dir.read("H1.BAS"), program().sample_output);
+  EXPECT_EQ(result(dir.read("H1.BAS")), program().sample_output);
   struct stat after;
   ASSERT_EQ(::stat(dir.file("H2.BAS").c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
@@ -785,7 +914,7 @@ TEST_P(SharedPromises, WritesAResultInADirectoryNotItsOwn) {
       p.binary, sample_args("IN.BAS", "OUT.BAS"), dir.path());
   ASSERT_EQ(::chmod(dir.path().c_str(), 0700), 0);
   EXPECT_EQ(r, succeeded());
-  EXPECT_EQ(dir.read("OUT.BAS"), p.sample_output);
+  EXPECT_EQ(result(dir.read("OUT.BAS")), p.sample_output);
   ScratchDir usual;
   usual.write("IN.BAS", p.sample);
   ASSERT_EQ(run(p.binary, sample_args("IN.BAS", "OUT.BAS"), usual.path()),
@@ -812,7 +941,7 @@ TEST_P(SharedPromises, KeepsTheOwnerOfSomeoneElsesResult) {
         run_as_ordinary_user(program().binary, sample_args("IN.BAS", "OUT.BAS"),
                              dir.path()),
         succeeded());
-    EXPECT_EQ(dir.read("OUT.BAS"), program().sample_output);
+    EXPECT_EQ(result(dir.read("OUT.BAS")), program().sample_output);
     struct stat st;
     ASSERT_EQ(::stat(dir.file("OUT.BAS").c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 0u);
@@ -868,12 +997,13 @@ TEST_P(SharedPromises, AnInterruptAtAnyMomentLeavesAllResultsOldOrAllNew) {
 TEST_P(SharedPromises, ReadsStandardInputAndWritesStandardOutputForADash) {
   ScratchDir dir;
   std::vector<std::string> args = sample_args("-", "-");
-  EXPECT_EQ(run(program().binary, args, dir.path(), {}, program().sample),
-            (RunResult{0, program().sample_output, "\nNO ERRORS DETECTED\n"}));
+  RunResult r = run(program().binary, args, dir.path(), {}, program().sample);
+  r.out = result(r.out);
+  EXPECT_EQ(r, (RunResult{0, program().sample_output, "\nNO ERRORS DETECTED\n"}));
   EXPECT_EQ(run(program().binary, sample_args("-", "OUT.BAS"), dir.path(), {},
                 program().sample),
             succeeded());
-  EXPECT_EQ(dir.read("OUT.BAS"), program().sample_output);
+  EXPECT_EQ(result(dir.read("OUT.BAS")), program().sample_output);
 }
 
 TEST_P(SharedPromises, KeepsAByteOrderMarkInFrontOfTheResult) {
@@ -881,7 +1011,8 @@ TEST_P(SharedPromises, KeepsAByteOrderMarkInFrontOfTheResult) {
   dir.write("IN.BAS", "\xEF\xBB\xBF" + program().sample);
   EXPECT_EQ(run(program().binary, sample_args("IN.BAS", "OUT.BAS"), dir.path()),
             succeeded());
-  EXPECT_EQ(dir.read("OUT.BAS"), "\xEF\xBB\xBF" + program().sample_output);
+  EXPECT_EQ(result(dir.read("OUT.BAS")),
+            "\xEF\xBB\xBF" + program().sample_output);
 }
 
 TEST_P(SharedScreen, ShowsTheFrameTheNamesAndTheTimes) {
@@ -929,7 +1060,7 @@ TEST_P(SharedScreen, ShowsTheFrameTheNamesAndTheTimes) {
   const int done = t.find_row("NO ERRORS DETECTED");
   EXPECT_GE(done, 25) << t.bytes;
   EXPECT_EQ(t.cell(done, 1).colour, kGreen);
-  EXPECT_EQ(dir.read("out.bas"), program().sample_output);
+  EXPECT_EQ(result(dir.read("out.bas")), program().sample_output);
 }
 
 TEST_P(SharedScreen, DrawsLineCharactersInAsciiOutsideUtf8) {
@@ -1080,7 +1211,7 @@ TEST_P(SharedScreen, DrawsTheScreenOnWindowsOfEverySize) {
     // A wider window keeps the screen at its left.
     for (int row = 1; row <= 25 && size.cols > 80; ++row)
       EXPECT_EQ(t.text(row, 81, size.cols - 80), std::string(40, ' ')) << row;
-    EXPECT_EQ(dir.read("out.bas"), program().sample_output);
+    EXPECT_EQ(result(dir.read("out.bas")), program().sample_output);
   }
 }
 
@@ -1156,7 +1287,7 @@ TEST_P(SharedScreen, LeavesTheTerminalUsableWhileStoppedAndDrawsItAgain) {
       program().binary, sample_args("in.bas", "out.bas"), again.path());
   EXPECT_EQ(screen_rows(t), screen_rows(straight));
 
-  EXPECT_EQ(dir.read("out.bas"), program().sample_output);
+  EXPECT_EQ(result(dir.read("out.bas")), program().sample_output);
 }
 
 TEST_P(SharedScreen, StopsDrawingInAWindowGrownTooSmall) {
@@ -1179,7 +1310,7 @@ TEST_P(SharedScreen, StopsDrawingInAWindowGrownTooSmall) {
   const std::string tail = t.bytes.substr(t.bytes.find('\n', restored));
   EXPECT_EQ(tail.find('\x1b'), std::string::npos) << tail;
   EXPECT_NE(tail.find("NO ERRORS DETECTED"), std::string::npos) << tail;
-  EXPECT_EQ(dir.read("out.bas"), program().sample_output);
+  EXPECT_EQ(result(dir.read("out.bas")), program().sample_output);
 }
 
 TEST_P(SharedScreen, ShowsTheEndOfANameTooLongForItsRow) {

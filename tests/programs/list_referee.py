@@ -24,6 +24,10 @@ kv-list lists as the program holds them:
 Each differing line must hold one of these, read from its tokenized bytes,
 and the comparison says which it found; any other difference fails.
 
+A text program is also listed by kv-list itself, and saved tokenized by it
+(/B) and listed again: the two listings must be the same; and the
+interpreter's tokenized save, saved again by kv-list, must list as it did.
+
 Usage:
   list_referee.py --list PATH [--work DIR] --text PROGRAM.bas
   list_referee.py --list PATH [--work DIR] --generate NAME
@@ -226,6 +230,40 @@ def compare(pc, kv, line_bodies, label):
              if found else ""))
 
 
+def kv_run(kv_list, args, run_dir, what):
+    result = referee.run_tool(kv_list, args, run_dir)
+    if result.returncode != 0:
+        raise Failure(f"kv-list {' '.join(args)} ({what}) failed\n" + referee.describe(result))
+    with open(os.path.join(run_dir, args[1]), "rb") as f:
+        return f.read()
+
+
+def saved_again(tokenized, listing, kv_list, work, label):
+    """The interpreter's tokenized file, saved again by kv-list /B, lists as
+    it did."""
+    run_dir = referee.fresh_dir(work, "saved-again")
+    shutil.copyfile(tokenized, os.path.join(run_dir, "T.BAS"))
+    kv_run(kv_list, ["T.BAS", "S.BAS", "/B"], run_dir, "saving the interpreter's file again")
+    again = kv_run(kv_list, ["S.BAS", "S.TXT"], run_dir, "listing it")
+    if again != listing:
+        raise Failure(f"{label}: saved again by kv-list /B, it lists otherwise")
+
+
+def round_trip(program, kv_list, work):
+    """kv-list's listing of a text program, and its listing of its own
+    tokenized save of it, are the same."""
+    run_dir = referee.fresh_dir(work, "round-trip")
+    shutil.copyfile(program, os.path.join(run_dir, "P.BAS"))
+    listing = kv_run(kv_list, ["P.BAS", "L.TXT"], run_dir, "listing the text")
+    kv_run(kv_list, ["P.BAS", "T.BAS", "/B"], run_dir, "saving the text tokenized")
+    relisted = kv_run(kv_list, ["T.BAS", "R.TXT"], run_dir, "listing its save")
+    if relisted != listing:
+        raise Failure(f"{os.path.basename(program)}: kv-list's tokenized save lists "
+                      "otherwise than kv-list lists the text")
+    print(f"{os.path.basename(program)}: saved tokenized by kv-list and listed, as kv-list "
+          "lists the text")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--list", required=True, help="the kv-list executable")
@@ -258,6 +296,9 @@ def main():
             for label, path in files:
                 pc, kv, line_bodies = listings(path, kv_list, work, label.replace(" ", "-"))
                 compare(pc, kv, line_bodies, label)
+                saved_again(path, kv, kv_list, work, label)
+            if args.text or args.generate in listing_cases.TEXT:
+                round_trip(program, kv_list, work)
         except Exception:
             keep = True
             print(f"runs kept in {work}", file=sys.stderr)

@@ -55,7 +55,7 @@ def keywords():
         texts += [
             b"A " + k + b" B",
             b"A" + k + b"1:X1" + k + b"Y",
-            b"1" + k + b"(X)" + k + b".5" + k + b"&H1F",
+            b"X=1" + k + b"(X)" + k + b".5" + k + b"&H1F",
             b'"' + k + b'"' + k + b"'" + k,
             b"DATA " + k + b',"' + k + b'":' + k + b" " + k,
             b"REM " + k + b":" + k,
