@@ -21,8 +21,9 @@
 // that stands for one) after a ?, which GOTO's line numbers run on through
 // as through a comma, while the PRINT it lists as ends them; nor an ELSE
 // right after a keyword (?ELSE, GO SUBELSE): LIST puts no blank before
-// ELSE, and PRINTELSE reads back as a name.  Programs that hold such a line are held to the
-// other promises.
+// ELSE, and PRINTELSE reads back as a name; nor a keyword right after a
+// point (X.?, which lists as X.PRINT, one name).  Programs that hold such a
+// line are held to the other promises.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -34,8 +35,8 @@
 #include "list/keywords.h"
 #include "list/lister.h"
 #include "list/text_program.h"
-#include "list/tokenizer.h"
 #include "list/tokenized_save.h"
+#include "list/tokenizer.h"
 
 namespace {
 
@@ -67,7 +68,8 @@ void expect_saved(const TokenizedProgram& program) {
   for (const TokenizedLine& line : program) {
     address += static_cast<std::uint32_t>(5 + line.body.size());
     const auto byte = [&](std::size_t i) {
-      return static_cast<std::uint32_t>(static_cast<unsigned char>(image[at + i]));
+      return static_cast<std::uint32_t>(
+          static_cast<unsigned char>(image[at + i]));
     };
     expect(byte(0) == (address & 0xFF) && byte(1) == ((address >> 8) & 0xFF),
            "a record's pointer is the address behind it");
@@ -87,9 +89,12 @@ bool holds_byte_stored_as_blank(const std::vector<std::string>& records) {
     bool quoted = false;
     for (const char c : record) {
       const auto byte = static_cast<unsigned char>(c);
-      if (c == '"') quoted = !quoted;
-      else if (c == '\r') quoted = false;  // a line of its own begins
-      else if (!quoted && (byte >= 0x80 || (byte < 0x20 && c != '\t' && c != '\r' && c != '\n')))
+      if (c == '"')
+        quoted = !quoted;
+      else if (c == '\r')
+        quoted = false;  // a line of its own begins
+      else if (!quoted && (byte >= 0x80 || (byte < 0x20 && c != '\t' &&
+                                            c != '\r' && c != '\n')))
         return true;
     }
   }
@@ -100,16 +105,25 @@ bool holds_byte_stored_as_blank(const std::vector<std::string>& records) {
 std::size_t number_size(std::string_view body, std::size_t at) {
   const auto byte = static_cast<unsigned char>(body[at]);
   switch (byte) {
-    case 0x0B: case 0x0C: case 0x0E: case 0x1C: return 3;
-    case 0x0F: return 2;
-    case 0x1D: return 5;
-    case 0x1F: return 9;
-    default: return byte >= 0x11 && byte <= 0x1B ? 1 : 0;
+    case 0x0B:
+    case 0x0C:
+    case 0x0E:
+    case 0x1C:
+      return 3;
+    case 0x0F:
+      return 2;
+    case 0x1D:
+      return 5;
+    case 0x1F:
+      return 9;
+    default:
+      return byte >= 0x11 && byte <= 0x1B ? 1 : 0;
   }
 }
 
 bool is_letter_or_digit(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+         (c >= '0' && c <= '9');
 }
 
 // Whether what follows a number's token at `next` would run into it when
@@ -117,8 +131,8 @@ bool is_letter_or_digit(char c) {
 bool runs_into_number(std::string_view body, std::size_t next) {
   if (next >= body.size()) return false;
   const char c = body[next];
-  if (number_size(body, next) || is_letter_or_digit(c) || c == '.' || c == '!' ||
-      c == '#' || c == '%')
+  if (number_size(body, next) || is_letter_or_digit(c) || c == '.' ||
+      c == '!' || c == '#' || c == '%')
     return true;
   // Across blanks (and the one LIST puts before a keyword) a number reads
   // on into digits, a point, a suffix or another number, and into an E or D
@@ -126,18 +140,21 @@ bool runs_into_number(std::string_view body, std::size_t next) {
   std::size_t i = next;
   while (i < body.size() && (body[i] == ' ' || body[i] == '\t')) ++i;
   if (i == body.size()) return false;
-  if (i > next && (number_size(body, i) || (body[i] >= '0' && body[i] <= '9') ||
-                   body[i] == '.' || body[i] == '%' || body[i] == '!' || body[i] == '#'))
+  if (i > next &&
+      (number_size(body, i) || (body[i] >= '0' && body[i] <= '9') ||
+       body[i] == '.' || body[i] == '%' || body[i] == '!' || body[i] == '#'))
     return true;
   std::string_view word = body.substr(i, 2);
   const auto byte = static_cast<unsigned char>(body[i]);
   Token token = byte;
   if (is_token_prefix(byte) && i + 1 < body.size())
-    token = static_cast<Token>(byte << 8 | static_cast<unsigned char>(body[i + 1]));
+    token =
+        static_cast<Token>(byte << 8 | static_cast<unsigned char>(body[i + 1]));
   if (const auto spelling = spelling_of(token)) word = *spelling;
   if (word.empty()) return false;
   const char first = static_cast<char>(word[0] & ~0x20);
-  const char second = word.size() > 1 ? static_cast<char>(word[1] & ~0x20) : '\0';
+  const char second =
+      word.size() > 1 ? static_cast<char>(word[1] & ~0x20) : '\0';
   return first == 'D' || (first == 'E' && second != 'L' && second != 'Q');
 }
 
@@ -159,17 +176,25 @@ bool lists_as_stored(const TokenizedProgram& program) {
     bool quoted = false, data = false, print = false, keyword = false;
     for (std::size_t i = 0; i < body.size();) {
       const char c = body[i];
-      if (!quoted && c == ':' && i + 1 < body.size() && body[i + 1] == '\xa1' && keyword)
+      if (!quoted && c == ':' && i + 1 < body.size() && body[i + 1] == '\xa1' &&
+          (keyword || (i > 0 && body[i - 1] == '.')))
         return false;
       keyword = false;
-      if (!quoted && (static_cast<unsigned char>(c) >= 0x81 || is_token_prefix(static_cast<unsigned char>(c)))) {
-        const std::size_t size = is_token_prefix(static_cast<unsigned char>(c)) ? 2 : 1;
+      if (!quoted && (static_cast<unsigned char>(c) >= 0x81 ||
+                      is_token_prefix(static_cast<unsigned char>(c)))) {
+        const std::size_t size =
+            is_token_prefix(static_cast<unsigned char>(c)) ? 2 : 1;
         Token token = static_cast<unsigned char>(c);
         if (size == 2 && i + 1 < body.size())
-          token = static_cast<Token>(token << 8 | static_cast<unsigned char>(body[i + 1]));
+          token = static_cast<Token>(token << 8 |
+                                     static_cast<unsigned char>(body[i + 1]));
         const auto spelling = spelling_of(token);
-        keyword = spelling && spelling->back() >= 'A' && spelling->back() <= 'Z' &&
-                  token != 0xD0 && token != 0xD1;  // but USR and FN
+        keyword = spelling && spelling->back() >= 'A' &&
+                  spelling->back() <= 'Z' && token != 0xD0 &&
+                  token != 0xD1;  // but USR and FN
+        if (spelling && spelling->front() >= 'A' && spelling->front() <= 'Z' &&
+            i > 0 && body[i - 1] == '.')
+          return false;
         if (size == 2) {
           i += 2;  // a keyword of two bytes
           continue;
@@ -183,7 +208,8 @@ bool lists_as_stored(const TokenizedProgram& program) {
         if (c == '\x84') data = true;
         if (const std::size_t size = number_size(body, i)) {
           if (runs_into_number(body, i + size)) return false;
-          if (size >= 5 && !constant_reads_back(body.substr(i, size))) return false;
+          if (size >= 5 && !constant_reads_back(body.substr(i, size)))
+            return false;
           i += size;
           continue;
         }
@@ -198,7 +224,8 @@ bool lists_as_stored(const TokenizedProgram& program) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
   std::vector<std::string> records;
   if (!kv::fuzz::text_program(kv::fuzz::text_of(data, size), records)) return 0;
   const LoadResult loaded = load(kv::fuzz::text_of(data, size));
@@ -209,12 +236,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   expect_lines_rise(loaded.program);
   expect_saved(loaded.program);
-  if (holds_byte_stored_as_blank(records) || !lists_as_stored(loaded.program)) return 0;
+  if (holds_byte_stored_as_blank(records) || !lists_as_stored(loaded.program))
+    return 0;
 
   const std::string listing = list_program(loaded.program);
   const LoadResult again = load(listing);
   expect(again.ok(), "the listing of a loaded program loads", listing);
   expect(list_program(again.program) == listing,
-         "the listing of a loaded program, loaded again, lists the same", listing);
+         "the listing of a loaded program, loaded again, lists the same",
+         listing);
   return 0;
 }
