@@ -27,7 +27,8 @@ using u128 = unsigned __int128;
 enum class Rounding { kCut, kHalfEven };
 
 struct Format {
-  int type_bits;  // the mantissa bits the type stores, the hidden bit among them
+  int type_bits;  // the mantissa bits the type stores, the hidden bit among
+                  // them
   int up_bits;    // the register of the steps upwards
   Rounding up_rounding;
   int down_bits;  // the register of the steps downwards
@@ -50,15 +51,19 @@ int bit_length(u128 v) {
 }
 
 // `value` × 2^`exponent` with `bits` significant bits.
-Binary normalize(u128 value, std::int64_t exponent, int bits, Rounding rounding) {
+Binary normalize(u128 value, std::int64_t exponent, int bits,
+                 Rounding rounding) {
   if (value == 0) return {};
   const int length = bit_length(value);
-  if (length <= bits) return {value << (bits - length), exponent - (bits - length)};
+  if (length <= bits)
+    return {value << (bits - length), exponent - (bits - length)};
   const int drop = length - bits;
   u128 kept = value >> drop;
   const u128 rest = value & ((u128{1} << drop) - 1);
   const u128 half = u128{1} << (drop - 1);
-  if (rounding == Rounding::kHalfEven && (rest > half || (rest == half && (kept & 1)))) ++kept;
+  if (rounding == Rounding::kHalfEven &&
+      (rest > half || (rest == half && (kept & 1))))
+    ++kept;
   exponent += drop;
   if (bit_length(kept) > bits) {
     kept >>= 1;
@@ -92,14 +97,17 @@ Binary integer_of(std::string_view digits, int bits) {
   const std::size_t n = words.size();
   u128 top = 0;
   std::size_t taken = 0;
-  for (std::size_t i = n; i-- > 0 && taken < 3; ++taken) top = (top << 32) | words[i];
+  for (std::size_t i = n; i-- > 0 && taken < 3; ++taken)
+    top = (top << 32) | words[i];
   const std::int64_t exponent = static_cast<std::int64_t>(32 * (n - taken));
   return normalize(top, exponent, bits, Rounding::kCut);
 }
 
 // The exponent byte of a normalized mantissa of `bits` bits: the value is
 // 0.1xxx (binary) × 2^(byte - 128).
-std::int64_t exponent_byte(const Binary& v, int bits) { return v.exponent + bits + 128; }
+std::int64_t exponent_byte(const Binary& v, int bits) {
+  return v.exponent + bits + 128;
+}
 
 // The largest number: every mantissa bit set, the sign bit clear.
 template <std::size_t N>
@@ -111,8 +119,9 @@ std::array<std::uint8_t, N> largest() {
 }
 
 template <std::size_t N>
-std::array<std::uint8_t, N> to_bytes(std::string_view digits, std::int64_t exponent,
-                                      const Format& format) {
+std::array<std::uint8_t, N> to_bytes(std::string_view digits,
+                                     std::int64_t exponent,
+                                     const Format& format) {
   std::array<std::uint8_t, N> bytes{};
   Binary v = integer_of(digits, format.type_bits);
   if (v.mantissa == 0) return bytes;
@@ -123,15 +132,18 @@ std::array<std::uint8_t, N> to_bytes(std::string_view digits, std::int64_t expon
   if (exponent > 0) {
     const int bits = format.up_bits;
     v = normalize(v.mantissa, v.exponent, bits, Rounding::kCut);
-    for (std::int64_t i = 0; i < exponent && exponent_byte(v, bits) <= 255 + kFarOut; ++i)
+    for (std::int64_t i = 0;
+         i < exponent && exponent_byte(v, bits) <= 255 + kFarOut; ++i)
       v = normalize(v.mantissa * 10, v.exponent, bits, format.up_rounding);
   } else if (exponent < 0) {
     const int bits = format.down_bits;
-    const Binary tenth = normalize((u128{1} << 127) / 5, -128, bits, Rounding::kCut);
+    const Binary tenth =
+        normalize((u128{1} << 127) / 5, -128, bits, Rounding::kCut);
     v = normalize(v.mantissa, v.exponent, bits, Rounding::kCut);
-    for (std::int64_t i = 0; i < -exponent && exponent_byte(v, bits) > -kFarOut; ++i)
-      v = normalize(v.mantissa * tenth.mantissa, v.exponent + tenth.exponent, bits,
-                    Rounding::kHalfEven);
+    for (std::int64_t i = 0; i < -exponent && exponent_byte(v, bits) > -kFarOut;
+         ++i)
+      v = normalize(v.mantissa * tenth.mantissa, v.exponent + tenth.exponent,
+                    bits, Rounding::kHalfEven);
   }
   v = normalize(v.mantissa, v.exponent, format.type_bits, Rounding::kHalfEven);
   const std::int64_t byte = exponent_byte(v, format.type_bits);
@@ -147,11 +159,13 @@ std::array<std::uint8_t, N> to_bytes(std::string_view digits, std::int64_t expon
 
 }  // namespace
 
-SingleBytes single_from_decimal(std::string_view digits, std::int64_t exponent) {
+SingleBytes single_from_decimal(std::string_view digits,
+                                std::int64_t exponent) {
   return to_bytes<4>(digits, exponent, kSingle);
 }
 
-DoubleBytes double_from_decimal(std::string_view digits, std::int64_t exponent) {
+DoubleBytes double_from_decimal(std::string_view digits,
+                                std::int64_t exponent) {
   return to_bytes<8>(digits, exponent, kDouble);
 }
 

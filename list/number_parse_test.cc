@@ -48,7 +48,8 @@ TEST(NumberParse, SinglesAsTheInterpreterStoresThem) {
       {"82342645.57956873!", "8234264557956873", -8, "5e 0e 1d 9b"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(hex_of(single_from_decimal(c.digits, c.exponent)), c.stored) << c.written;
+    EXPECT_EQ(hex_of(single_from_decimal(c.digits, c.exponent)), c.stored)
+        << c.written;
 }
 
 TEST(NumberParse, DoublesAsTheInterpreterStoresThem) {
@@ -56,21 +57,26 @@ TEST(NumberParse, DoublesAsTheInterpreterStoresThem) {
       {"29062030.73979991#", "2906203073979991", -8, "71 c3 b1 5e c7 b9 5d 99"},
       {"804158D-43", "804158", -43, "04 32 3a 20 a2 e9 5a 05"},
       {"1918.02606D-8", "191802606", -13, "67 3b d8 c6 4b e5 20 71"},
-      {".8930134868923739E-37", "8930134868923739", -53, "36 6d e9 fb f4 19 73 05"},
-      {"6015920322410.53E-27", "601592032241053", -29, "7d d3 40 3f 12 bf 58 51"},
+      {".8930134868923739E-37", "8930134868923739", -53,
+       "36 6d e9 fb f4 19 73 05"},
+      {"6015920322410.53E-27", "601592032241053", -29,
+       "7d d3 40 3f 12 bf 58 51"},
       {"456770.8589E-13", "4567708589", -17, "ff ad e5 af 7c 2e 44 68"},
       {"543.959804484237D31", "543959804484237", 19, "00 32 63 9d b0 18 06 f1"},
       {"95276928526448766109362.43", "9527692852644876610936243", -2,
        "63 06 00 fa c7 67 21 cd"},
-      {"8410755539694417.0664", "84107555396944170664", -4, "87 9a e3 01 4d 0c 6f b5"},
-      {"924.86065574449841E+22", "92486065574449841", 8, "60 52 4f ea fe ce 74 d3"},
+      {"8410755539694417.0664", "84107555396944170664", -4,
+       "87 9a e3 01 4d 0c 6f b5"},
+      {"924.86065574449841E+22", "92486065574449841", 8,
+       "60 52 4f ea fe ce 74 d3"},
       {"651.4311264282009342434804#", "6514311264282009342434804", -22,
        "1d 64 4d 93 97 db 22 8a"},
       {"27393384.30882573202405564", "2739338430882573202405564", -17,
        "00 9a 87 27 b4 fe 50 99"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(hex_of(double_from_decimal(c.digits, c.exponent)), c.stored) << c.written;
+    EXPECT_EQ(hex_of(double_from_decimal(c.digits, c.exponent)), c.stored)
+        << c.written;
 }
 
 TEST(NumberParse, ExactValuesZeroAndTheEndsOfTheRange) {
@@ -91,7 +97,8 @@ TEST(NumberParse, ExactValuesZeroAndTheEndsOfTheRange) {
             "ff ff ff ff ff ff 7f ff");
   // A fraction far below the range is brought back by its exponent
   // (a point, fifty zeros and 1, E45).
-  EXPECT_EQ(hex_of(single_from_decimal(std::string(50, '0') + "1", 45 - 51)), "bd 37 06 6d");
+  EXPECT_EQ(hex_of(single_from_decimal(std::string(50, '0') + "1", 45 - 51)),
+            "bd 37 06 6d");
 }
 
 TEST(NumberParse, HugeExponentsAndDigitStringsStayQuick) {

@@ -25,12 +25,18 @@ bool is_blank(std::string_view body) {
 
 std::string_view load_error_message(LoadError error) {
   switch (error) {
-    case LoadError::kNone: return "";
-    case LoadError::kDirectStatement: return "Direct statement in file";
-    case LoadError::kLineNumberTooLarge: return "Line number past 65529";
-    case LoadError::kUndefinedLine: return "Undefined line number";
-    case LoadError::kOverflow: return "Overflow";
-    case LoadError::kCantRead: return "Can't read the file";
+    case LoadError::kNone:
+      return "";
+    case LoadError::kDirectStatement:
+      return "Direct statement in file";
+    case LoadError::kLineNumberTooLarge:
+      return "Line number past 65529";
+    case LoadError::kUndefinedLine:
+      return "Undefined line number";
+    case LoadError::kOverflow:
+      return "Overflow";
+    case LoadError::kCantRead:
+      return "Can't read the file";
   }
   return "";
 }
@@ -50,7 +56,8 @@ bool TextProgramLoader::add(std::string_view record) {
   }
 }
 
-bool TextProgramLoader::add_line(std::string_view line, std::string_view record) {
+bool TextProgramLoader::add_line(std::string_view line,
+                                 std::string_view record) {
   line = line.substr(0, line.find('\0'));
   std::size_t i = 0;
   while (i < line.size() && is_white(line[i])) ++i;
@@ -60,7 +67,8 @@ bool TextProgramLoader::add_line(std::string_view line, std::string_view record)
   std::uint32_t number = 0;
   for (;;) {
     number = number * 10 + static_cast<std::uint32_t>(line[i] - '0');
-    if (number > kHighestLineNumber) return refuse(LoadError::kLineNumberTooLarge, record);
+    if (number > kHighestLineNumber)
+      return refuse(LoadError::kLineNumberTooLarge, record);
     std::size_t next = i + 1;
     while (next < line.size() && is_white(line[next])) ++next;
     if (next == line.size() || !is_digit(line[next])) {
@@ -76,7 +84,8 @@ bool TextProgramLoader::add_line(std::string_view line, std::string_view record)
   if (!body) return refuse(LoadError::kOverflow, record);
   const auto key = static_cast<std::uint16_t>(number);
   if (is_blank(*body)) {
-    if (lines_.erase(key) == 0) return refuse(LoadError::kUndefinedLine, record);
+    if (lines_.erase(key) == 0)
+      return refuse(LoadError::kUndefinedLine, record);
   } else {
     lines_.insert_or_assign(key, std::move(*body));
   }
@@ -100,7 +109,8 @@ void TextProgramLoader::fail_read() {
 
 LoadResult TextProgramLoader::finish() {
   result_.program.reserve(lines_.size());
-  for (auto& [number, body] : lines_) result_.program.push_back({number, std::move(body)});
+  for (auto& [number, body] : lines_)
+    result_.program.push_back({number, std::move(body)});
   lines_.clear();
   return std::move(result_);
 }
@@ -118,7 +128,8 @@ LoadResult load_text_program(std::string_view text) {
   TextProgramLoader loader;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    const std::size_t length = end == std::string_view::npos ? text.size() : end + 1;
+    const std::size_t length =
+        end == std::string_view::npos ? text.size() : end + 1;
     if (!loader.add(text.substr(0, length))) break;
     text.remove_prefix(length);
   }

@@ -26,7 +26,8 @@ TEST(TextProgram, LinesInTheOrderOfTheirNumbers) {
       "20 STOP\n"  // typed again: replaces the earlier line 20
       "30\n");     // a number alone: removes line 30
   ASSERT_TRUE(result.ok());
-  EXPECT_EQ(lines_of(result), (std::vector<std::string>{"10:41 e7 12", "20:90"}));
+  EXPECT_EQ(lines_of(result),
+            (std::vector<std::string>{"10:41 e7 12", "20:90"}));
 }
 
 TEST(TextProgram, HowTheLineNumberIsRead) {
@@ -54,15 +55,18 @@ TEST(TextProgram, HowTheLineNumberIsRead) {
   for (const auto& c : cases) {
     const LoadResult result = load_text_program(c.text);
     ASSERT_TRUE(result.ok()) << c.text;
-    EXPECT_EQ(lines_of(result), std::vector<std::string>{std::string(c.line)}) << c.text;
+    EXPECT_EQ(lines_of(result), std::vector<std::string>{std::string(c.line)})
+        << c.text;
   }
 }
 
 TEST(TextProgram, RecordsWithoutALine) {
   // Empty records, blanks and tabs, and a record that begins with a NUL
   // hold no line; a carriage return ends a line as a line feed does.
-  const LoadResult result = load_text_program(
-      std::string_view("\n   \n\t\n\0" "20 B\n10 A\r20 C\r\n\r\n", 26));
+  const LoadResult result =
+      load_text_program(std::string_view("\n   \n\t\n\0"
+                                         "20 B\n10 A\r20 C\r\n\r\n",
+                                         26));
   ASSERT_TRUE(result.ok());
   EXPECT_EQ(lines_of(result), (std::vector<std::string>{"10:41", "20:43"}));
 }
@@ -79,8 +83,10 @@ TEST(TextProgram, RefusedRecordsAreNamed) {
       {"-10 A\n", LoadError::kDirectStatement, "-10 A", 1, std::nullopt},
       {"10 A\n20 B\rC\n", LoadError::kDirectStatement, "20 B\rC", 2, 20},
       {"10 A\n65530 B\n", LoadError::kLineNumberTooLarge, "65530 B", 2, 10},
-      {"6553 0 B\n", LoadError::kLineNumberTooLarge, "6553 0 B", 1, std::nullopt},
-      {"99999999 A\n", LoadError::kLineNumberTooLarge, "99999999 A", 1, std::nullopt},
+      {"6553 0 B\n", LoadError::kLineNumberTooLarge, "6553 0 B", 1,
+       std::nullopt},
+      {"99999999 A\n", LoadError::kLineNumberTooLarge, "99999999 A", 1,
+       std::nullopt},
       // A number alone where no line has it; blanks, tabs and characters
       // stored as blanks are nothing either.
       {"10 A\n15\n", LoadError::kUndefinedLine, "15", 2, 10},
@@ -95,8 +101,10 @@ TEST(TextProgram, RefusedRecordsAreNamed) {
     EXPECT_EQ(result.record_number, c.record_number) << c.text;
     EXPECT_EQ(result.last_line, c.last_line) << c.text;
   }
-  EXPECT_EQ(load_error_message(LoadError::kDirectStatement), "Direct statement in file");
-  EXPECT_EQ(load_error_message(LoadError::kUndefinedLine), "Undefined line number");
+  EXPECT_EQ(load_error_message(LoadError::kDirectStatement),
+            "Direct statement in file");
+  EXPECT_EQ(load_error_message(LoadError::kUndefinedLine),
+            "Undefined line number");
   EXPECT_EQ(load_error_message(LoadError::kOverflow), "Overflow");
 }
 

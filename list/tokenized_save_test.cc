@@ -14,7 +14,8 @@ TEST(TokenizedSave, WritesTheFileAsTheInterpreterSavesIt) {
       {20, from_hex("20 89 20 0e 0a 00")},
   };
   EXPECT_EQ(hex(save_tokenized(program)),
-            "ff 79 12 0a 00 91 20 22 68 69 22 00 84 12 14 00 20 89 20 0e 0a 00 00 00 00 1a");
+            "ff 79 12 0a 00 91 20 22 68 69 22 00 84 12 14 00 20 89 20 0e 0a 00 "
+            "00 00 00 1a");
 }
 
 TEST(TokenizedSave, AnEmptyProgram) {

@@ -24,13 +24,17 @@ constexpr char kDoubleToken = 0x1F;
 constexpr std::uint32_t kHighestLineNumber = 65529;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 // The characters of a word: a name or a keyword runs on through letters,
 // digits and points.
 bool is_word_char(char c) { return is_letter(c) || is_digit(c) || c == '.'; }
 // Blanks and tabs: the interpreter reads numbers across them.
 bool is_white(char c) { return c == ' ' || c == '\t'; }
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 bool equals_upper(std::string_view text, std::string_view word) {
   if (text.size() != word.size()) return false;
@@ -78,16 +82,26 @@ constexpr char kColon = ':';
 // The single characters that stand for operator tokens.
 std::optional<char> operator_token(char c) {
   switch (c) {
-    case '>': return static_cast<char>(0xE6);
-    case '=': return static_cast<char>(0xE7);
-    case '<': return static_cast<char>(0xE8);
-    case '+': return static_cast<char>(0xE9);
-    case '-': return static_cast<char>(0xEA);
-    case '*': return static_cast<char>(0xEB);
-    case '/': return static_cast<char>(0xEC);
-    case '^': return static_cast<char>(0xED);
-    case '\\': return static_cast<char>(0xF4);
-    default: return std::nullopt;
+    case '>':
+      return static_cast<char>(0xE6);
+    case '=':
+      return static_cast<char>(0xE7);
+    case '<':
+      return static_cast<char>(0xE8);
+    case '+':
+      return static_cast<char>(0xE9);
+    case '-':
+      return static_cast<char>(0xEA);
+    case '*':
+      return static_cast<char>(0xEB);
+    case '/':
+      return static_cast<char>(0xEC);
+    case '^':
+      return static_cast<char>(0xED);
+    case '\\':
+      return static_cast<char>(0xF4);
+    default:
+      return std::nullopt;
   }
 }
 
@@ -96,7 +110,12 @@ std::optional<char> operator_token(char c) {
 // `!` or `$`, they stay digits, as they do after a name).
 bool is_number_punctuation(char c) {
   switch (c) {
-    case '#': case '(': case ')': case ',': case ';': case '[':
+    case '#':
+    case '(':
+    case ')':
+    case ',':
+    case ';':
+    case '[':
       return true;
     default:
       return false;
@@ -116,9 +135,9 @@ void append_word(std::string& out, std::uint16_t value) {
 // The tokenizer of one line.  Two facts about what came before decide what
 // a digit starts: whether a number may stand here (after a keyword, an
 // operator or a decimal number, but not after a name or most other
-// characters; blanks, strings and &H and &O numbers do not count), and whether numbers here are line
-// numbers (after GOTO and its kind, until a name, another keyword or such a
-// character).
+// characters; blanks, strings and &H and &O numbers do not count), and whether
+// numbers here are line numbers (after GOTO and its kind, until a name, another
+// keyword or such a character).
 class LineTokenizer {
  public:
   explicit LineTokenizer(std::string_view text) : text_(text) {}
@@ -221,7 +240,8 @@ class LineTokenizer {
       std::size_t next = end;
       while (next > pos_ && is_white(at(next))) ++next;
       if (!is_digit(at(next))) break;
-      const std::uint32_t grown = value * 10 + static_cast<std::uint32_t>(at(next) - '0');
+      const std::uint32_t grown =
+          value * 10 + static_cast<std::uint32_t>(at(next) - '0');
       if (grown > kHighestLineNumber) {
         // The blanks before the digit that would pass it are taken.
         end = next;
@@ -243,9 +263,12 @@ class LineTokenizer {
       for (;; ++i) {
         const char d = upper(at(i));
         int digit;
-        if (is_digit(d)) digit = d - '0';
-        else if (d >= 'A' && d <= 'F') digit = d - 'A' + 10;
-        else break;
+        if (is_digit(d))
+          digit = d - '0';
+        else if (d >= 'A' && d <= 'F')
+          digit = d - 'A' + 10;
+        else
+          break;
         value = value * 16 + static_cast<std::uint32_t>(digit);
         if (value > 0xFFFF) overflow_ = true;
       }
@@ -286,8 +309,8 @@ class LineTokenizer {
 void LineTokenizer::number() {
   std::string digits;  // every digit, without the point
   std::int64_t fraction_digits = 0;
-  std::size_t significant = 0;      // digits without leading zeros
-  std::size_t fraction_zeros = 0;   // zeros at the end of the fraction
+  std::size_t significant = 0;     // digits without leading zeros
+  std::size_t fraction_zeros = 0;  // zeros at the end of the fraction
   bool point = false, blanks = false;
   std::size_t i = pos_;
   std::size_t end = pos_;  // behind the last character of the number
@@ -318,7 +341,8 @@ void LineTokenizer::number() {
   std::int64_t exponent = 0;
   const char e = upper(at(after));
   // E followed by L or Q is not an exponent but ELSE or EQV.
-  if (e == 'D' || (e == 'E' && upper(at(after + 1)) != 'L' && upper(at(after + 1)) != 'Q')) {
+  if (e == 'D' || (e == 'E' && upper(at(after + 1)) != 'L' &&
+                   upper(at(after + 1)) != 'Q')) {
     exponent_letter = e;
     i = after + 1;
     bool negative = false;
@@ -354,7 +378,8 @@ void LineTokenizer::number() {
 
   // Zeros at the end of the fraction do not count, nor do leading ones.
   const std::size_t precision_digits =
-      significant - (fraction_zeros < significant ? fraction_zeros : significant);
+      significant -
+      (fraction_zeros < significant ? fraction_zeros : significant);
   const bool integer_literal = !point && !exponent_letter && !blanks;
   if (integer_literal && suffix != '!' && suffix != '#') {
     // Small enough for an integer?  Leading zeros do not count.
@@ -362,7 +387,10 @@ void LineTokenizer::number() {
     bool fits = true;
     for (const char d : digits) {
       value = value * 10 + static_cast<std::uint32_t>(d - '0');
-      if (value > 32767) { fits = false; break; }
+      if (value > 32767) {
+        fits = false;
+        break;
+      }
     }
     if (fits) {
       if (value <= 9) {
@@ -382,10 +410,12 @@ void LineTokenizer::number() {
   const std::int64_t scale = exponent - fraction_digits;
   if (is_double) {
     out_ += kDoubleToken;
-    for (const std::uint8_t b : double_from_decimal(digits, scale)) out_ += static_cast<char>(b);
+    for (const std::uint8_t b : double_from_decimal(digits, scale))
+      out_ += static_cast<char>(b);
   } else {
     out_ += kSingleToken;
-    for (const std::uint8_t b : single_from_decimal(digits, scale)) out_ += static_cast<char>(b);
+    for (const std::uint8_t b : single_from_decimal(digits, scale))
+      out_ += static_cast<char>(b);
   }
 }
 
@@ -408,7 +438,8 @@ void LineTokenizer::word() {
   }
   // TAB( and SPC( need their parenthesis at once.
   if (at(end) == '(') {
-    if (const auto token = token_of(spelling + '(')) return keyword(*token, end + 1);
+    if (const auto token = token_of(spelling + '('))
+      return keyword(*token, end + 1);
   }
   if (const auto token = token_of(spelling)) return keyword(*token, end);
   if (spelling.starts_with("FN")) return keyword(kFn, pos_ + 2);
@@ -450,7 +481,8 @@ void LineTokenizer::keyword(Token token, std::size_t end) {
   pos_ = end;
   number_may_follow_ = true;
   line_numbers_ = takes_line_numbers(token);
-  if (token == kElse) out_ += kColon;  // ELSE is stored as a statement of its own
+  if (token == kElse)
+    out_ += kColon;  // ELSE is stored as a statement of its own
   append_token(out_, token);
   if (token == kWhile) out_ += static_cast<char>(0xE9);
   if (token == kRem) {
@@ -461,8 +493,10 @@ void LineTokenizer::keyword(Token token, std::size_t end) {
     bool quoted = false;
     std::size_t i = pos_;
     for (; i < text_.size(); ++i) {
-      if (text_[i] == '"') quoted = !quoted;
-      else if (text_[i] == kColon && !quoted) break;
+      if (text_[i] == '"')
+        quoted = !quoted;
+      else if (text_[i] == kColon && !quoted)
+        break;
     }
     out_.append(text_.substr(pos_, i - pos_));
     pos_ = i;

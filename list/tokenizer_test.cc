@@ -59,7 +59,8 @@ TEST(Tokenizer, KeywordsAreWholeWordsInAnyCase) {
       {"A=FNPRINT", "41 e7 d1 91"},
       {"A=USR1X", "41 e7 d0 12 58"},
       {"fnx", "d1 58"},
-      {"X>=1:X=>1:X<>2:X><2", "58 e6 e7 12 3a 58 e7 e6 12 3a 58 e8 e6 13 3a 58 e6 e8 13"},
+      {"X>=1:X=>1:X<>2:X><2",
+       "58 e6 e7 12 3a 58 e7 e6 12 3a 58 e8 e6 13 3a 58 e6 e8 13"},
       {"A$=B$", "41 24 e7 42 24"},
       {"PRINT#1,A", "91 23 12 2c 41"},
   };
@@ -102,7 +103,8 @@ TEST(Tokenizer, FormsStoredOtherwiseThanWritten) {
       {"A:'abc", "41 3a 3a 8f d9 61 62 63"},
       {"ELSE", "3a a1"},
       {"A:ELSE", "41 3a 3a a1"},
-      {"IF A THEN 10 ELSE 20", "8b 20 41 20 cd 20 0e 0a 00 20 3a a1 20 0e 14 00"},
+      {"IF A THEN 10 ELSE 20",
+       "8b 20 41 20 cd 20 0e 0a 00 20 3a a1 20 0e 14 00"},
       {"WHILE X", "b1 e9 20 58"},
       {"WEND", "b2"},
   };
@@ -119,7 +121,8 @@ TEST(Tokenizer, StringsCommentsAndDataStayAsWritten) {
       {"REMARK", "52 45 4d 41 52 4b"},
       {"A:REM'x", "41 3a 8f 27 78"},
       // DATA runs to a colon outside quotes.
-      {"DATA abc, 12, PRINT", "84 20 61 62 63 2c 20 31 32 2c 20 50 52 49 4e 54"},
+      {"DATA abc, 12, PRINT",
+       "84 20 61 62 63 2c 20 31 32 2c 20 50 52 49 4e 54"},
       {"DATA a:PRINT b", "84 20 61 3a 91 20 42"},
       {"DATA \"a:b\":PRINT", "84 20 22 61 3a 62 22 3a 91"},
       {"DATA x\"y:z", "84 20 78 22 79 3a 7a"},
@@ -130,8 +133,12 @@ TEST(Tokenizer, StringsCommentsAndDataStayAsWritten) {
       {"DATA \x80\x81", "84 20 80 81"},
       // ...and elsewhere become blanks, as control characters do but tabs.
       {"A=\xe9+1", "41 e7 20 e9 12"},
-      {"A\x01" "B", "41 20 42"},
-      {"A\x7f" "B", "41 7f 42"},
+      {"A\x01"
+       "B",
+       "41 20 42"},
+      {"A\x7f"
+       "B",
+       "41 7f 42"},
       {"A\tB", "41 09 42"},
   };
   expect_tokenized(cases);
@@ -360,7 +367,9 @@ TEST(Tokenizer, DigitsThatStayDigits) {
       {"A=X.5", "41 e7 58 2e 35"},
       {"A=X\"\" 5", "41 e7 58 22 22 20 35"},
       {"A=(\"\"5", "41 e7 28 22 22 16"},
-      {"A=1\x01" "5", "41 e7 12 20 35"},
+      {"A=1\x01"
+       "5",
+       "41 e7 12 20 35"},
       {"A=1% 5", "41 e7 12 20 16"},
       {"A=&H1 5", "41 e7 0c 01 00 20 16"},
       {"A=ERR 5", "41 e7 d5 20 16"},
@@ -382,7 +391,9 @@ TEST(Tokenizer, DifferencesFromPcBasic) {
       {"A=0D1", "41 e7 1f 00 00 00 00 00 00 00 00"},
       // A control character ends a number as anywhere else; PC-BASIC makes
       // the number zero when the character is 1C, 1D or 1F.
-      {"A=1\x1c" "5", "41 e7 12 20 35"},
+      {"A=1\x1c"
+       "5",
+       "41 e7 12 20 35"},
       {"PRINT 9050\x1d", "91 20 1c 5a 23 20"},
       // Octal digits are read across blanks; PC-BASIC stops with an error
       // of its own.

@@ -1,15 +1,15 @@
 #!/usr/bin/env python3
-"""Holds the tokenized save of a text program against the PC-BASIC
-interpreter's (its --convert=B, which loads the text as LOAD does and writes
-what SAVE writes).
+"""Holds kv-list's tokenized save of a text program (kv-list IN OUT /B)
+against the PC-BASIC interpreter's (its --convert=B, which loads the text as
+LOAD does and writes what SAVE writes).
 
-For each text program, the saving tool and the interpreter each save it
-tokenized, and the two files must be byte-identical: every line's number,
-its tokenized body, and the line pointers of the records.
+For each text program, kv-list and the interpreter each save it tokenized,
+and the two files must be byte-identical: every line's number, its
+tokenized body, and the line pointers of the records.
 
 With --refusals, lines that the interpreter's LOAD refuses are loaded by
 both: the interpreter must stop with its message, and the tool must refuse
-the same line with the same message, exit code 1 and no output file.  One
+the line with the same message, exit code 1 and no output file.  One
 difference is named: a line numbered past 65529, which PC-BASIC takes as a
 line of the first four digits with the rest in front of its text (65530 A
 as line 6553, "0 A"), and which the tool refuses.
