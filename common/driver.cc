@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "common/basic_text.h"
+#include "common/batch_run.h"
 #include "common/files.h"
 #include "common/text.h"
 #include "common/two_pass_input.h"
@@ -34,10 +35,6 @@ bool same_new_file(const std::string& a, const std::string& b) {
   const auto [dir_a, name_a] = split_path(a);
   const auto [dir_b, name_b] = split_path(b);
   return !name_a.empty() && name_a == name_b && same_file(dir_a, dir_b);
-}
-
-bool asks_for_help(const std::string& arg) {
-  return arg == "-h" || arg == "--help" || arg == "/?";
 }
 
 bool goes_to_standard_output(const FileName& result) {
@@ -91,24 +88,44 @@ std::string text_name_for(const std::string& input) {
 
 const char* const kVersion = KV_VERSION;
 
+FileName named(const std::string& typed) { return {typed, upper_cased(typed)}; }
+
 std::string list_command(const std::string& input) {
   return "kv-list " + shell_word(input) + " " +
          shell_word(text_name_for(input));
 }
 
 Run::Run(Console& console, const ProgramText& text,
-         const std::vector<std::string>& args)
+         const std::vector<std::string>& args, bool quiet)
     : console_(console),
       text_(text),
       screen_(console, text.screen != nullptr ? *text.screen : kTallyScreen),
-      args_(args) {
-  answer_requests();
+      args_(args),
+      quiet_(quiet) {
+  // Quiet: nothing on standard output but a result, every message on
+  // standard error.
+  if (quiet_) console_.send_messages_to_standard_error();
   for (std::size_t i = 0; i < args_.size() && i < text_.most_files; ++i) {
-    files_.push_back({args_[i], upper_cased(args_[i])});
+    files_.push_back(named(args_[i]));
     if (i > 0 && goes_to_standard_output(files_.back()))
       console_.send_messages_to_standard_error();
   }
   check_arguments();
+}
+
+Run::Run(Console& console, const ProgramText& text,
+         const std::vector<std::string>& args, FileInBatch& batch,
+         bool result_may_be_input)
+    : console_(console),
+      text_(text),
+      screen_(console, text.screen != nullptr ? *text.screen : kTallyScreen),
+      args_(args),
+      quiet_(true),
+      batch_(&batch) {
+  for (std::size_t i = 0; i < 2 && i < args_.size(); ++i)
+    files_.push_back(named(args_[i]));
+  if (!result_may_be_input && one_file(0, 1))
+    refuse(message(text_.messages.same_files));
 }
 
 std::span<const std::string> Run::option_fields() const {
@@ -116,27 +133,32 @@ std::span<const std::string> Run::option_fields() const {
   return std::span<const std::string>(args_).subspan(files_.size());
 }
 
-void Run::print_usage() {
-  std::string usage = kv::format(text_.usage_title, text_.version);
-  for (const char* line : text_.usage) usage += line;
-  console_.print(usage);
+void print_usage(Console& console, const ProgramText& text) {
+  std::string usage = kv::format(text.usage_title, text.version);
+  for (const char* line : text.usage) usage += line;
+  console.print(usage);
 }
+
+namespace {
 
 // Help and the version are asked for in the forms every command takes; the
 // usage goes to standard output and the run ends well.
-void Run::answer_requests() {
-  for (const std::string& arg : args_) {
-    if (asks_for_help(arg)) {
-      print_usage();
+void answer_request(Console& console, const ProgramText& text,
+                    CommandLine::Request request) {
+  switch (request) {
+    case CommandLine::Request::kNone:
+      return;
+    case CommandLine::Request::kHelp:
+      print_usage(console, text);
       end_run(0);
-    }
-    if (arg == "--version") {
-      console_.print(kv::format("%s %s (KV BASIC tools %s)", text_.name,
-                                text_.version, kVersion));
+    case CommandLine::Request::kVersion:
+      console.print(kv::format("%s %s (KV BASIC tools %s)", text.name,
+                               text.version, kVersion));
       end_run(0);
-    }
   }
 }
+
+}  // namespace
 
 bool Run::is_printer(const FileName& name) const {
   return text_.printer_name != nullptr && name.shown == text_.printer_name;
@@ -212,12 +234,13 @@ std::string Run::with_reason(std::string message, int error) const {
 }
 
 void Run::refuse(const std::string& message) {
-  console_.error(message);
+  if (batch_ == nullptr || !batch_->take_message(message, true))
+    console_.error(message);
   end_run(1);
 }
 
 void Run::refuse_with_usage() {
-  print_usage();
+  print_usage(console_, text_);
   end_run(1);
 }
 
@@ -226,10 +249,15 @@ void Run::refuse_to_open(const FileName& name, int error) {
 }
 
 void Run::open_input(TwoPassInput& input, const FileName& name) {
+  if (batch_ != nullptr) batch_->before_opening();
   if (!input.open(name.typed)) refuse_to_open(name, input.error());
 }
 
 void Run::create_output(WholeFile& output, const FileName& name) {
+  if (batch_ != nullptr) {
+    batch_->open_result(*this, output, name);
+    return;
+  }
   if (name.standard_stream()) {
     output.open_standard_output();
     return;
@@ -245,7 +273,8 @@ void Run::draw_screen(const std::function<void()>& own_rows) {
 }
 
 void Run::fail(const std::string& message) {
-  screen_.show_failure(message);
+  if (batch_ == nullptr || !batch_->take_message(message, true))
+    screen_.show_failure(message);
   end_run(1);
 }
 
@@ -289,6 +318,7 @@ void Run::fail_to_write(const FileName& name, int error) {
 }
 
 void Run::warn(const std::string& message) {
+  if (batch_ != nullptr && batch_->take_message(message, false)) return;
   if (console_.screen())
     warnings_.push_back(message);
   else
@@ -297,17 +327,31 @@ void Run::warn(const std::string& message) {
 
 int Run::finish() {
   screen_.show_times(start_, time_of_day());
-  screen_.show_closing(text_.closing, warnings_);
+  // A quiet run has shown its warnings on standard error already.
+  if (!quiet_) screen_.show_closing(text_.closing, warnings_);
   return 0;
 }
 
 int run_program(int argc, char** argv, const ProgramText& text,
                 const std::function<int(Run&)>& body) {
-  return run_process(argc, argv,
-                     [&](Console& console, std::vector<std::string>& args) {
-                       Run run(console, text, args);
-                       return body(run);
-                     });
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const bool batch = asks_for_batch_form(args);
+  const CommandLine line = read_command_line(args, text.own_arguments);
+  const ProcessForm form = {.argument_limit = !batch,
+                            .screen = !batch && !line.quiet};
+  return run_process(
+      argc, argv,
+      [&](Console& console, std::vector<std::string>&) {
+        answer_request(console, text, line.request);
+        if (line.misused) {
+          print_usage(console, text);
+          return 1;
+        }
+        if (batch) return run_batch(console, text, line, body);
+        Run run(console, text, line.arguments, line.quiet);
+        return body(run);
+      },
+      form);
 }
 
 }  // namespace kv

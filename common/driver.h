@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/clock.h"
+#include "common/command_forms.h"
 #include "common/console.h"
 #include "common/files.h"
 #include "common/program.h"
@@ -89,6 +90,10 @@ struct ProgramText {
   // The program's own rows of the status screen, and how it closes.
   const ScreenLayout* screen = nullptr;
   ClosingSteps closing = {};
+  // In the batch forms (common/command_forms.h): what the program's own
+  // arguments look like, which come before the files, and how many it
+  // takes (none unless it says so).
+  OwnArguments own_arguments = {};
 };
 
 // A file named on the command line: as typed, which is how it is opened,
@@ -100,6 +105,9 @@ struct FileName {
   bool standard_stream() const { return typed == "-"; }
 };
 
+// The name typed, and as it is shown.
+FileName named(const std::string& typed);
+
 // The version of the suite, from the build.
 extern const char* const kVersion;
 
@@ -107,19 +115,47 @@ extern const char* const kVersion;
 // name for the text beside it: "kv-list prog.bas prog.txt".
 std::string list_command(const std::string& input);
 
+class Run;
+
+// A run over one file of a batch (common/batch_run.h) hands the batch what
+// a run of its own would show or do itself: the batch shows the messages
+// in the files' order, and decides where each result goes.
+class FileInBatch {
+ public:
+  virtual ~FileInBatch() = default;
+  // Before the input is opened, where the program's own checks of its
+  // arguments are done: the batch checks them once, by a run that it ends
+  // here.
+  virtual void before_opening() {}
+  // Prepares `result` for the result named `name`, or refuses the run.
+  virtual void open_result(Run& run, WholeFile& result,
+                           const FileName& name) = 0;
+  // The run's failure (`failure`) or a warning; false when the run is to
+  // show it itself.
+  virtual bool take_message(const std::string& message, bool failure) = 0;
+};
+
 // One run of a program, from its argument checks to its closing line.
 // Every failure ends the run through `end_run`, after its message.
 class Run {
  public:
-  // Checks the arguments: -h, --help and /? show the usage and --version
-  // the version, each ending the run with 0; fewer than two show the usage,
+  // Checks the arguments (-h, --help, /? and --version are answered
+  // before): fewer than two show the usage,
   // more than the program takes and two names of one file are refused
   // (standard input or output among them when it is the file that a name
   // leads to).  A result named "-", or a link to standard output such as
   // /dev/stdout, goes to standard output, which then carries no screen and
   // no message.
+  // `quiet`: no screen and no closing line; the messages on standard error.
   Run(Console& console, const ProgramText& text,
-      const std::vector<std::string>& args);
+      const std::vector<std::string>& args, bool quiet = false);
+  // The run over one file of a batch: `args` are the input's name, the
+  // result's and the program's own arguments.  The result is refused as
+  // two names of one file when it is the input, unless
+  // `result_may_be_input` (the file replaced by its own result).
+  Run(Console& console, const ProgramText& text,
+      const std::vector<std::string>& args, FileInBatch& batch,
+      bool result_may_be_input);
 
   Console& console() { return console_; }
   StatusScreen& screen() { return screen_; }
@@ -131,6 +167,8 @@ class Run {
   // The arguments behind the file names that are option fields.
   std::span<const std::string> option_fields() const;
   bool is_printer(const FileName& name) const;
+  // Whether -q or --quiet was given.
+  bool quiet() const { return quiet_; }
 
   // Opening, before the screen is drawn; a failure is refused with the
   // can't-open message.  A result is written whole or not at all.
@@ -180,8 +218,6 @@ class Run {
   int finish();
 
  private:
-  void print_usage();
-  void answer_requests();
   void check_arguments();
   bool counts_as_argument(std::size_t index) const;
   bool one_file(std::size_t a, std::size_t b) const;
@@ -194,10 +230,16 @@ class Run {
   std::vector<std::string> args_;
   std::vector<FileName> files_;
   std::vector<std::string> warnings_;
+  bool quiet_ = false;
+  FileInBatch* batch_ = nullptr;  // a file of a batch, or its check
   TimeOfDay start_;
 };
 
-// The process of a program: `body` runs with a checked Run.  For main.
+// Prints the usage text, its first line with the program's version.
+void print_usage(Console& console, const ProgramText& text);
+
+// The process of a program: `body` runs with a checked Run, once, or once
+// for each file of a batch form (common/batch_run.h).  For main.
 int run_program(int argc, char** argv, const ProgramText& text,
                 const std::function<int(Run&)>& body);
 

@@ -281,7 +281,7 @@ bool ResultFile::create(const std::string& path) {
 
 bool ResultFile::create_new(const std::string& path) {
   const int fd = ::open(
-      path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     error_ = errno;
     return false;

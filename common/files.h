@@ -121,7 +121,8 @@ class ResultFile {
 
   // Creates the file exactly as named, or empties it; false on failure.
   bool create(const std::string& path);
-  // Creates the file only when no file or link of that name exists.
+  // Creates the file only when no file or link of that name exists, open
+  // for reading too (a temporary file, which is read back).
   bool create_new(const std::string& path);
   // Writes to an already open descriptor (which it then owns).
   void attach(int fd);

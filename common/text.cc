@@ -92,6 +92,13 @@ std::string visible(std::string_view text) {
   return shown;
 }
 
+std::string visible_on_one_line(std::string_view text) {
+  std::string shown;
+  for (char c : visible(text))
+    shown += c == '\n' ? std::string("^J") : std::string(1, c);
+  return shown;
+}
+
 std::string format(const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);

@@ -153,6 +153,12 @@ void write_report(Run& run, Report& report, const std::vector<Renaming>& plan) {
 // together: what can fail is done for both before either target changes,
 // and no interrupt comes between the two.
 void replace_both(Run& run, WholeFile& output, Report* report) {
+  // Alone, the output takes its place as every result does (and in a
+  // batch waits for its turn, which it must not do with interrupts held).
+  if (report == nullptr) {
+    if (!output.replace()) run.fail_to_write(run.file(1), output.error());
+    return;
+  }
   if (!output.prepare_replacement())
     run.fail_to_write(run.file(1), output.error());
   if (report != nullptr && !report->prepare_replacement())

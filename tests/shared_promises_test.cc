@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <map>
 #include <ostream>
 #include <regex>
@@ -43,6 +44,13 @@ struct Program {
   std::vector<std::string> options;
   std::string sample_output;
   std::vector<std::string> also_written;
+  // The program's own arguments in the batch forms (kv-short writes no
+  // report there), with which the sample gives the same output; the
+  // program leaves that output as it is.
+  std::vector<std::string> batch_options;
+  // Own arguments that the batch forms refuse once, before any file, as
+  // the run over two names refuses them.
+  std::vector<std::vector<std::string>> refused_batch_options;
   // The title and version of the frame, and a text of the screen drawn
   // before the input is read.
   std::string title, version, before_reading;
@@ -163,6 +171,8 @@ const Program kPrograms[] = {
      .sample_output = " FOR I=1 TO 3: GOSUB 100: NEXT I\r\n END\r\n"
                       "100 PRINT I \r\n RETURN\r\n\x1a",
      .also_written = {},
+     .batch_options = {"/C"},
+     .refused_batch_options = {{"/X"}, {"/T"}, {"/C", "/T", "/I"}},
      .title = "K V - P L A I N",
      .version = "3.00",
      .before_reading = "PASS TWO:",
@@ -186,6 +196,8 @@ const Program kPrograms[] = {
      .options = {"100,,5"},
      .sample_output = "100 GOTO 110\r\n105 PRINT\r\n110 GOTO 100\r\n\x1a",
      .also_written = {},
+     .batch_options = {"100,,5"},
+     .refused_batch_options = {{"10,,0"}, {"99999"}},
      .title = "K V - R E N U M",
      .version = "1.00",
      .before_reading = "PASS TWO - RECORD NUMBER:",
@@ -212,6 +224,8 @@ const Program kPrograms[] = {
      .sample_output =
          "10 X0=0\r\n20 FOR I=1 TO 3:X0=X0+I:NEXT\r\n30 PRINT X0\r\n\x1a",
      .also_written = {"rep.txt"},
+     .batch_options = {},
+     .refused_batch_options = {},
      .title = "K V - S H O R T",
      .version = "1.00",
      .before_reading = "PASS TWO - PROCESSING RECORD NUMBER:",
@@ -234,6 +248,8 @@ const Program kPrograms[] = {
      .options = {},
      .sample_output = "10 A\r\n11 B\r\n12 C\r\n20 D\r\n\x1a",
      .also_written = {},
+     .batch_options = {},
+     .refused_batch_options = {},
      .title = "K V - T A L L Y",
      .version = "2.00",
      .before_reading = "PROCESSING RECORD NUMBER:",
@@ -827,6 +843,321 @@ TEST_P(SharedPromises, KeepsAByteOrderMarkInFrontOfTheResult) {
   EXPECT_EQ(dir.read("OUT.BAS"), "\xEF\xBB\xBF" + program().sample_output);
 }
 
+// The batch forms: each file's result, its line on standard error, and
+// the summary.
+class SharedBatch : public SharedPromises {
+ protected:
+  // The switches, the program's own arguments, then the files.
+  std::vector<std::string> batch_args(
+      std::vector<std::string> switches,
+      const std::vector<std::string>& files) const {
+    switches.insert(switches.end(), program().batch_options.begin(),
+                    program().batch_options.end());
+    switches.insert(switches.end(), files.begin(), files.end());
+    return switches;
+  }
+};
+
+// The names in a directory, sorted.
+std::vector<std::string> names_in(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A file's line in a batch run's report.
+std::string line_of(const std::string& name, const std::string& text) {
+  return name + ": " + text + "\n";
+}
+
+std::string summary_of(std::size_t changed, std::size_t unchanged,
+                       std::size_t failed) {
+  return "FILES CHANGED: " + std::to_string(changed) +
+         "   UNCHANGED: " + std::to_string(unchanged) +
+         "   FAILED: " + std::to_string(failed) + "\n";
+}
+
+const std::string kProtected = "\xFE\x12\x34";
+
+TEST_P(SharedBatch, WritesEachResultIntoTheDirectoryPastAFailure) {
+  const Program& p = program();
+  ScratchDir dir;
+  ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(dir.file("old").c_str(), 0755), 0);
+  dir.write("a.bas", p.sample);
+  dir.write("bad.bas", kProtected);
+  dir.write("old/c.bas", p.sample);
+  dir.write("out/c.bas", kOldOutput);  // replaced
+  dir.write("settled.bas", p.sample_output);
+  const RunResult r = run(
+      p.binary,
+      batch_args({"--to=out"}, {"a.bas", "bad.bas", "old/c.bas", "settled.bas"}),
+      dir.path());
+  EXPECT_EQ(r, (RunResult{1, "",
+                          line_of("a.bas", "NO ERRORS DETECTED") +
+                              line_of("bad.bas", p.protected_source) +
+                              line_of("old/c.bas", "NO ERRORS DETECTED") +
+                              line_of("settled.bas", "NO ERRORS DETECTED") +
+                              summary_of(2, 1, 1)}));
+  EXPECT_EQ(dir.read("out/a.bas"), p.sample_output);
+  EXPECT_EQ(dir.read("out/c.bas"), p.sample_output);
+  EXPECT_EQ(dir.read("out/settled.bas"), p.sample_output);
+  EXPECT_FALSE(dir.exists("out/bad.bas"));
+  EXPECT_EQ(dir.read("a.bas"), p.sample);
+  EXPECT_EQ(dir.read("old/c.bas"), p.sample);
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"a.bas", "bad.bas", "old",
+                                                  "out", "settled.bas"}));
+  EXPECT_EQ(dir.temporary_files(), std::vector<std::string>{});
+}
+
+// Quiet: only what went wrong is said, and the exit code.
+TEST_P(SharedBatch, SaysOnlyWhatWentWrongWhenQuiet) {
+  const Program& p = program();
+  ScratchDir dir;
+  ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0755), 0);
+  dir.write("a.bas", p.sample);
+  dir.write("bad.bas", kProtected);
+  for (const std::string quiet : {"-q", "--quiet"}) {
+    EXPECT_EQ(run(p.binary, batch_args({quiet, "--to=out"}, {"a.bas"}),
+                  dir.path()),
+              (RunResult{0, "", ""}));
+    EXPECT_EQ(
+        run(p.binary, batch_args({"--to=out", quiet}, {"bad.bas", "a.bas"}),
+            dir.path()),
+        (RunResult{1, "", line_of("bad.bas", p.protected_source)}));
+  }
+  EXPECT_EQ(dir.read("out/a.bas"), p.sample_output);
+  // The run over two names, too: no closing line, the messages as ever.
+  std::vector<std::string> args = sample_args("a.bas", "b.bas");
+  args.insert(args.begin(), "-q");
+  EXPECT_EQ(run(p.binary, args, dir.path()), (RunResult{0, "", ""}));
+  EXPECT_EQ(dir.read("b.bas"), p.sample_output);
+  args = sample_args("bad.bas", "c.bas");
+  args.insert(args.begin() + 1, "--quiet");
+  EXPECT_EQ(run(p.binary, args, dir.path()),
+            refused(error_output(p.protected_source)));
+}
+
+TEST_P(SharedBatch, ReplacesEachFileInPlaceAndKeepsTheOldOneAsItsBackup) {
+  const Program& p = program();
+  ScratchDir dir;
+  dir.write("a.bas", p.sample);
+  ASSERT_EQ(::chmod(dir.file("a.bas").c_str(), 0640), 0);
+  dir.write("b.bas", p.sample);
+  dir.write("b.bas.orig", kOldOutput);  // an old backup, replaced
+  dir.write("settled.bas", p.sample_output);
+  struct stat before;
+  ASSERT_EQ(::stat(dir.file("settled.bas").c_str(), &before), 0);
+  EXPECT_EQ(run(p.binary,
+                batch_args({"--in-place", "--backup=.orig"},
+                           {"a.bas", "b.bas", "settled.bas"}),
+                dir.path()),
+            (RunResult{0, "",
+                       line_of("a.bas", "NO ERRORS DETECTED") +
+                           line_of("b.bas", "NO ERRORS DETECTED") +
+                           line_of("settled.bas", "NO ERRORS DETECTED") +
+                           summary_of(2, 1, 0)}));
+  EXPECT_EQ(dir.read("a.bas"), p.sample_output);
+  EXPECT_EQ(dir.read("a.bas.orig"), p.sample);
+  EXPECT_EQ(dir.read("b.bas.orig"), p.sample);
+  struct stat st;
+  ASSERT_EQ(::stat(dir.file("a.bas").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  ASSERT_EQ(::stat(dir.file("a.bas.orig").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  // A file that its result leaves as it is stays untouched, with no backup.
+  ASSERT_EQ(::stat(dir.file("settled.bas").c_str(), &st), 0);
+  EXPECT_EQ(st.st_ino, before.st_ino);
+  EXPECT_EQ(dir.list(),
+            (std::vector<std::string>{"a.bas", "a.bas.orig", "b.bas",
+                                      "b.bas.orig", "settled.bas"}));
+  // Without --backup no backup is made.
+  dir.write("c.bas", p.sample);
+  EXPECT_EQ(run(p.binary, batch_args({"--in-place", "-q"}, {"c.bas"}),
+                dir.path()),
+            (RunResult{0, "", ""}));
+  EXPECT_EQ(dir.read("c.bas"), p.sample_output);
+  EXPECT_FALSE(dir.exists("c.bas.orig"));
+}
+
+// For a CI job that keeps a listing clean: nothing is written, and the
+// exit code says whether any file would change.
+TEST_P(SharedBatch, ChecksWithoutWritingAndSaysWhichFilesWouldChange) {
+  const Program& p = program();
+  ScratchDir dir;
+  dir.write("a.bas", p.sample);
+  dir.write("settled.bas", p.sample_output);
+  dir.write("bad.bas", kProtected);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+  const auto checked = [&](const std::vector<std::string>& switches,
+                           const std::vector<std::string>& files) {
+    return run_as_ordinary_user(p.binary, batch_args(switches, files),
+                                dir.path());
+  };
+  const std::string clean = "FILES THAT WOULD CHANGE: 0   UNCHANGED: 1   "
+                            "FAILED: 0\n";
+  EXPECT_EQ(checked({"--check"}, {"settled.bas"}),
+            (RunResult{0, "",
+                       line_of("settled.bas", "NO ERRORS DETECTED") + clean}));
+  EXPECT_EQ(checked({"--check", "-q"}, {"settled.bas"}),
+            (RunResult{0, "", ""}));
+  EXPECT_EQ(checked({"--check"}, {"a.bas", "settled.bas"}),
+            (RunResult{1, "",
+                       line_of("a.bas", "WOULD BE CHANGED") +
+                           line_of("settled.bas", "NO ERRORS DETECTED") +
+                           "FILES THAT WOULD CHANGE: 1   UNCHANGED: 1   "
+                           "FAILED: 0\n"}));
+  EXPECT_EQ(checked({"--check", "-q"}, {"a.bas", "settled.bas", "bad.bas"}),
+            (RunResult{1, "",
+                       line_of("a.bas", "WOULD BE CHANGED") +
+                           line_of("bad.bas", p.protected_source)}));
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0700), 0);
+  EXPECT_EQ(dir.list(),
+            (std::vector<std::string>{"a.bas", "bad.bas", "settled.bas"}));
+  EXPECT_EQ(dir.read("a.bas"), p.sample);
+}
+
+// A name after "--" is always a file; the batch forms take any number.
+TEST_P(SharedBatch, TakesAnyNameAfterTheEndOfSwitchesAndAnyNumberOfFiles) {
+  const Program& p = program();
+  ScratchDir dir;
+  ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0755), 0);
+  std::vector<std::string> files = {"--", "-q", "--check", "-h"};
+  for (const std::string& name : files) dir.write(name, p.sample);
+  for (int i = 0; i < 40; ++i) {
+    files.push_back("P" + std::to_string(i) + ".BAS");
+    dir.write(files.back(), p.sample);
+  }
+  const RunResult r = run(p.binary, batch_args({"--to=out"}, files), dir.path());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(r.err.starts_with(line_of("-q", "NO ERRORS DETECTED") +
+                                line_of("--check", "NO ERRORS DETECTED") +
+                                line_of("-h", "NO ERRORS DETECTED")))
+      << r.err;
+  EXPECT_TRUE(r.err.ends_with(line_of("P39.BAS", "NO ERRORS DETECTED") +
+                              summary_of(43, 0, 0)))
+      << r.err;
+  for (std::size_t i = 1; i < files.size(); ++i)
+    EXPECT_EQ(dir.read("out/" + files[i]), p.sample_output) << files[i];
+}
+
+// Refused before any file is touched: a directory that is none, and the
+// program's own arguments that it refuses, once for the batch.
+TEST_P(SharedBatch, RefusesAMissingDirectoryAndBadArgumentsBeforeAnyFile) {
+  const Program& p = program();
+  ScratchDir dir;
+  dir.write("a.bas", p.sample);
+  dir.write("file", "");
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {batch_args({"--to=missing"}, {"a.bas"}),
+       error_output(text_of(p.cant_open, "MISSING"),
+                    "No such file or directory")},
+      {batch_args({"--to=file"}, {"a.bas"}),
+       error_output(text_of(p.cant_open, "FILE"), "Not a directory")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    EXPECT_EQ(run(p.binary, c.args, dir.path()), refused(c.err));
+  }
+  for (const std::vector<std::string>& options : p.refused_batch_options) {
+    SCOPED_TRACE(options[0]);
+    std::vector<std::string> args = {"--in-place"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), {"a.bas", "a.bas"});
+    std::vector<std::string> alone = {"a.bas", "b.bas"};
+    alone.insert(alone.end(), options.begin(), options.end());
+    const RunResult refusal = run(p.binary, alone, dir.path());
+    EXPECT_EQ(refusal.exit_code, 1);
+    EXPECT_EQ(run(p.binary, args, dir.path()), refusal);
+  }
+  EXPECT_EQ(dir.read("a.bas"), p.sample);
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"a.bas", "file"}));
+}
+
+// A batch form asked for in a way that cannot be meant shows the usage
+// and touches nothing.
+TEST_P(SharedBatch, ShowsTheUsageForABatchFormThatCannotBeMeant) {
+  const Program& p = program();
+  ScratchDir dir;
+  ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0755), 0);
+  dir.write("a.bas", p.sample);
+  const std::vector<std::string> cases[] = {
+      {"--to=out"},
+      {"--to=out", "--check", "a.bas"},
+      {"--check", "--backup=~", "a.bas"},
+      {"--in-place", "--backup", "~", "a.bas"},
+      {"--in-place", "--inplace", "a.bas"},
+      {"--in-place", "-C", "a.bas"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    EXPECT_EQ(run(p.binary, args, dir.path()), (RunResult{1, p.usage, ""}));
+  }
+  EXPECT_EQ(dir.read("a.bas"), p.sample);
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"a.bas", "out"}));
+}
+
+// Two names of one file across the batch: the file behind is refused, the
+// others go on.
+TEST_P(SharedBatch, RefusesAResultOrABackupThatIsAFileOfTheBatch) {
+  const Program& p = program();
+  const struct {
+    const char* what;
+    std::vector<std::string> switches, files;
+    std::vector<std::string> refused;
+  } cases[] = {
+      {"the input in the directory", {"--to=."}, {"a.bas"}, {"a.bas"}},
+      {"the input in the directory, through its path",
+       {"--to=sub"},
+       {"sub/../sub/b.bas"},
+       {"sub/../sub/b.bas"}},
+      {"another input in the directory",
+       {"--to=sub"},
+       {"a.bas", "sub/a.bas"},
+       {"a.bas", "sub/a.bas"}},
+      {"two results of one name",
+       {"--to=out"},
+       {"a.bas", "sub/a.bas"},
+       {"sub/a.bas"}},
+      {"a file twice in place",
+       {"--in-place"},
+       {"a.bas", "./a.bas"},
+       {"./a.bas"}},
+      {"a backup that is another file",
+       {"--in-place", "--backup=.bas"},
+       {"a", "a.bas"},
+       {"a"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0755), 0);
+    for (const std::string name : {"a", "a.bas", "sub/a.bas", "sub/b.bas"})
+      dir.write(name, p.sample);
+    const RunResult r = run(p.binary, batch_args(c.switches, c.files),
+                            dir.path());
+    EXPECT_EQ(r.exit_code, 1);
+    for (const std::string& file : c.files) {
+      const bool refused = std::find(c.refused.begin(), c.refused.end(),
+                                     file) != c.refused.end();
+      EXPECT_NE(r.err.find(line_of(file, refused ? p.same_file
+                                                 : "NO ERRORS DETECTED")),
+                std::string::npos)
+          << r.err;
+    }
+    // What a refused run would have changed stays as it was.
+    for (const std::string name : {"a", "sub/a.bas", "sub/b.bas"})
+      EXPECT_EQ(dir.read(name), p.sample) << name;
+    EXPECT_EQ(dir.temporary_files(), std::vector<std::string>{});
+  }
+}
+
 TEST_P(SharedScreen, ShowsTheFrameTheNamesAndTheTimes) {
   ScratchDir dir;
   dir.write("in.bas", program().sample);
@@ -962,6 +1293,85 @@ TEST_P(SharedScreen, AnInterruptLeavesTheTerminalUsableAndNoFileBehind) {
   EXPECT_GT(said, 25) << t.bytes;
   EXPECT_EQ(dir.list(), (std::vector<std::string>{"in.bas", "out.bas"}));
   EXPECT_EQ(dir.read("out.bas"), kOldOutput);
+}
+
+// On a terminal a batch shows one line of progress, which each file's
+// line replaces; no status screen.
+TEST_P(SharedScreen, ShowsALineOfProgressInABatch) {
+  const Program& p = program();
+  ScratchDir dir;
+  ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0755), 0);
+  dir.write("a.bas", p.sample);
+  dir.write("b.bas", kProtected);
+  std::vector<std::string> args = {"--to=out"};
+  args.insert(args.end(), p.batch_options.begin(), p.batch_options.end());
+  args.insert(args.end(), {"a.bas", "b.bas"});
+  const TerminalRun t = run_in_terminal(p.binary, args, dir.path());
+  EXPECT_EQ(t.exit_code, 1);
+  const std::string first =
+      "\r" + p.shown_name + ": 0 OF 2 FILES DONE - a.bas\x1b[K";
+  const std::string second =
+      "\r" + p.shown_name + ": 1 OF 2 FILES DONE - b.bas\x1b[K";
+  ASSERT_NE(t.bytes.find(first), std::string::npos) << t.bytes;
+  EXPECT_NE(t.bytes.find(second, t.bytes.find(first)), std::string::npos)
+      << t.bytes;
+  EXPECT_EQ(t.find_row(p.title), 0);
+  // What stays on the terminal: the files' lines and the summary.
+  EXPECT_EQ(t.row(1), "a.bas: NO ERRORS DETECTED");
+  EXPECT_EQ(t.row(2), "b.bas: " + p.protected_source);
+  EXPECT_EQ(t.row(3), "FILES CHANGED: 1   UNCHANGED: 0   FAILED: 1");
+  EXPECT_EQ(t.row(4), "");
+  EXPECT_EQ(dir.read("out/a.bas"), p.sample_output);
+  // Quiet: no progress and no screen.
+  args.insert(args.begin(), "-q");
+  const TerminalRun quiet = run_in_terminal(p.binary, args, dir.path());
+  EXPECT_EQ(quiet.exit_code, 1);
+  EXPECT_EQ(quiet.bytes, "b.bas: " + p.protected_source + "\r\n");
+}
+
+TEST_P(SharedScreen, DrawsNoScreenInAQuietRun) {
+  ScratchDir dir;
+  dir.write("in.bas", program().sample);
+  std::vector<std::string> args = sample_args("in.bas", "out.bas");
+  args.push_back("--quiet");
+  const TerminalRun t = run_in_terminal(program().binary, args, dir.path());
+  EXPECT_EQ(t.exit_code, 0);
+  EXPECT_EQ(t.bytes, "");
+  EXPECT_EQ(dir.read("out.bas"), program().sample_output);
+}
+
+// Ctrl-C in a batch stops at the file in hand: the files before it are
+// complete, it and the files behind it are as they were, and no temporary
+// file is left behind.
+TEST_P(SharedScreen, AnInterruptStopsABatchAtTheFileInHand) {
+  const Program& p = program();
+  ScratchDir dir;
+  ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0755), 0);
+  dir.write("a.bas", p.sample);
+  // The file in hand is a pipe that does not end.
+  PipeInput input(dir.file("b.bas"), p.sample, true);
+  dir.write("c.bas", p.sample);
+  for (const std::string name : {"a.bas", "b.bas", "c.bas"})
+    dir.write("out/" + name, kOldOutput);
+  std::vector<std::string> args = {"--to=out"};
+  args.insert(args.end(), p.batch_options.begin(), p.batch_options.end());
+  args.insert(args.end(), {"a.bas", "b.bas", "c.bas"});
+  TerminalOptions options;
+  options.signal_when = "a.bas: NO ERRORS DETECTED";
+  const TerminalRun t = run_in_terminal(p.binary, args, dir.path(), options);
+  EXPECT_EQ(t.exit_code, 128 + SIGINT);
+  EXPECT_EQ(t.row(1), "a.bas: NO ERRORS DETECTED");
+  EXPECT_EQ(t.row(3),
+            "INTERRUPTED - THE FILES DONE ARE COMPLETE, THE REST ARE LEFT AS "
+            "THEY WERE");
+  EXPECT_EQ(t.bytes.find("b.bas: "), std::string::npos) << t.bytes;
+  EXPECT_EQ(dir.read("out/a.bas"), p.sample_output);
+  EXPECT_EQ(dir.read("out/b.bas"), kOldOutput);
+  EXPECT_EQ(dir.read("out/c.bas"), kOldOutput);
+  EXPECT_EQ(dir.list(),
+            (std::vector<std::string>{"a.bas", "b.bas", "c.bas", "out"}));
+  const std::vector<std::string> results = {"a.bas", "b.bas", "c.bas"};
+  EXPECT_EQ(names_in(dir.file("out")), results);
 }
 
 // Whether files made in this directory can be without a name until they
@@ -1143,6 +1553,8 @@ std::string row_name(const ::testing::TestParamInfo<Program>& info) {
 INSTANTIATE_TEST_SUITE_P(, SharedPromises, ::testing::ValuesIn(kPrograms),
                          row_name);
 INSTANTIATE_TEST_SUITE_P(, SharedScreen, ::testing::ValuesIn(kPrograms),
+                         row_name);
+INSTANTIATE_TEST_SUITE_P(, SharedBatch, ::testing::ValuesIn(kPrograms),
                          row_name);
 
 }  // namespace
