@@ -20,7 +20,7 @@
 
 #include "common/driver.h"
 #include "common/files.h"
-#include "common/ordered_work.h"
+#include "common/worker_threads.h"
 #include "common/program.h"
 #include "common/progress_line.h"
 #include "common/text.h"

@@ -221,9 +221,10 @@ bool SourceFile::read_record(std::string_view& record) {
   return true;
 }
 
-// The bytes go from the file straight into the batch, which a worker will
-// cut: the reading thread neither looks for the line ends nor copies the
-// records, but for the bytes of the last line, which it carries over.
+// The bytes go from the file straight into the batch, which cuts them
+// into records in place: the reader neither looks for the line ends nor
+// copies the records, but for the bytes of the last line, which it
+// carries over.
 bool SourceFile::read_lines(RecordBatch& batch, std::size_t least,
                             bool& ends_data) {
   assert(lines_end_at_lf());

@@ -51,7 +51,7 @@ class SourceFile {
   bool lines_end_at_lf() const {
     return line_end_chosen_ && line_end_ == '\n';
   }
-  // For a pass whose workers cut the records themselves: puts the bytes of
+  // For a pass that cuts the records in its batches: puts the bytes of
   // whole lines into `batch`, behind those it holds, as the file holds
   // them (RecordBatch::cut_lines makes the records): the bytes at hand,
   // then blocks read until the batch holds `least` bytes and an LF.  The
@@ -133,7 +133,7 @@ class ResultFile {
   // last byte, as every record read is: no search for line feeds.
   bool write_record(std::string_view record);
   // Writes text that is in the file's form already, its line ends CR LF
-  // (made by append_dos_record, on another thread perhaps), as it is.
+  // (made by append_dos_record for a batch of records), as it is.
   bool write_dos_text(std::string_view text);
   // Writes the end marker, flushes and closes; false if anything failed.
   bool finish();

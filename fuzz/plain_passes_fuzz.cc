@@ -40,25 +40,22 @@ Options options_of(std::uint8_t bits) {
   return options;
 }
 
-// Batches of one record each on the reading thread, with one result
-// waiting at most.  Pass 2 then writes what it makes of a record when it
-// has read the record after it, or when the input has ended; or at once,
-// when it runs on the reading thread alone (writes_unnumbered_as_read).
-const BatchShape kRecordByRecord{
-    .threads = 0, .most_records = 1, .most_bytes = 1, .most_waiting = 1};
+// Batches of one record each.  Pass 2 then writes what it makes of a
+// record when it has read it, before it reads the next; so too when it
+// runs without batches (writes_unnumbered_as_read).
+const BatchShape kRecordByRecord{.most_records = 1, .most_bytes = 1};
 
 // The records in memory, and what pass 2 writes for each record it reads,
 // when the passes take them kRecordByRecord.
 class RecordingIo : public PassIo {
  public:
-  RecordingIo(const std::vector<std::string>& records, const Options& options)
-      : records_(records), in_batches_(!writes_unnumbered_as_read(options)) {}
+  explicit RecordingIo(const std::vector<std::string>& records)
+      : records_(records) {}
 
   bool read_record(std::string_view& record) override {
-    if (pass_ == 2 && in_batches_) written_.resize(next_);
     if (next_ >= records_.size()) return false;
     record = records_[next_++];
-    if (pass_ == 2 && !in_batches_) written_.resize(next_);
+    if (pass_ == 2) written_.resize(next_);
     return true;
   }
   bool read_failed() const override { return false; }
@@ -91,7 +88,6 @@ class RecordingIo : public PassIo {
 
  private:
   const std::vector<std::string>& records_;
-  const bool in_batches_;
   std::size_t next_ = 0;
   int pass_ = 1;
   std::vector<std::string> header_;
@@ -193,24 +189,21 @@ void expect_trim_pass(const std::vector<std::string>& written) {
   fuzz::expect_result_file(trimmed);
 }
 
-// Batches of 1, 2, 3 or 7 records, or as large as the driver's, done on
-// the reading thread or by one or three workers.
+// Batches of 1, 2, 3 or 7 records, or as large as the driver's.
 BatchShape shape_of(std::uint8_t bits) {
   static constexpr std::size_t kRecords[] = {1, 2, 3, 7};
-  static constexpr std::size_t kThreads[] = {0, 1, 3, 0};
   BatchShape shape;
-  shape.threads = kThreads[(bits >> 5) & 3];
   if ((bits & 128) == 0) shape.most_records = kRecords[(bits >> 5) & 3];
   return shape;
 }
 
-// Other batches, done by workers or not, give what record by record gives.
+// Other batches give what record by record gives.
 void expect_batches_as_record_by_record(const std::vector<std::string>& records,
                                         const Options& options,
                                         const BatchShape& shape,
                                         const PassResult& expected,
                                         const RecordingIo& record_by_record) {
-  RecordingIo io(records, options);
+  RecordingIo io(records);
   const PassResult result = run_passes(io, options, shape);
   const std::string shown = fuzz::joined(records);
   expect(result.error == expected.error && result.record == expected.record,
@@ -222,7 +215,7 @@ void expect_batches_as_record_by_record(const std::vector<std::string>& records,
 }
 
 // The passes over the input as a file, read as the driver reads it: after
-// the first record processed, the bytes of whole lines that the workers
+// the first record processed, the bytes of whole lines that the batches
 // cut, in batches of 1 to 8 bytes and more, the file read 1, 3, 64 or
 // 64 Ki bytes at a time; the input's size chooses which.  A long input
 // takes reads of 64 bytes or more and batches of 64 to 512 bytes, which
@@ -257,7 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const Options options = options_of(data[0]);
   const std::string_view bytes = fuzz::text_of(data + 1, size - 1);
   const std::vector<std::string> records = fuzz::records_of(bytes);
-  RecordingIo io(records, options);
+  RecordingIo io(records);
   const PassResult result = run_passes(io, options, kRecordByRecord);
   expect_batches_as_record_by_record(records, options, shape_of(data[0]),
                                      result, io);

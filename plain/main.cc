@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/driver.h"
-#include "common/ordered_work.h"
+#include "common/worker_threads.h"
 #include "common/text.h"
 #include "common/two_pass_input.h"
 #include "common/whole_file.h"

@@ -11,7 +11,7 @@
 
 #include "common/basic_text.h"
 #include "common/driver.h"
-#include "common/ordered_work.h"
+#include "common/worker_threads.h"
 #include "common/text.h"
 #include "common/two_pass_input.h"
 #include "common/whole_file.h"
@@ -200,14 +200,9 @@ int short_main(Run& run) {
 // larger step saves further faults.  What is in use stays the same (the
 // most resident memory alike); measured on 100,000 lines with 100,000
 // names, a third fewer page faults and about a tenth less time.
-//
-// With that, each worker thread's own heap kept what its batches had held
-// too: on 100,000 names a quarter more resident memory (5 MiB).  The
-// workers allocate little and seldom, so they share the one heap.
 void keep_freed_memory_for_reuse() {
   keep_freed_memory_in_heap();
   mallopt(M_TOP_PAD, kLargestHeapBlock);
-  mallopt(M_ARENA_MAX, 1);
 }
 
 }  // namespace
