@@ -55,7 +55,7 @@ std::string one_line(std::string_view message) {
 std::string with_reason(std::string message, int error) {
   if (error != 0) {
     message += ": ";
-    message += std::strerror(error);
+    message += error_text(error);
   }
   return message;
 }

@@ -228,7 +228,7 @@ std::string Run::message(const char* format, const std::string& name) const {
 std::string Run::with_reason(std::string message, int error) const {
   if (error != 0 && !console_.screen()) {
     message += ": ";
-    message += std::strerror(error);
+    message += error_text(error);
   }
   return message;
 }

@@ -141,6 +141,10 @@ std::string visible(std::string_view text);
 // own.
 std::string visible_on_one_line(std::string_view text);
 
+// The system's text for an errno value ("No such file or directory"), safe
+// on any thread.
+std::string error_text(int error);
+
 // printf-style formatting into a string ("%X" for upper-case hex digits).
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 

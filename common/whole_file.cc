@@ -41,12 +41,27 @@ bool name_is_taken(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The permissions a file created now would get.
-mode_t new_file_mode() {
+// The process's umask, as the system tells it (Linux 4.7 on), or as umask
+// gives it back once set.  The system's answer leaves the mask alone: the
+// workers of a run over many files create files meanwhile, and one of them
+// would get no mask at all while it is set to 0 for the asking.
+mode_t process_umask() {
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status) != nullptr)
+      found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    std::fclose(status);
+    if (found) return static_cast<mode_t>(mask);
+  }
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  return 0666 & ~mask;
+  return mask;
 }
+
+// The permissions a file created now would get.
+mode_t new_file_mode() { return 0666 & ~process_umask(); }
 
 // Tries `take` on `base` in `directory`, then on `base`.1, `base`.2 and so
 // on while the name tried is taken; the name that `take` succeeded with.
