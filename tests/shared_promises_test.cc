@@ -982,6 +982,29 @@ TEST_P(SharedBatch, ReplacesEachFileInPlaceAndKeepsTheOldOneAsItsBackup) {
   EXPECT_FALSE(dir.exists("c.bas.orig"));
 }
 
+// A file with more links keeps them: its new text is written into it, and
+// its backup is a copy of the old one.
+TEST_P(SharedBatch, KeepsEveryLinkOfAFileReplacedInPlace) {
+  const Program& p = program();
+  ScratchDir dir;
+  dir.write("H1.BAS", p.sample);
+  ASSERT_EQ(::link(dir.file("H1.BAS").c_str(), dir.file("H2.BAS").c_str()), 0);
+  struct stat before;
+  ASSERT_EQ(::stat(dir.file("H1.BAS").c_str(), &before), 0);
+  EXPECT_EQ(run(p.binary, batch_args({"--in-place", "--backup=~", "-q"},
+                                     {"H1.BAS"}),
+                dir.path()),
+            (RunResult{0, "", ""}));
+  EXPECT_EQ(dir.read("H2.BAS"), p.sample_output);
+  EXPECT_EQ(dir.read("H1.BAS~"), p.sample);
+  struct stat after;
+  ASSERT_EQ(::stat(dir.file("H1.BAS").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_nlink, 2u);
+  EXPECT_EQ(dir.list(),
+            (std::vector<std::string>{"H1.BAS", "H1.BAS~", "H2.BAS"}));
+}
+
 // For a CI job that keeps a listing clean: nothing is written, and the
 // exit code says whether any file would change.
 TEST_P(SharedBatch, ChecksWithoutWritingAndSaysWhichFilesWouldChange) {
