@@ -20,11 +20,11 @@
 
 #include "common/driver.h"
 #include "common/files.h"
-#include "common/worker_threads.h"
 #include "common/program.h"
 #include "common/progress_line.h"
 #include "common/text.h"
 #include "common/whole_file.h"
+#include "common/worker_threads.h"
 
 namespace kv {
 
@@ -117,7 +117,8 @@ std::vector<PlannedFile> plan_files(const ProgramText& text,
         const std::string name = base_name(input);
         file.result = in_directory(line.directory, name);
         const std::optional<FileKey> result = key_of(file.result);
-        if ((!name.empty() && !result_names.insert(name).second) ||
+        // A file that is not there fails on its own, and takes no name.
+        if ((key && !name.empty() && !result_names.insert(name).second) ||
             (result && inputs.contains(*result)))
           file.refusal = same_files;
         break;

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "common/driver.h"
-#include "common/worker_threads.h"
 #include "common/text.h"
 #include "common/two_pass_input.h"
 #include "common/whole_file.h"
+#include "common/worker_threads.h"
 #include "plain/command_line.h"
 #include "plain/input_pass_io.h"
 #include "plain/passes.h"

@@ -11,10 +11,10 @@
 
 #include "common/basic_text.h"
 #include "common/driver.h"
-#include "common/worker_threads.h"
 #include "common/text.h"
 #include "common/two_pass_input.h"
 #include "common/whole_file.h"
+#include "common/worker_threads.h"
 #include "short/batched_passes.h"
 #include "short/name_table.h"
 #include "short/print_spooler.h"
