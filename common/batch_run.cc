@@ -30,9 +30,9 @@ namespace kv {
 
 namespace {
 
-// The files are worked on side by side, one a worker; the thread that
-// takes the interrupts mostly waits for them.
-constexpr std::size_t kMostFileThreads = 16;
+// The files are worked on side by side, each by one thread: the workers
+// and the thread that takes the interrupts.
+constexpr std::size_t kMostFileThreads = 15;
 
 // What is said of one file: a message of the program's, on one line.  The
 // line ends of a message (and the record it shows, on a line of its own)
@@ -96,13 +96,17 @@ struct PlannedFile {
 std::vector<PlannedFile> plan_files(const ProgramText& text,
                                     const CommandLine& line) {
   const std::string same_files = format(text.messages.same_files, '\a');
+  std::vector<std::optional<FileKey>> keys;
   std::set<FileKey> inputs;
-  for (const std::string& input : line.files)
-    if (const auto key = key_of(input)) inputs.insert(*key);
+  for (const std::string& input : line.files) {
+    keys.push_back(key_of(input));
+    if (keys.back()) inputs.insert(*keys.back());
+  }
   std::set<std::string> result_names;
   std::set<FileKey> replaced;
   std::vector<PlannedFile> plan;
-  for (const std::string& input : line.files) {
+  for (std::size_t i = 0; i < line.files.size(); ++i) {
+    const std::string& input = line.files[i];
     PlannedFile& file = plan.emplace_back();
     file.input = input;
     file.result = input;
@@ -111,7 +115,7 @@ std::vector<PlannedFile> plan_files(const ProgramText& text,
       file.refusal = format(text.messages.cant_open, '\a', "-");
       continue;
     }
-    const std::optional<FileKey> key = key_of(input);
+    const std::optional<FileKey>& key = keys[i];
     switch (line.form) {
       case Form::kToDirectory: {
         const std::string name = base_name(input);
@@ -142,11 +146,16 @@ std::vector<PlannedFile> plan_files(const ProgramText& text,
 // Whether the complete result in `fd` holds the very bytes of the file
 // `path` (a regular file, read again).
 bool holds_file(int fd, const std::string& path) {
+  // Most results differ in their size, which tells without a read.
+  struct stat result_status, file_status;
+  if (::fstat(fd, &result_status) != 0 ||
+      ::stat(path.c_str(), &file_status) != 0 ||
+      !S_ISREG(file_status.st_mode) ||
+      result_status.st_size != file_status.st_size)
+    return false;
   const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (file < 0) return false;
-  struct stat result_status, file_status;
-  bool same = ::fstat(fd, &result_status) == 0 &&
-              ::fstat(file, &file_status) == 0 &&
+  bool same = ::fstat(file, &file_status) == 0 &&
               S_ISREG(file_status.st_mode) &&
               result_status.st_size == file_status.st_size;
   std::vector<char> ours(65536), theirs(65536);
@@ -172,91 +181,92 @@ bool holds_file(int fd, const std::string& path) {
   return same;
 }
 
-// The thread that takes the interrupts puts each result in its place, in
-// the files' order: a file's run asks for its turn and waits for it.  Each
-// waits on a signal of its own: many files wait at once, and one shared
-// signal woke them all at each step, where only one can go on.
+// The files of a batch in hand.  Workers take the files in their order,
+// at most so many of them taken and not yet told; a file's run puts its
+// result in place once the runs of the files before it have ended, with
+// interrupts held off for the whole process, so that an interrupt stops
+// the batch at the file in hand; and the lines of each file are written
+// once every file before it has been told, by the thread that ended the
+// last of them.  Each run waits for its turn on a signal of its own: one
+// signal shared by all woke every run in hand at each step, where one
+// alone can go on; and no thread waits for another but where the files'
+// order asks it, which spares the wake-ups that a small file's run is
+// otherwise mostly made of.
 class Turns {
  public:
-  explicit Turns(std::size_t files) : files_(files) {}
+  // `tell(i)`: writes the lines of file i, under the lock.
+  Turns(std::size_t files, std::size_t most_in_hand,
+        std::function<void(std::size_t)> tell)
+      : files_(files), most_in_hand_(most_in_hand), tell_(std::move(tell)) {}
 
-  // From a file's run: runs `step` with interrupts held off on the thread
-  // that takes them, once the batch has come to file `index`; its result.
-  bool in_turn(std::size_t index, const std::function<bool()>& step) {
-    if (std::this_thread::get_id() == taker_) {
-      const InterruptsHeld held;
-      return step();
-    }
+  // The next file to take, once there is room for it; none when every file
+  // is taken, or the batch ends early.
+  std::optional<std::size_t> take() {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (abandoned_) return false;
-    File& file = files_[index];
-    file.step = &step;
-    file.state = State::kAsking;
-    if (index == serving_) taker_wakes_.notify_one();
-    file.answered.wait(lock, [&] { return file.state == State::kAnswered; });
-    file.state = State::kRunning;
-    return file.answer;
+    room_.wait(lock, [&] {
+      return abandoned_ || taken_ == files_.size() ||
+             taken_ < ended_ + most_in_hand_;
+    });
+    if (abandoned_ || taken_ == files_.size()) return std::nullopt;
+    return taken_++;
   }
 
-  // From a file's run: it has ended.
+  // From a file's run: runs `step` once the runs of the files before
+  // `index` have ended; its result.
+  bool in_turn(std::size_t index, const std::function<bool()>& step) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      files_[index].turn.wait(
+          lock, [&] { return abandoned_ || ended_ == index; });
+      if (abandoned_) return false;
+    }
+    const InterruptsHeld held;
+    return step();
+  }
+
+  // From a file's run: it has ended.  The files ended in a row from the
+  // first not told are told.
   void done(std::size_t index) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    files_[index].state = State::kDone;
-    if (index == serving_) taker_wakes_.notify_one();
+    files_[index].done = true;
+    const std::size_t before = ended_;
+    while (ended_ < files_.size() && files_[ended_].done) tell_(ended_++);
+    if (ended_ == before) return;
+    if (ended_ < files_.size()) files_[ended_].turn.notify_one();
+    room_.notify_all();
+    if (ended_ == files_.size()) all_told_.notify_all();
   }
 
-  // On the thread that takes the interrupts: answers file `index`'s turns
-  // until its run has ended.
-  void serve(std::size_t index) {
-    File& file = files_[index];
+  // Waits until every file has been told, or the batch ends early.
+  void wait_for_all() {
     std::unique_lock<std::mutex> lock(mutex_);
-    serving_ = index;
-    for (;;) {
-      taker_wakes_.wait(lock, [&] {
-        return file.state == State::kAsking || file.state == State::kDone;
-      });
-      if (file.state == State::kDone) return;
-      const std::function<bool()>& step = *file.step;
-      lock.unlock();
-      bool answer;
-      {
-        const InterruptsHeld held;
-        answer = step();
-      }
-      lock.lock();
-      file.answer = answer;
-      file.state = State::kAnswered;
-      file.answered.notify_one();
-    }
+    all_told_.wait(lock,
+                   [&] { return abandoned_ || ended_ == files_.size(); });
   }
 
-  // The batch ends early: a run that asks from now on, or is asking, is
-  // refused its turn.
+  // The batch ends early: a run that asks for its turn from now on, or is
+  // waiting for it, is refused it, and no file is taken.
   void abandon() {
     const std::lock_guard<std::mutex> lock(mutex_);
     abandoned_ = true;
-    for (File& file : files_)
-      if (file.state == State::kAsking) {
-        file.answer = false;
-        file.state = State::kAnswered;
-        file.answered.notify_one();
-      }
+    for (File& file : files_) file.turn.notify_one();
+    room_.notify_all();
+    all_told_.notify_all();
   }
 
  private:
-  enum class State { kRunning, kAsking, kAnswered, kDone };
   struct File {
-    State state = State::kRunning;
-    const std::function<bool()>* step = nullptr;
-    bool answer = false;
-    std::condition_variable answered;
+    bool done = false;
+    std::condition_variable turn;
   };
 
-  const std::thread::id taker_ = std::this_thread::get_id();
   std::mutex mutex_;
-  std::condition_variable taker_wakes_;
-  std::size_t serving_ = 0;
   std::vector<File> files_;
+  const std::size_t most_in_hand_;
+  const std::function<void(std::size_t)> tell_;
+  std::size_t taken_ = 0;
+  std::size_t ended_ = 0;  // the files before it have all ended and been told
+  std::condition_variable room_, all_told_;
   bool abandoned_ = false;
 };
 
@@ -295,8 +305,7 @@ class FileRun final : public FileInBatch, public PlaceTaker {
     std::vector<std::string> args = {file_.input, file_.result};
     args.insert(args.end(), line_.arguments.begin(), line_.arguments.end());
     try {
-      Run run(console_, text_, args, *this,
-              line_.form != Form::kToDirectory);
+      Run run(console_, text_, args, *this);
       run_ = &run;
       outcome_.code = body(run);
     } catch (const ExitRequest& request) {
@@ -419,7 +428,7 @@ void check_own_arguments(Console& console, const ProgramText& text,
   args.insert(args.end(), line.arguments.begin(), line.arguments.end());
   ArgumentCheck check;
   try {
-    Run run(console, text, args, check, true);
+    Run run(console, text, args, check);
     body(run);
   } catch (const ArgumentsChecked&) {
   }
@@ -507,31 +516,34 @@ int run_batch(Console& console, const ProgramText& text,
   ProgressLine progress(write_to_standard_output, text.name, plan.size(),
                         terminal_columns());
   note_batch_run(progress_shown);
+  learn_umask();
   const std::size_t threads = worker_count(kMostFileThreads);
   const std::size_t most_in_hand =
-      std::clamp<std::size_t>(2 * threads, 1, kMostFilesInHand);
+      std::clamp<std::size_t>(2 * (threads + 1), 1, kMostFilesInHand);
 
   Tally tally;
   std::vector<std::unique_ptr<FileRun>> runs(plan.size());
-  Turns turns(plan.size());
-  WorkerThreads workers(threads);
-  const AbandonOnExit abandon(turns);
-  std::size_t given = 0;
-  for (std::size_t i = 0; i < plan.size(); ++i) {
-    if (progress_shown) progress.show(i, plan[i].input);
-    for (; given < plan.size() && given < i + most_in_hand; ++given) {
-      runs[given] =
-          std::make_unique<FileRun>(text, line, plan[given], given, turns);
-      workers.run([file = runs[given].get(), &body, &turns, given] {
-        file->run(body);
-        turns.done(given);
-      });
-    }
-    turns.serve(i);
+  if (progress_shown) progress.show(0, plan[0].input);
+  Turns turns(plan.size(), most_in_hand, [&](std::size_t i) {
     progress.clear();
     tell(console, line, plan[i], runs[i]->outcome(), tally);
     runs[i].reset();
-  }
+    if (progress_shown && i + 1 < plan.size())
+      progress.show(i + 1, plan[i + 1].input);
+  });
+  const auto work = [&] {
+    while (const std::optional<std::size_t> i = turns.take()) {
+      runs[*i] = std::make_unique<FileRun>(text, line, plan[*i], *i, turns);
+      runs[*i]->run(body);
+      turns.done(*i);
+    }
+  };
+  WorkerThreads workers(threads);
+  const AbandonOnExit abandon(turns);
+  for (std::size_t i = 0; i < threads; ++i) workers.run(work);
+  // The thread that takes the interrupts works on files too.
+  work();
+  turns.wait_for_all();
   progress.clear();
   if (!line.quiet) console.error(summary(line, tally));
   const bool any_to_change = line.form == Form::kCheck && tally.changed > 0;

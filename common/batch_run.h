@@ -3,15 +3,19 @@
 // processors, with what the user sees in the files' order.
 //
 // - Each file's run is the program's run as for two names, with the
-//   program's own arguments behind them, on a worker thread: its messages
-//   are kept for the batch, and its result is prepared whole (written and
-//   on the disk) before it may take its place.
-// - The thread that takes the interrupts goes through the files in order:
-//   it puts each prepared result in its place (and the old file in its
-//   backup), with interrupts held off, then writes the file's lines on
-//   standard error: its warnings, then "NAME: NO ERRORS DETECTED" or its
-//   failure, the name as typed.  An interrupt therefore stops at the file
-//   in hand and leaves it, and every file behind it, as it was.
+//   program's own arguments behind them, on one of the threads (the
+//   workers, and the thread that takes the interrupts), which take the
+//   files in their order: its messages are kept for the batch, and its
+//   result is prepared whole (written and on the disk) before it may take
+//   its place.
+// - The prepared results take their places (and the old files theirs as
+//   backups) in the files' order, each once the runs of the files before
+//   it have ended, with interrupts held off for the whole process: an
+//   interrupt therefore stops at the file in hand and leaves it, and every
+//   file behind it, as it was.
+// - Each file's lines go to standard error once every file before it has
+//   been told: its warnings, then "NAME: NO ERRORS DETECTED" or its
+//   failure, the name as typed.
 // - A file that fails does not stop the others; at the end comes a
 //   summary line (files changed, unchanged, failed), and the exit code is
 //   1 when any file failed, or for --check when any would change.

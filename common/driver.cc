@@ -114,8 +114,7 @@ Run::Run(Console& console, const ProgramText& text,
 }
 
 Run::Run(Console& console, const ProgramText& text,
-         const std::vector<std::string>& args, FileInBatch& batch,
-         bool result_may_be_input)
+         const std::vector<std::string>& args, FileInBatch& batch)
     : console_(console),
       text_(text),
       screen_(console, text.screen != nullptr ? *text.screen : kTallyScreen),
@@ -124,8 +123,6 @@ Run::Run(Console& console, const ProgramText& text,
       batch_(&batch) {
   for (std::size_t i = 0; i < 2 && i < args_.size(); ++i)
     files_.push_back(named(args_[i]));
-  if (!result_may_be_input && one_file(0, 1))
-    refuse(message(text_.messages.same_files));
 }
 
 std::span<const std::string> Run::option_fields() const {

@@ -150,12 +150,11 @@ class Run {
   Run(Console& console, const ProgramText& text,
       const std::vector<std::string>& args, bool quiet = false);
   // The run over one file of a batch: `args` are the input's name, the
-  // result's and the program's own arguments.  The result is refused as
-  // two names of one file when it is the input, unless
-  // `result_may_be_input` (the file replaced by its own result).
+  // result's and the program's own arguments.  The batch has refused the
+  // two names of one file among its own (the result may be the input: the
+  // file replaced by its own result).
   Run(Console& console, const ProgramText& text,
-      const std::vector<std::string>& args, FileInBatch& batch,
-      bool result_may_be_input);
+      const std::vector<std::string>& args, FileInBatch& batch);
 
   Console& console() { return console_; }
   StatusScreen& screen() { return screen_; }

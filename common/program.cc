@@ -28,9 +28,9 @@ volatile std::sig_atomic_t g_batch_run = 0;
 volatile std::sig_atomic_t g_batch_progress_shown = 0;
 
 // The steps held (InterruptsHeld) in every thread, and the interrupt that
-// came during one, which the last of them to end takes up again.  The
-// handler says that it is ending the run, so that no step starts
-// meanwhile that it would cut in two.
+// came during one, which the last of them to end sends again; from then on
+// no step begins.  The handler says that it is ending the run, so that no
+// step starts meanwhile that it would cut in two.
 std::atomic<int> g_steps_held{0};
 std::atomic<int> g_deferred_signal{0};
 std::atomic<int> g_ending{0};
@@ -56,7 +56,8 @@ void tell_batch_interrupted() {
 extern "C" void on_interrupt(int signal_number) {
   g_ending.store(1);
   if (g_steps_held.load() > 0) {
-    // A step of another thread must run whole: the run ends at its end.
+    // A step of another thread must run whole: the run ends at its end,
+    // and no step begins meanwhile.
     g_deferred_signal.store(signal_number);
     g_ending.store(0);
     return;
@@ -70,6 +71,15 @@ extern "C" void on_interrupt(int signal_number) {
       ::unlink(g_temporary_paths[slot]);
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
+}
+
+// The last step held has ended while an interrupt waited for it: the
+// interrupt is sent to the process again, so that it reaches the thread
+// that takes the interrupts once that one lets them through.
+void end_step_held() {
+  if (g_steps_held.fetch_sub(1) != 1) return;
+  const int deferred = g_deferred_signal.load();
+  if (deferred != 0) ::kill(::getpid(), deferred);
 }
 
 sigset_t interrupts() {
@@ -99,21 +109,22 @@ InterruptsHeld::InterruptsHeld() {
   pthread_sigmask(SIG_BLOCK, &held, &saved_);
   for (;;) {
     g_steps_held.fetch_add(1);
-    if (g_ending.load() == 0) return;
-    // The handler is ending the run, or about to leave it to this step:
-    // wait until it has decided.
-    g_steps_held.fetch_sub(1);
+    if (g_ending.load() == 0 && g_deferred_signal.load() == 0) return;
+    end_step_held();
+    if (g_deferred_signal.load() != 0) {
+      // The run ends at the end of the steps in hand: this one does not
+      // begin.  The thread that takes the interrupts takes this one now.
+      pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+      for (;;) ::pause();
+    }
+    // The handler is deciding whether to end the run or to leave it to a
+    // step in hand.
     sched_yield();
   }
 }
 
 InterruptsHeld::~InterruptsHeld() {
-  if (g_steps_held.fetch_sub(1) == 1) {
-    // Sent to the process, so that it reaches the thread that takes the
-    // interrupts once this one lets them through again.
-    const int deferred = g_deferred_signal.exchange(0);
-    if (deferred != 0) ::kill(::getpid(), deferred);
-  }
+  end_step_held();
   pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -41,27 +42,19 @@ bool name_is_taken(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The process's umask, as the system tells it (Linux 4.7 on), or as umask
-// gives it back once set.  The system's answer leaves the mask alone: the
-// workers of a run over many files create files meanwhile, and one of them
-// would get no mask at all while it is set to 0 for the asking.
-mode_t process_umask() {
-  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
-    char line[256];
-    unsigned mask = 0;
-    bool found = false;
-    while (!found && std::fgets(line, sizeof line, status) != nullptr)
-      found = std::sscanf(line, "Umask: %o", &mask) == 1;
-    std::fclose(status);
-    if (found) return static_cast<mode_t>(mask);
-  }
+// The umask that learn_umask kept, or -1.
+std::atomic<int> g_learnt_umask{-1};
+
+// The permissions a file created now would get.  The umask is told only by
+// setting it: where threads create files, it is learnt once, before them,
+// for none of their files to be made without it meanwhile.
+mode_t new_file_mode() {
+  const int learnt = g_learnt_umask.load();
+  if (learnt >= 0) return 0666 & ~static_cast<mode_t>(learnt);
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  return mask;
+  return 0666 & ~mask;
 }
-
-// The permissions a file created now would get.
-mode_t new_file_mode() { return 0666 & ~process_umask(); }
 
 // Tries `take` on `base` in `directory`, then on `base`.1, `base`.2 and so
 // on while the name tried is taken; the name that `take` succeeded with.
@@ -171,6 +164,12 @@ std::string temporary_directory() {
 }
 
 }  // namespace
+
+void learn_umask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  g_learnt_umask.store(static_cast<int>(mask));
+}
 
 std::optional<int> own_descriptor_behind(const std::string& name) {
   LinkWalk walk;

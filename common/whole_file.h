@@ -45,6 +45,11 @@ struct Target {
   int own_descriptor = -1;
 };
 
+// For a process whose threads create files, before it starts them: keeps
+// the umask as it is now, so that no result asks for it again (which sets
+// it, for a moment, for every thread's files).
+void learn_umask();
+
 // Follows links to the file a name leads to.  Nothing when the name cannot
 // lead to a file of its own (a link that leads nowhere, a path through a
 // file).
