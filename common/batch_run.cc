@@ -90,9 +90,10 @@ struct PlannedFile {
 
 // Two names of one file, across the batch: a result that is one of the
 // files named (its own, or one that it would change before that one's run),
-// two results of one name, a file named twice for --in-place (its second
-// run would take its first result for the old text), or a backup that is
-// one of the files.  The file behind is refused; the first keeps its run.
+// two results of one name or of one file, a file named twice for
+// --in-place (its second run would take its first result for the old
+// text), or a backup that is one of the files or another's backup.  The
+// file behind is refused; the first keeps its run.
 std::vector<PlannedFile> plan_files(const ProgramText& text,
                                     const CommandLine& line) {
   const std::string same_files = format(text.messages.same_files, '\a');
@@ -104,6 +105,13 @@ std::vector<PlannedFile> plan_files(const ProgramText& text,
   }
   std::set<std::string> result_names;
   std::set<FileKey> replaced;
+  // The files that results and backups already there lead to: two that
+  // lead to one (through a link) would be written twice.
+  std::set<FileKey> written;
+  const auto written_before = [&](const std::optional<FileKey>& target) {
+    return target &&
+           (inputs.contains(*target) || !written.insert(*target).second);
+  };
   std::vector<PlannedFile> plan;
   for (std::size_t i = 0; i < line.files.size(); ++i) {
     const std::string& input = line.files[i];
@@ -123,7 +131,7 @@ std::vector<PlannedFile> plan_files(const ProgramText& text,
         const std::optional<FileKey> result = key_of(file.result);
         // A file that is not there fails on its own, and takes no name.
         if ((key && !name.empty() && !result_names.insert(name).second) ||
-            (result && inputs.contains(*result)))
+            written_before(result))
           file.refusal = same_files;
         break;
       }
@@ -131,8 +139,7 @@ std::vector<PlannedFile> plan_files(const ProgramText& text,
         if (key && !replaced.insert(*key).second) file.refusal = same_files;
         if (!line.backup_suffix) break;
         file.backup = input + *line.backup_suffix;
-        const std::optional<FileKey> backup = key_of(*file.backup);
-        if (backup && inputs.contains(*backup)) file.refusal = same_files;
+        if (written_before(key_of(*file.backup))) file.refusal = same_files;
         break;
       }
       case Form::kCheck:
@@ -171,8 +178,10 @@ bool holds_file(int fd, const std::string& path) {
                                    static_cast<std::size_t>(got) - have,
                                    at + static_cast<off_t>(have));
       if (read < 0 && errno == EINTR) continue;
-      if (read <= 0) same = false;
-      else have += static_cast<std::size_t>(read);
+      if (read <= 0)
+        same = false;
+      else
+        have += static_cast<std::size_t>(read);
     }
     same = same && std::memcmp(ours.data(), theirs.data(), have) == 0;
     at += got;
@@ -216,8 +225,8 @@ class Turns {
   bool in_turn(std::size_t index, const std::function<bool()>& step) {
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      files_[index].turn.wait(
-          lock, [&] { return abandoned_ || ended_ == index; });
+      files_[index].turn.wait(lock,
+                              [&] { return abandoned_ || ended_ == index; });
       if (abandoned_) return false;
     }
     const InterruptsHeld held;
@@ -240,8 +249,7 @@ class Turns {
   // Waits until every file has been told, or the batch ends early.
   void wait_for_all() {
     std::unique_lock<std::mutex> lock(mutex_);
-    all_told_.wait(lock,
-                   [&] { return abandoned_ || ended_ == files_.size(); });
+    all_told_.wait(lock, [&] { return abandoned_ || ended_ == files_.size(); });
   }
 
   // The batch ends early: a run that asks for its turn from now on, or is
@@ -289,8 +297,9 @@ class FileRun final : public FileInBatch, public PlaceTaker {
         file_(file),
         index_(index),
         turns_(turns),
-        console_(false, Glyphs::kAscii, [](std::string_view) {},
-                 [](std::string_view) {}) {
+        console_(
+            false, Glyphs::kAscii, [](std::string_view) {},
+            [](std::string_view) {}) {
     console_.set_terminals(false, false);
   }
   ~FileRun() override {
@@ -316,8 +325,7 @@ class FileRun final : public FileInBatch, public PlaceTaker {
 
   const Outcome& outcome() const { return outcome_; }
 
-  void open_result(Run& run, WholeFile& result,
-                   const FileName& name) override {
+  void open_result(Run& run, WholeFile& result, const FileName& name) override {
     result.set_place_taker(this);
     if (line_.form == Form::kCheck) {
       // Only compared with the file: kept in memory.
@@ -340,8 +348,8 @@ class FileRun final : public FileInBatch, public PlaceTaker {
   // The result is complete and on the disk: it takes its place when the
   // batch comes to it, where it changes anything.
   bool take_place(WholeFile& result) override {
-    const int fd = line_.form == Form::kCheck ? check_fd_
-                                               : result.result_descriptor();
+    const int fd =
+        line_.form == Form::kCheck ? check_fd_ : result.result_descriptor();
     outcome_.changed = fd < 0 || !holds_file(fd, file_.input);
     if (line_.form == Form::kCheck) return true;
     if (line_.form == Form::kInPlace && !outcome_.changed) return true;

@@ -27,7 +27,8 @@ CommandLine::Request request_of(std::string_view arg) {
 }
 
 void note_request(CommandLine& line, std::string_view arg) {
-  if (line.request == CommandLine::Request::kNone) line.request = request_of(arg);
+  if (line.request == CommandLine::Request::kNone)
+    line.request = request_of(arg);
 }
 
 bool names_a_file(const std::string& name) {
@@ -120,8 +121,7 @@ CommandLine read_command_line(const std::vector<std::string>& args,
     }
     line.files.push_back(arg);
   }
-  if (line.files.empty() ||
-      (line.backup_suffix && line.form != Form::kInPlace))
+  if (line.files.empty() || (line.backup_suffix && line.form != Form::kInPlace))
     line.misused = true;
   return line;
 }

@@ -115,21 +115,21 @@ bool looks_like_settings(std::string_view argument) {
 
 TEST(CommandForms, RefusesWhatCannotBeMeant) {
   const Args cases[] = {
-      {"--to=out"},                       // no file
-      {"--to=out", "--"},                 // no file
-      {"--to=", "a.bas"},                 // no directory
-      {"--to=a", "--to=b", "x.bas"},      // two directories
-      {"--to=out", "--check", "a.bas"},   // two forms
-      {"--in-place", "--check", "a.bas"}, // two forms
-      {"--check", "--backup=~", "a.bas"}, // a backup of nothing
-      {"--backup=~", "a.bas"},            // no form
+      {"--to=out"},                        // no file
+      {"--to=out", "--"},                  // no file
+      {"--to=", "a.bas"},                  // no directory
+      {"--to=a", "--to=b", "x.bas"},       // two directories
+      {"--to=out", "--check", "a.bas"},    // two forms
+      {"--in-place", "--check", "a.bas"},  // two forms
+      {"--check", "--backup=~", "a.bas"},  // a backup of nothing
+      {"--backup=~", "a.bas"},             // no form
       {"--in-place", "--backup=", "a.bas"},
       {"--in-place", "--backup=~", "--backup=.bak", "a.bas"},
       {"--check", "--inplace", "a.bas"},  // no such switch
       {"--check", "--backup", ".bak", "a.bas"},
       {"--check", "-Q", "a.bas"},
-      {"--check", "a.bas", "/C"},         // options behind the files
-      {"--check", "/C", "/T", "a.bas"},   // more than one
+      {"--check", "a.bas", "/C"},        // options behind the files
+      {"--check", "/C", "/T", "a.bas"},  // more than one
   };
   for (const Args& args : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));

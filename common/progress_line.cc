@@ -33,7 +33,8 @@ std::string ProgressLine::text(std::string_view program, std::size_t done,
                      " OF " + std::to_string(files) + " FILES DONE";
   const std::size_t room = columns > 0 ? columns - 1 : 0;
   if (!in_hand.empty() && line.size() + 3 < room)
-    line += " - " + fitted(visible_on_one_line(in_hand), room - line.size() - 3);
+    line +=
+        " - " + fitted(visible_on_one_line(in_hand), room - line.size() - 3);
   if (line.size() > room) line.resize(room);
   return line;
 }

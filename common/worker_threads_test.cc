@@ -28,7 +28,8 @@ TEST(WorkerThreads, RunsEveryJobGiven) {
         if (std::this_thread::get_id() == giving) ++on_giving_thread;
         ++done;
       });
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto give_up =
+        std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (done < 100 && std::chrono::steady_clock::now() < give_up)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(done.load(), 100) << threads << " threads";

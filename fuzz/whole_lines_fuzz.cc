@@ -79,8 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string_view bytes = kv::fuzz::text_of(data + 2, size - 2);
   const Records expected = one_by_one(bytes, block);
   const Records got = in_whole_lines(bytes, block, least);
-  kv::fuzz::expect(got == expected,
-                   "whole lines cut in a batch are the records read one by one",
-                   kv::fuzz::joined(got) + "\n---\n" + kv::fuzz::joined(expected));
+  kv::fuzz::expect(
+      got == expected,
+      "whole lines cut in a batch are the records read one by one",
+      kv::fuzz::joined(got) + "\n---\n" + kv::fuzz::joined(expected));
   return 0;
 }

@@ -87,10 +87,10 @@ class PassOneInOrder {
     found_.tabs_seen |= scan.state.tabs_seen;
     if (lower_case_record_.empty())
       lower_case_record_ = std::move(scan.lower_case_record);
-    found_.batches.push_back(BatchFacts{.records = scan.records,
-                                        .unnumbered =
-                                            std::move(scan.state.unnumbered),
-                                        .in_lines = in_lines});
+    found_.batches.push_back(
+        BatchFacts{.records = scan.records,
+                   .unnumbered = std::move(scan.state.unnumbered),
+                   .in_lines = in_lines});
     if (scan.last_number) last_number_ = scan.last_number;
   }
 

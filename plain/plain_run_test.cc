@@ -264,19 +264,18 @@ TEST(PlainRun, TakesOptionFieldsBeforeTheFilesOfABatch) {
   ScratchDir dir;
   dir.write("A.BAS", kProgram);
   ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0755), 0);
-  EXPECT_EQ(run(kPlain, {"--to=out", "/C", "/t", dir.file("A.BAS")},
-                dir.path()),
-            (RunResult{0, "",
-                       dir.file("A.BAS") + ": NO ERRORS DETECTED\n"
-                                           "FILES CHANGED: 1   UNCHANGED: 0   "
-                                           "FAILED: 0\n"}));
+  EXPECT_EQ(
+      run(kPlain, {"--to=out", "/C", "/t", dir.file("A.BAS")}, dir.path()),
+      (RunResult{0, "",
+                 dir.file("A.BAS") + ": NO ERRORS DETECTED\n"
+                                     "FILES CHANGED: 1   UNCHANGED: 0   "
+                                     "FAILED: 0\n"}));
   EXPECT_EQ(dir.read("out/A.BAS"),
             "FOR I=1 TO 3:GOSUB 100:NEXT I\r\nEND\r\n100 PRINT I \r\n"
             "RETURN\r\n\x1a");
   const RefusalCase cases[] = {
       {{"--to=out", "/C", "/X", "A.BAS", "B.BAS"}, kInvalidOption},
-      {{"--in-place", "/T", "A.BAS"},
-       "\n/T REQUIRES THAT /C BE SPECIFIED\n"},
+      {{"--in-place", "/T", "A.BAS"}, "\n/T REQUIRES THAT /C BE SPECIFIED\n"},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.args[2]);

@@ -50,8 +50,8 @@ void rename_batch(const RecordBatch& batch, const RenameMap& renames,
 // always gives), the rest comes in its bytes as read, cut into records in
 // the batch.
 template <class Result, class Read, class Lines, class Work, class Use>
-void in_batches(const Batching& batching, Read&& read, Lines& lines,
-                Work work, Use&& use) {
+void in_batches(const Batching& batching, Read&& read, Lines& lines, Work work,
+                Use&& use) {
   RecordBatch batch;
   Result result{};
   std::uint64_t done = 0;  // the records of the batches done

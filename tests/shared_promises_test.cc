@@ -891,10 +891,11 @@ TEST_P(SharedBatch, WritesEachResultIntoTheDirectoryPastAFailure) {
   dir.write("old/c.bas", p.sample);
   dir.write("out/c.bas", kOldOutput);  // replaced
   dir.write("settled.bas", p.sample_output);
-  const RunResult r = run(
-      p.binary,
-      batch_args({"--to=out"}, {"a.bas", "bad.bas", "old/c.bas", "settled.bas"}),
-      dir.path());
+  const RunResult r =
+      run(p.binary,
+          batch_args({"--to=out"},
+                     {"a.bas", "bad.bas", "old/c.bas", "settled.bas"}),
+          dir.path());
   EXPECT_EQ(r, (RunResult{1, "",
                           line_of("a.bas", "NO ERRORS DETECTED") +
                               line_of("bad.bas", p.protected_source) +
@@ -920,9 +921,9 @@ TEST_P(SharedBatch, SaysOnlyWhatWentWrongWhenQuiet) {
   dir.write("a.bas", p.sample);
   dir.write("bad.bas", kProtected);
   for (const std::string quiet : {"-q", "--quiet"}) {
-    EXPECT_EQ(run(p.binary, batch_args({quiet, "--to=out"}, {"a.bas"}),
-                  dir.path()),
-              (RunResult{0, "", ""}));
+    EXPECT_EQ(
+        run(p.binary, batch_args({quiet, "--to=out"}, {"a.bas"}), dir.path()),
+        (RunResult{0, "", ""}));
     EXPECT_EQ(
         run(p.binary, batch_args({"--to=out", quiet}, {"bad.bas", "a.bas"}),
             dir.path()),
@@ -975,9 +976,9 @@ TEST_P(SharedBatch, ReplacesEachFileInPlaceAndKeepsTheOldOneAsItsBackup) {
                                       "b.bas.orig", "settled.bas"}));
   // Without --backup no backup is made.
   dir.write("c.bas", p.sample);
-  EXPECT_EQ(run(p.binary, batch_args({"--in-place", "-q"}, {"c.bas"}),
-                dir.path()),
-            (RunResult{0, "", ""}));
+  EXPECT_EQ(
+      run(p.binary, batch_args({"--in-place", "-q"}, {"c.bas"}), dir.path()),
+      (RunResult{0, "", ""}));
   EXPECT_EQ(dir.read("c.bas"), p.sample_output);
   EXPECT_FALSE(dir.exists("c.bas.orig"));
 }
@@ -991,10 +992,10 @@ TEST_P(SharedBatch, KeepsEveryLinkOfAFileReplacedInPlace) {
   ASSERT_EQ(::link(dir.file("H1.BAS").c_str(), dir.file("H2.BAS").c_str()), 0);
   struct stat before;
   ASSERT_EQ(::stat(dir.file("H1.BAS").c_str(), &before), 0);
-  EXPECT_EQ(run(p.binary, batch_args({"--in-place", "--backup=~", "-q"},
-                                     {"H1.BAS"}),
-                dir.path()),
-            (RunResult{0, "", ""}));
+  EXPECT_EQ(
+      run(p.binary, batch_args({"--in-place", "--backup=~", "-q"}, {"H1.BAS"}),
+          dir.path()),
+      (RunResult{0, "", ""}));
   EXPECT_EQ(dir.read("H2.BAS"), p.sample_output);
   EXPECT_EQ(dir.read("H1.BAS~"), p.sample);
   struct stat after;
@@ -1019,11 +1020,12 @@ TEST_P(SharedBatch, ChecksWithoutWritingAndSaysWhichFilesWouldChange) {
     return run_as_ordinary_user(p.binary, batch_args(switches, files),
                                 dir.path());
   };
-  const std::string clean = "FILES THAT WOULD CHANGE: 0   UNCHANGED: 1   "
-                            "FAILED: 0\n";
-  EXPECT_EQ(checked({"--check"}, {"settled.bas"}),
-            (RunResult{0, "",
-                       line_of("settled.bas", "NO ERRORS DETECTED") + clean}));
+  const std::string clean =
+      "FILES THAT WOULD CHANGE: 0   UNCHANGED: 1   "
+      "FAILED: 0\n";
+  EXPECT_EQ(
+      checked({"--check"}, {"settled.bas"}),
+      (RunResult{0, "", line_of("settled.bas", "NO ERRORS DETECTED") + clean}));
   EXPECT_EQ(checked({"--check", "-q"}, {"settled.bas"}),
             (RunResult{0, "", ""}));
   EXPECT_EQ(checked({"--check"}, {"a.bas", "settled.bas"}),
@@ -1053,7 +1055,8 @@ TEST_P(SharedBatch, TakesAnyNameAfterTheEndOfSwitchesAndAnyNumberOfFiles) {
     files.push_back("P" + std::to_string(i) + ".BAS");
     dir.write(files.back(), p.sample);
   }
-  const RunResult r = run(p.binary, batch_args({"--to=out"}, files), dir.path());
+  const RunResult r =
+      run(p.binary, batch_args({"--to=out"}, files), dir.path());
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(r.err.starts_with(line_of("-q", "NO ERRORS DETECTED") +
                                 line_of("--check", "NO ERRORS DETECTED") +
@@ -1163,14 +1166,14 @@ TEST_P(SharedBatch, RefusesAResultOrABackupThatIsAFileOfTheBatch) {
     ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0755), 0);
     for (const std::string name : {"a", "a.bas", "sub/a.bas", "sub/b.bas"})
       dir.write(name, p.sample);
-    const RunResult r = run(p.binary, batch_args(c.switches, c.files),
-                            dir.path());
+    const RunResult r =
+        run(p.binary, batch_args(c.switches, c.files), dir.path());
     EXPECT_EQ(r.exit_code, 1);
     for (const std::string& file : c.files) {
       const bool refused = std::find(c.refused.begin(), c.refused.end(),
                                      file) != c.refused.end();
-      EXPECT_NE(r.err.find(line_of(file, refused ? p.same_file
-                                                 : "NO ERRORS DETECTED")),
+      EXPECT_NE(r.err.find(line_of(
+                    file, refused ? p.same_file : "NO ERRORS DETECTED")),
                 std::string::npos)
           << r.err;
     }
