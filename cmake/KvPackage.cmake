@@ -5,7 +5,7 @@ set(CPACK_PACKAGE_NAME kv-basic-tools)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "KV BASIC tools")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "rewrite the source text of line-numbered BASIC programs")
+    "rewrite and cross-reference the source text of line-numbered BASIC programs")
 set(CPACK_PACKAGE_DESCRIPTION
     "Command-line programs that rewrite the source text of line-numbered BASIC
 programs saved as DOS text, for people who keep, port and compile such
@@ -14,7 +14,12 @@ every line number that nothing refers to, and on request removes comments,
 indents, reworks RETURN statements and trims blanks. kv-tally gives every
 un-numbered line a number again. kv-short renames long variable names to
 short ones, with a report of the old and new names. kv-renum renumbers a
-program in an even sequence and changes every reference to match.")
+program in an even sequence and changes every reference to match. kv-list
+lists a program saved in the interpreter's tokenized form as text, as the
+interpreter lists it, and saves a program in that form. kv-xref
+cross-references a program: which lines are jumped to and from where,
+undefined targets, subroutines and unreachable lines, where each variable is
+set and read, the keywords used, as text or as a JSON document.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 

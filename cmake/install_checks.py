@@ -21,6 +21,7 @@ from there, and dpkg removes it again without a file left behind.
 import argparse
 import glob
 import gzip
+import json
 import os
 import re
 import shutil
@@ -31,6 +32,10 @@ import sys
 # number; kv-tally must number the first and the last again.
 TALLY_INPUT = b"FOR I=1 TO 3\r\n100 PRINT I\r\nNEXT I\r\n\x1a"
 TALLY_OUTPUT = b"1 FOR I=1 TO 3\r\n100 PRINT I\r\n101 NEXT I\r\n\x1a"
+# A program saved in the interpreter's tokenized form, 10 PRINT "HI":END;
+# kv-list must list it as text.
+LIST_INPUT = b'\xff\x0c\x10\x0a\x00\x91 "HI":\x81\x00\x00\x00\x1a'
+LIST_OUTPUT = b'10 PRINT "HI":END\r\n\x1a'
 
 
 class Checks:
@@ -114,6 +119,12 @@ def check_installed(checks, prefix, programs, work, version=None,
     tally = os.path.join(prefix, "bin", "kv-tally")
     if "kv-tally" in programs and os.access(tally, os.X_OK):
         check_tally_runs(checks, tally, work)
+    kv_list = os.path.join(prefix, "bin", "kv-list")
+    if "kv-list" in programs and os.access(kv_list, os.X_OK):
+        check_runs(checks, kv_list, LIST_INPUT, LIST_OUTPUT, work)
+    xref = os.path.join(prefix, "bin", "kv-xref")
+    if "kv-xref" in programs and os.access(xref, os.X_OK):
+        check_xref_runs(checks, xref, work)
 
 
 def check_usage(checks, binary, program, version):
@@ -156,20 +167,43 @@ def check_completion_loads(checks, prefix, program):
 
 def check_tally_runs(checks, tally, work):
     """One real transformation by the installed kv-tally."""
-    directory = fresh(os.path.join(work, "run"))
-    source = os.path.join(directory, "plain.bas")
-    target = os.path.join(directory, "tally.bas")
+    check_runs(checks, tally, TALLY_INPUT, TALLY_OUTPUT, work)
+
+
+def check_runs(checks, program, given, expected, work):
+    """One real run of an installed program on `given`, which must write
+    `expected`."""
+    directory = fresh(os.path.join(work, "run-" + os.path.basename(program)))
+    source = os.path.join(directory, "in.bas")
+    target = os.path.join(directory, "out.bas")
     with open(source, "wb") as file:
-        file.write(TALLY_INPUT)
-    done = run([tally, source, target])
+        file.write(given)
+    done = run([program, source, target])
     checks.expect(done.returncode == 0
                   and b"NO ERRORS DETECTED" in done.stdout,
-                  f"{tally}: exit {done.returncode}, {done.stdout!r} "
+                  f"{program}: exit {done.returncode}, {done.stdout!r} "
                   f"{done.stderr!r}")
-    if checks.expect(os.path.exists(target), f"{tally} wrote no output"):
+    if checks.expect(os.path.exists(target), f"{program} wrote no output"):
         with open(target, "rb") as file:
             got = file.read()
-        checks.expect(got == TALLY_OUTPUT, f"{tally} wrote {got!r}")
+        checks.expect(got == expected, f"{program} wrote {got!r}")
+
+
+def check_xref_runs(checks, xref, work):
+    """One real cross reference by the installed kv-xref, as JSON."""
+    directory = fresh(os.path.join(work, "xref"))
+    source = os.path.join(directory, "prog.bas")
+    with open(source, "wb") as file:
+        file.write(TALLY_OUTPUT)
+    done = run([xref, source, "--json"])
+    try:
+        document = json.loads(done.stdout)
+        lines = document["counts"]["lines"]
+    except (ValueError, KeyError):
+        lines = None
+    checks.expect(done.returncode == 0 and lines == 3,
+                  f"{xref} --json: exit {done.returncode}, {done.stdout[:200]!r} "
+                  f"{done.stderr!r}")
 
 
 def check_tree(args):
@@ -369,6 +403,9 @@ def check_scratch_install(checks, deb, work, programs, version):
     tally = os.path.join(usr, "bin", "kv-tally")
     if "kv-tally" in programs:
         check_tally_runs(checks, tally, work)
+    if "kv-list" in programs:
+        check_runs(checks, os.path.join(usr, "bin", "kv-list"), LIST_INPUT,
+                   LIST_OUTPUT, work)
 
     done = run(dpkg + ["--purge", PACKAGE], env=env)
     checks.expect(done.returncode == 0,

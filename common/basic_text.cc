@@ -1,5 +1,6 @@
 #include "common/basic_text.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace kv {
@@ -11,8 +12,6 @@ namespace {
 constexpr unsigned char kTokenizedMark = 0xFF;
 // First byte of a protected (enciphered) save.
 constexpr unsigned char kProtectedMark = 0xFE;
-
-bool is_blank_or_tab(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
@@ -33,6 +32,13 @@ bool is_empty_record(std::string_view record) {
   if (at == record.size() || record[at] == '\0') return true;
   while (at < record.size() && is_blank_or_tab(record[at])) ++at;
   return at == record.size() || record[at] == '\n';
+}
+
+std::size_t blanks_given_up(std::string_view text, std::size_t in_front) {
+  const std::size_t length =
+      in_front + (text.ends_with('\n') ? text.size() - 1 : text.size());
+  if (length <= kLongestLine) return 0;
+  return std::min(skip_blanks(text, 0), length - kLongestLine);
 }
 
 bool is_tokenized(std::string_view first_record) {

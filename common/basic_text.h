@@ -58,6 +58,22 @@ inline std::size_t skip_blanks(std::string_view text, std::size_t from) {
   return from;
 }
 
+// Between the words and numbers of a line the interpreter reads a tab as
+// it reads a blank.
+constexpr bool is_blank_or_tab(char c) { return c == ' ' || c == '\t'; }
+inline std::size_t skip_blanks_and_tabs(std::string_view text,
+                                        std::size_t from) {
+  while (from < text.size() && is_blank_or_tab(text[from])) ++from;
+  return from;
+}
+// The position behind the last character before `to` that is neither a
+// blank nor a tab, or 0.
+inline std::size_t back_over_blanks_and_tabs(std::string_view text,
+                                             std::size_t to) {
+  while (to > 0 && is_blank_or_tab(text[to - 1])) --to;
+  return to;
+}
+
 // A carriage return at the start of a record ends an empty line when the
 // interpreter loads a text file, and what follows it is a line of its own.
 // Removes those returns, so that the rest is read like any other record.
@@ -86,6 +102,19 @@ SavedForm saved_form(std::string_view first_record);
 // any blanks before it included, its line end not.  A longer line stops the
 // load with "Line buffer overflow".
 inline constexpr std::size_t kLongestLine = 255;
+
+// The highest line number the interpreter takes: a program with a line
+// numbered past it does not load.
+inline constexpr std::int32_t kHighestLine = 65529;
+
+// How many of the blanks that begin `text`, a line whose number is written
+// in front of it (`in_front` characters: the digits, and the blank that
+// goes behind them when the text begins with none), the line gives up so
+// that it stays within kLongestLine: none while it fits as it is, otherwise
+// as many as it takes, down to none left.  An indented line keeps its
+// indentation wherever there is room for it.  Its line end, if any, does
+// not count.
+std::size_t blanks_given_up(std::string_view text, std::size_t in_front);
 
 // The line-number field of a record.  A record whose first character that
 // is not a blank or a tab is a digit is a numbered line (no statement

@@ -313,6 +313,7 @@ class FileRun final : public FileInBatch, public PlaceTaker {
     }
     std::vector<std::string> args = {file_.input, file_.result};
     args.insert(args.end(), line_.arguments.begin(), line_.arguments.end());
+    args.insert(args.end(), line_.switches.begin(), line_.switches.end());
     try {
       Run run(console_, text_, args, *this);
       run_ = &run;
@@ -434,6 +435,7 @@ void check_own_arguments(Console& console, const ProgramText& text,
                          const std::function<int(Run&)>& body) {
   std::vector<std::string> args = {line.files[0], line.files[0]};
   args.insert(args.end(), line.arguments.begin(), line.arguments.end());
+  args.insert(args.end(), line.switches.begin(), line.switches.end());
   ArgumentCheck check;
   try {
     Run run(console, text, args, check);

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace kv {
 
 namespace {
@@ -84,7 +86,8 @@ bool asks_for_batch_form(const std::vector<std::string>& args) {
 }
 
 CommandLine read_command_line(const std::vector<std::string>& args,
-                              const OwnArguments& own) {
+                              const OwnArguments& own,
+                              std::span<const char* const> switches) {
   if (!asks_for_batch_form(args)) return two_name_form(args);
   CommandLine line;
   // The program's own arguments lead, up to the first file; one that looks
@@ -105,6 +108,10 @@ CommandLine read_command_line(const std::vector<std::string>& args,
       }
       if (is_batch_switch(arg)) {
         if (!take_batch_switch(line, arg)) line.misused = true;
+        continue;
+      }
+      if (std::find(switches.begin(), switches.end(), arg) != switches.end()) {
+        line.switches.push_back(arg);
         continue;
       }
       if (arg.size() > 1 && arg[0] == '-') {

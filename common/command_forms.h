@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,10 @@ struct CommandLine {
   // forms: the program's own arguments.
   std::vector<std::string> arguments;
   std::vector<std::string> files;  // the batch forms' files, in order
+  // The batch forms: the program's own switches given ("--json"), which
+  // stand anywhere before a "--".  The two-name form leaves them among its
+  // arguments.
+  std::vector<std::string> switches;
 
   bool batch() const { return form != Form::kTwoNames; }
 };
@@ -56,7 +61,10 @@ struct CommandLine {
 // any "--".  Cheap, for the process to know before it counts arguments.
 bool asks_for_batch_form(const std::vector<std::string>& args);
 
+// `switches`: the program's own switches, which no form takes for a
+// slip.
 CommandLine read_command_line(const std::vector<std::string>& args,
-                              const OwnArguments& own);
+                              const OwnArguments& own,
+                              std::span<const char* const> switches = {});
 
 }  // namespace kv

@@ -153,6 +153,22 @@ TEST(CommandForms, TakesANameLikeAnOwnArgumentBehindTheFilesWhenItIsAFile) {
       read_command_line({"--check", "a.bas", dir.file("y.opt")}, own).misused);
 }
 
+// A program's own switches stand anywhere before a "--", in every form.
+TEST(CommandForms, TakesTheProgramsOwnSwitches) {
+  const char* const json[] = {"--json"};
+  const CommandLine batch =
+      read_command_line({"--to=out", "a.bas", "--json", "--", "--json"},
+                        kOptions, json);
+  EXPECT_FALSE(batch.misused);
+  EXPECT_EQ(batch.switches, Args{"--json"});
+  EXPECT_EQ(batch.files, (Args{"a.bas", "--json"}));
+  EXPECT_TRUE(read_command_line({"--to=out", "a.bas", "--json"}, kOptions)
+                  .misused);
+  // The run over two names takes them out itself.
+  EXPECT_EQ(read_command_line({"a.bas", "--json"}, kOptions, json).arguments,
+            (Args{"a.bas", "--json"}));
+}
+
 TEST(CommandForms, AnswersRequestsBeforeTheEndOfSwitches) {
   using Request = CommandLine::Request;
   const struct {

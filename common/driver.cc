@@ -102,6 +102,7 @@ Run::Run(Console& console, const ProgramText& text,
       screen_(console, text.screen != nullptr ? *text.screen : kTallyScreen),
       args_(args),
       quiet_(quiet) {
+  take_switches();
   // Quiet: nothing on standard output but a result, every message on
   // standard error.
   if (quiet_) console_.send_messages_to_standard_error();
@@ -109,6 +110,10 @@ Run::Run(Console& console, const ProgramText& text,
     files_.push_back(named(args_[i]));
     if (i > 0 && goes_to_standard_output(files_.back()))
       console_.send_messages_to_standard_error();
+  }
+  if (text_.result_defaults_to_standard_output && files_.size() == 1) {
+    files_.push_back({"-", "-"});
+    console_.send_messages_to_standard_error();
   }
   check_arguments();
 }
@@ -121,8 +126,30 @@ Run::Run(Console& console, const ProgramText& text,
       args_(args),
       quiet_(true),
       batch_(&batch) {
+  take_switches();
   for (std::size_t i = 0; i < 2 && i < args_.size(); ++i)
     files_.push_back(named(args_[i]));
+}
+
+// The program's switches are taken out of the arguments, so that they
+// neither name a file nor count among the arguments.
+void Run::take_switches() {
+  std::vector<std::string> rest;
+  for (std::string& arg : args_) {
+    bool is_switch = false;
+    for (const char* name : text_.switches) is_switch |= arg == name;
+    if (is_switch)
+      switches_.push_back(std::move(arg));
+    else
+      rest.push_back(std::move(arg));
+  }
+  args_ = std::move(rest);
+}
+
+bool Run::has_switch(std::string_view name) const {
+  for (const std::string& given : switches_)
+    if (given == name) return true;
+  return false;
 }
 
 std::span<const std::string> Run::option_fields() const {
@@ -199,7 +226,7 @@ bool Run::counts_as_argument(std::size_t index) const {
 }
 
 void Run::check_arguments() {
-  if (args_.size() < 2) refuse_with_usage();
+  if (args_.size() < text_.least_arguments) refuse_with_usage();
   const auto count = [&] {
     std::size_t counted = 0;
     for (std::size_t i = 0; i < args_.size(); ++i)
@@ -245,8 +272,12 @@ void Run::refuse_to_open(const FileName& name, int error) {
   refuse(with_reason(message(text_.messages.cant_open, name.shown), error));
 }
 
-void Run::open_input(TwoPassInput& input, const FileName& name) {
+void Run::before_opening_input() {
   if (batch_ != nullptr) batch_->before_opening();
+}
+
+void Run::open_input(TwoPassInput& input, const FileName& name) {
+  before_opening_input();
   if (!input.open(name.typed)) refuse_to_open(name, input.error());
 }
 
@@ -333,7 +364,13 @@ int run_program(int argc, char** argv, const ProgramText& text,
                 const std::function<int(Run&)>& body) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const bool batch = asks_for_batch_form(args);
-  const CommandLine line = read_command_line(args, text.own_arguments);
+  CommandLine line =
+      read_command_line(args, text.own_arguments, text.switches);
+  // A result that is no program (a report) neither replaces the file nor
+  // tells whether the file would change.
+  if (!text.result_is_the_program && line.batch() &&
+      line.form != Form::kToDirectory)
+    line.misused = true;
   const ProcessForm form = {.argument_limit = !batch,
                             .screen = !batch && !line.quiet};
   return run_process(

@@ -90,10 +90,21 @@ struct ProgramText {
   // The program's own rows of the status screen, and how it closes.
   const ScreenLayout* screen = nullptr;
   ClosingSteps closing = {};
+  // How many arguments a run needs: fewer show the usage.
+  std::size_t least_arguments = 2;
+  // With the input named alone, the result goes to standard output, as
+  // though "-" were named for it.
+  bool result_defaults_to_standard_output = false;
+  // The program's own switches ("--json"), taken wherever they stand and
+  // no argument of their own; a file of such a name is written "./--json".
+  std::span<const char* const> switches = {};
   // In the batch forms (common/command_forms.h): what the program's own
   // arguments look like, which come before the files, and how many it
   // takes (none unless it says so).
   OwnArguments own_arguments = {};
+  // Whether the result is the program, changed: only then may a file be
+  // replaced by it (--in-place) or checked against it (--check).
+  bool result_is_the_program = true;
 };
 
 // A file named on the command line: as typed, which is how it is opened,
@@ -140,8 +151,9 @@ class FileInBatch {
 class Run {
  public:
   // Checks the arguments (-h, --help, /? and --version are answered
-  // before): fewer than two show the usage,
-  // more than the program takes and two names of one file are refused
+  // before): fewer than the program needs (two, unless it says otherwise)
+  // show the usage, more than the program takes and two names of one file
+  // are refused
   // (standard input or output among them when it is the file that a name
   // leads to).  A result named "-", or a link to standard output such as
   // /dev/stdout, goes to standard output, which then carries no screen and
@@ -165,6 +177,8 @@ class Run {
   const FileName& file(std::size_t index) const { return files_.at(index); }
   // The arguments behind the file names that are option fields.
   std::span<const std::string> option_fields() const;
+  // Whether the switch (one of ProgramText::switches) was given.
+  bool has_switch(std::string_view name) const;
   bool is_printer(const FileName& name) const;
   // Whether -q or --quiet was given.
   bool quiet() const { return quiet_; }
@@ -172,6 +186,9 @@ class Run {
   // Opening, before the screen is drawn; a failure is refused with the
   // can't-open message.  A result is written whole or not at all.
   void open_input(TwoPassInput& input, const FileName& name);
+  // For a program that opens its input itself: called first.  The
+  // program's own checks of its arguments come before it.
+  void before_opening_input();
   void create_output(WholeFile& output, const FileName& name);
 
   // Writes the message where the cursor stands (before the screen is
@@ -217,6 +234,7 @@ class Run {
   int finish();
 
  private:
+  void take_switches();
   void check_arguments();
   bool counts_as_argument(std::size_t index) const;
   bool one_file(std::size_t a, std::size_t b) const;
@@ -229,6 +247,7 @@ class Run {
   std::vector<std::string> args_;
   std::vector<FileName> files_;
   std::vector<std::string> warnings_;
+  std::vector<std::string> switches_;  // those given
   bool quiet_ = false;
   FileInBatch* batch_ = nullptr;  // a file of a batch, or its check
   TimeOfDay start_;

@@ -65,6 +65,7 @@ void SourceFile::attach(int fd) {
   data_ended_ = ended_ = read_failed_ = false;
   line_end_chosen_ = false;
   line_end_ = '\n';
+  first_line_end_ = "\n";
   lf_mask_from_ = 0;
 }
 
@@ -103,6 +104,30 @@ bool SourceFile::read_into(char* at, std::size_t& got) {
   return true;
 }
 
+bool SourceFile::read_all(std::string& bytes) {
+  bytes.clear();
+  if (fd_ < 0) return false;
+  std::size_t size = 0;
+  for (;;) {
+    if (bytes.size() < size + block_size_) bytes.resize(size + block_size_);
+    ssize_t got;
+    do {
+      got = ::read(fd_, bytes.data() + size, block_size_);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      read_failed_ = true;
+      error_ = errno;
+      bytes.clear();
+      return false;
+    }
+    if (got == 0) break;
+    size += static_cast<std::size_t>(got);
+  }
+  bytes.resize(size);
+  data_ended_ = ended_ = true;
+  return true;
+}
+
 bool SourceFile::read_block() {
   if (data_ended_ || fd_ < 0) {
     data_ended_ = true;
@@ -136,10 +161,16 @@ void SourceFile::choose_line_end() {
     // Reading moves the bytes at hand to the front of the buffer.
     scanned = len_ - pos_;
     if (!read_block()) {
-      if (at_hand_holds('\r', pos_)) line_end_ = '\r';
+      if (at_hand_holds('\r', pos_)) {
+        line_end_ = '\r';
+        first_line_end_ = "\r";
+      }
       return;
     }
   }
+  const std::size_t lf =
+      pos_ + find_byte(buffer_.data() + pos_, len_ - pos_, '\n');
+  if (lf > pos_ && buffer_[lf - 1] == '\r') first_line_end_ = "\r\n";
 }
 
 // Most lines are short, and a search from each line's start costs a

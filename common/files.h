@@ -51,6 +51,10 @@ class SourceFile {
   bool lines_end_at_lf() const {
     return line_end_chosen_ && line_end_ == '\n';
   }
+  // How the first line ended, once the first record has been read: "\r\n",
+  // "\n" or "\r"; "\n" when no line ended at all.  A report on the file
+  // is written with the same line ends.
+  std::string_view first_line_end() const { return first_line_end_; }
   // For a pass that cuts the records in its batches: puts the bytes of
   // whole lines into `batch`, behind those it holds, as the file holds
   // them (RecordBatch::cut_lines makes the records): the bytes at hand,
@@ -59,6 +63,11 @@ class SourceFile {
   // ended there: then `ends_data` is set.  False, with nothing put, once
   // every record has been delivered.  Only for lines that end at LF.
   bool read_lines(RecordBatch& batch, std::size_t least, bool& ends_data);
+  // Every byte of a file of which no record has been read, as it is: no
+  // ^Z ends it and no line end is taken for one, as a program saved in the
+  // interpreter's tokenized form needs.  False, with `error` set, at a read
+  // error.
+  bool read_all(std::string& bytes);
   // Whether the data ended at a read error rather than at its end: a pass
   // that rewrites a file of its own must not take a short read for the end.
   bool read_failed() const { return read_failed_; }
@@ -102,6 +111,7 @@ class SourceFile {
   int error_ = 0;
   bool line_end_chosen_ = false;
   char line_end_ = '\n';
+  std::string_view first_line_end_ = "\n";
   // The LFs among the 64 bytes at hand from buffer_[lf_mask_from_] on, one
   // bit each (bit i for byte lf_mask_from_ + i); lf_mask_from_ is `len_`
   // when no such mask is kept.

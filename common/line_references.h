@@ -1,13 +1,15 @@
 // The keywords that line numbers follow in a BASIC record, in one table,
 // and how they are recognised where their letters begin: in any letter
-// case, GOTO and GOSUB also written apart (go_keyword_end).  Where a match
-// counts is each program's policy: kv-plain keeps the numbers behind every
-// one, inside strings, comments and longer words too (an extra kept number
-// does no harm, a lost one breaks a jump); kv-renum changes only those its
-// reading of the code finds as words.  The numbers behind a keyword are
-// read by each program's rule as well: kv-plain takes every run of digits
-// of a list, kv-renum reads a number exactly as the interpreter does
-// (blanks inside it too), for it writes the number anew.
+// case, GOTO and GOSUB also written apart (go_keyword_end).  Then how the
+// numbers behind them are read, as the interpreter reads them: one, a list
+// or a range, blanks and tabs between digits counting for nothing
+// (ON X GOTO 10, 20 30 names lines 10 and 2030), and the numbers that ERL
+// is compared with.  Every program reads the numbers by these rules; where
+// a match counts is each program's policy: kv-plain keeps the numbers
+// behind every one, inside strings, comments and longer words too (an
+// extra kept number does no harm, a lost one breaks a jump); kv-renum
+// changes only those that its reading of the code finds as words
+// (code_references.h).
 #pragma once
 
 #include <array>
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "common/basic_text.h"
 
@@ -191,5 +194,132 @@ void for_each_line_keyword(std::string_view text, std::size_t from,
     }
   }
 }
+
+// A value above every line number, for a number too long to be one.
+inline constexpr std::int32_t kNoSuchLine = 65536;
+
+// A number that names a line, as the interpreter reads it behind a
+// keyword: a run of digits in which blanks and tabs between two digits
+// count for nothing, so that GOTO 1 0 0 goes to line 100.
+struct LineNumberText {
+  std::size_t start = 0;  // its first digit
+  std::size_t end = 0;    // behind its last digit
+  // Its value, or kNoSuchLine for one past kHighestLine.
+  std::int32_t line = 0;
+  // Its digits as to_number converts them, modulo 2^32: the value a
+  // program that keeps any number may compare with its lines.
+  std::int32_t converted = 0;
+  bool operator==(const LineNumberText&) const = default;
+};
+
+// The number whose first digit is at `digit`.  Both values are made in
+// the one walk over the digits, kept in place: kv-plain reads every number
+// behind every keyword, and a second walk, or a call for each number,
+// cost it a twentieth of its run.  The value is kept modulo 2^64, which
+// keeps it modulo 2^32 too, and once past kHighestLine it stays past it.
+[[gnu::always_inline]] inline LineNumberText read_line_number(
+    std::string_view text, std::size_t digit) {
+  const char* const at = text.data();
+  const std::size_t size = text.size();
+  std::uint64_t value = 0;
+  bool past_last_line = false;
+  std::size_t end = digit;
+  for (;;) {
+    for (unsigned d;
+         end < size && (d = static_cast<unsigned char>(at[end]) - '0') <= 9;
+         ++end) {
+      value = value * 10 + d;
+      past_last_line |= value > static_cast<std::uint64_t>(kHighestLine);
+    }
+    // Most numbers end in no blank, or in one with no digit behind it.
+    if (end == size || !is_blank_or_tab(at[end])) break;
+    const std::size_t next = skip_blanks_and_tabs(text, end);
+    if (next == size || !is_digit(at[next])) break;
+    end = next;
+  }
+  return {digit, end,
+          past_last_line ? kNoSuchLine : static_cast<std::int32_t>(value),
+          static_cast<std::int32_t>(static_cast<std::uint32_t>(value))};
+}
+
+// The one number that THEN, ELSE, RESUME and the like take, behind blanks
+// and tabs from `pos` on; none when no digit stands there.
+inline std::optional<LineNumberText> line_number_behind(std::string_view text,
+                                                        std::size_t pos) {
+  const std::size_t digit = skip_blanks_and_tabs(text, pos);
+  if (digit == text.size() || !is_digit(text[digit])) return std::nullopt;
+  return read_line_number(text, digit);
+}
+
+// The numbers of a list as GOTO and GOSUB take them from `pos` on
+// (ON X GOTO 10, 20,,30): commas separate them, and a place may be left
+// empty.  Calls `visit(number)` for each, in order, and returns the
+// position behind the list's last number or comma (`pos` for none).
+template <typename Visit>
+std::size_t read_line_number_list(std::string_view text, std::size_t pos,
+                                  Visit&& visit) {
+  std::size_t end = pos;
+  bool number_may_follow = true;
+  for (;;) {
+    const std::size_t next = skip_blanks_and_tabs(text, end);
+    if (next == text.size()) return end;
+    if (number_may_follow && is_digit(text[next])) {
+      const LineNumberText number = read_line_number(text, next);
+      visit(number);
+      end = number.end;
+      number_may_follow = false;
+    } else if (text[next] == ',') {
+      end = next + 1;
+      number_may_follow = true;
+    } else {
+      return end;
+    }
+  }
+}
+
+// A range as LIST, LLIST and DELETE take it: 100-200, -200, 100- or one
+// line; a period for either end names the current line.
+struct LineRange {
+  std::optional<LineNumberText> first;
+  std::optional<LineNumberText> last;
+  bool dash = false;    // a range, not one line
+  std::size_t end = 0;  // behind what was read
+};
+LineRange read_line_range(std::string_view text, std::size_t pos);
+
+// How ERL is compared with a number, written with ERL first: 100 > ERL is
+// ERL < 100.
+enum class ErlRelation {
+  kEqual,
+  kNotEqual,
+  kLess,
+  kGreater,
+  kLessOrEqual,
+  kGreaterOrEqual,
+};
+
+// A number that stands in a comparison with ERL.
+struct ErlNumber {
+  LineNumberText number;
+  // How ERL itself is compared with it, where the form says so for sure:
+  // ERL = 100, (ERL) >= 100, 100 < ERL, ERL + 0 = (100), ERL * 1 <> 100.
+  // None for a number that may be a line compared with ERL in a form that
+  // cannot be read for sure: ERL + 10 = 30, FN A(ERL) = 30, ERL = X + 30,
+  // ERL MOD 100 = 30.
+  std::optional<ErlRelation> relation;
+  bool operator==(const ErlNumber&) const = default;
+};
+
+// The numbers that the ERL whose letters are [begin, end) of `text` is
+// compared with: the one number of a form read for sure, or every whole
+// number of the comparison of a form that is not (its operands up to the
+// logical operators, THEN, ELSE, the commas and the statement's end
+// around it), in the order they stand.  None where ERL is compared with no
+// number: PRINT ERL, IF ERL = X, IF ERL THEN.  The text around ERL is read
+// as code; whether ERL stands as a word of code there is the caller's
+// policy, and so is `from`: where the statements of `text` begin, behind
+// the line number, which the operands never reach before.
+std::vector<ErlNumber> erl_comparison(std::string_view text, std::size_t from,
+                                      std::size_t begin, std::size_t end);
 
 }  // namespace kv

@@ -178,5 +178,67 @@ TEST(LineKeywords, TheWalkVisitsEveryMatchThatEachPositionHolds) {
   }
 }
 
+// A line number as the interpreter reads it behind a keyword: blanks and
+// tabs between digits count for nothing; past 65529 it names no line, and
+// its value as to_number converts it wraps modulo 2^32.
+TEST(LineNumbers, AreReadAsTheInterpreterReadsThem) {
+  struct Case {
+    std::string_view text;
+    std::size_t end;
+    std::int32_t line;
+    std::int32_t converted;
+  };
+  const Case cases[] = {
+      {"100", 3, 100, 100},
+      {"1 0 0:", 5, 100, 100},
+      {"30 50,", 5, 3050, 3050},
+      {"1\t0 \t 0 ELSE", 7, 100, 100},
+      {"100 ELSE 20", 3, 100, 100},
+      {"100 ", 3, 100, 100},
+      {"00099", 5, 99, 99},
+      {"65529", 5, 65529, 65529},
+      {"65530", 5, kNoSuchLine, 65530},
+      {"99999", 5, kNoSuchLine, 99999},
+      {"4294967306", 10, kNoSuchLine, 10},
+      {"123456789012345678901234567890", 30, kNoSuchLine,
+       to_number("123456789012345678901234567890")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    const LineNumberText number = read_line_number(c.text, 0);
+    EXPECT_EQ(number.end, c.end);
+    EXPECT_EQ(number.line, c.line);
+    EXPECT_EQ(number.converted, c.converted);
+  }
+}
+
+TEST(LineNumbers, ListsAndRangesAreReadAsTheInterpreterReadsThem) {
+  const auto list = [](std::string_view text) {
+    std::vector<std::int32_t> lines;
+    const std::size_t end = read_line_number_list(
+        text, 0, [&](const LineNumberText& n) { lines.push_back(n.line); });
+    lines.push_back(-static_cast<std::int32_t>(end));
+    return lines;
+  };
+  // The numbers, then minus the position behind the list.
+  EXPECT_EQ(list(" 10, 20 30 ,,40:X"),
+            (std::vector<std::int32_t>{10, 2030, 40, -15}));
+  EXPECT_EQ(list(" 10 X 20"), (std::vector<std::int32_t>{10, -3}));
+  EXPECT_EQ(list(" ,10"), (std::vector<std::int32_t>{10, -4}));
+  EXPECT_EQ(list(" X"), (std::vector<std::int32_t>{0}));
+
+  const LineRange range = read_line_range(" 1 0 - 2 0:", 0);
+  ASSERT_TRUE(range.first && range.last);
+  EXPECT_EQ(range.first->line, 10);
+  EXPECT_EQ(range.last->line, 20);
+  EXPECT_TRUE(range.dash);
+  EXPECT_EQ(range.end, 10u);
+  const LineRange to_end = read_line_range(" .-", 0);
+  EXPECT_FALSE(to_end.first || to_end.last);
+  EXPECT_TRUE(to_end.dash);
+  EXPECT_EQ(to_end.end, 3u);
+  EXPECT_FALSE(read_line_range(" X", 0).dash);
+}
+
 }  // namespace
 }  // namespace kv

@@ -41,6 +41,9 @@ constexpr PassRow kShortPasses[] = {
 constexpr PassRow kTallyPasses[] = {{23, "PROCESSING RECORD NUMBER: ", 27}};
 constexpr PassRow kRenumPasses[] = {{23, "PASS ONE - RECORD NUMBER: ", 27},
                                     {24, "PASS TWO - RECORD NUMBER: ", 27}};
+constexpr PassRow kListPasses[] = {{23, "PASS ONE - READING LINE: ", 26},
+                                   {24, "PASS TWO - WRITING LINE: ", 26}};
+constexpr PassRow kXrefPasses[] = {{23, "READING RECORD NUMBER: ", 24}};
 
 std::string box_row(unsigned char left, unsigned char middle,
                     unsigned char right) {
@@ -56,6 +59,8 @@ const ScreenLayout kPlainScreen = {kPlainPasses};
 const ScreenLayout kShortScreen = {kShortPasses};
 const ScreenLayout kTallyScreen = {kTallyPasses};
 const ScreenLayout kRenumScreen = {kRenumPasses};
+const ScreenLayout kListScreen = {kListPasses};
+const ScreenLayout kXrefScreen = {kXrefPasses};
 
 std::string fitted(std::string_view shown, std::size_t width) {
   if (shown.size() <= width) return std::string(shown);
@@ -273,6 +278,11 @@ void StatusScreen::show_closing(const ClosingSteps& steps,
     console_.set_colour(kYellow);
     console_.move_cursor(kBottomRow, 1);
     for (const std::string& warning : warnings) console_.write(warning);
+    // A last warning that ends on the bottom row, with no line end behind
+    // it, stays: a closing that clears that row clears one below it, which
+    // the closing line then takes.
+    if (steps.clear_bottom_row && !warnings.back().ends_with('\n'))
+      console_.write("\n");
   }
   if (steps.clear_bottom_row) clear_bottom_row();
   if (steps.from_row_24) console_.move_cursor(kBottomRow - 1, 1);

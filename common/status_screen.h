@@ -45,6 +45,8 @@ extern const ScreenLayout kPlainScreen;  // PASS ONE: / PASS TWO: line numbers
 extern const ScreenLayout kShortScreen;  // two record counters
 extern const ScreenLayout kTallyScreen;  // one record counter
 extern const ScreenLayout kRenumScreen;  // two record counters
+extern const ScreenLayout kListScreen;   // the line read, the line written
+extern const ScreenLayout kXrefScreen;   // one record counter
 
 // How a successful run ends on the screen: the closing line "NO ERRORS
 // DETECTED" in green on the bottom row, with the cursor shown again.

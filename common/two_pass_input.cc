@@ -14,7 +14,7 @@ bool readable_twice(const std::string& path) {
 
 }  // namespace
 
-bool TwoPassInput::open(const std::string& path) {
+void TwoPassInput::start(const std::string& path) {
   path_ = path;
   replaying_ = false;
   first_ = true;
@@ -24,11 +24,20 @@ bool TwoPassInput::open(const std::string& path) {
   kept_.clear();
   kept_ends_.clear();
   next_ = 0;
+}
+
+void TwoPassInput::attach(int fd) {
+  start("-");
+  keep_records_ = passes_ == Passes::kTwo;
+  file_.attach(fd);
+}
+
+bool TwoPassInput::open(const std::string& path) {
   if (path == "-") {
-    keep_records_ = passes_ == Passes::kTwo;
-    file_.attach(::dup(STDIN_FILENO));
+    attach(::dup(STDIN_FILENO));
     return true;
   }
+  start(path);
   keep_records_ = passes_ == Passes::kTwo && !readable_twice(path);
   return file_.open(path);
 }

@@ -34,6 +34,9 @@ class TwoPassInput {
   // Opens the file exactly as named, "-" for standard input; false (with
   // `error` set) when it cannot be read.
   bool open(const std::string& path);
+  // Reads an already open descriptor (which it then owns), as it reads
+  // standard input: once.
+  void attach(int fd);
   // The next record of the pass in hand, valid until the next read; false
   // at the end of its data.
   bool read_record(std::string_view& record);
@@ -59,6 +62,8 @@ class TwoPassInput {
   int error() const { return file_.error(); }
   // How many records the first pass read: as many as the second will.
   std::uint64_t most_records() const { return first_pass_records_; }
+  // How the first line of the input ended (SourceFile::first_line_end).
+  std::string_view first_line_end() const { return file_.first_line_end(); }
   // Whether the first record began with a byte-order mark.
   bool had_byte_order_mark() const { return byte_order_mark_; }
   // Ends the first pass and starts the second; false when the file cannot
@@ -67,6 +72,8 @@ class TwoPassInput {
   void close() { file_.close(); }
 
  private:
+  // Forgets what an earlier input left.
+  void start(const std::string& path);
   bool read_from_file(std::string_view& record);
 
   Passes passes_;

@@ -152,6 +152,9 @@ class WholeFile {
   int result_descriptor() const { return temporary_fd_; }
   // Finishing and replacing.
   bool commit() { return finish() && replace(); }
+  // The same without the end marker, for a result that ends as it must by
+  // itself (a program in the interpreter's tokenized form).
+  bool commit_as_is() { return file_.close() && replace(); }
   // The path of the named temporary file (empty when there is none: the
   // target is written directly, or the temporary file has no name).
   const std::string& temporary_path() const { return temporary_; }

@@ -60,11 +60,25 @@ check "kv-plain prog.bas plain.bas /c/i" "/c/i /c/i/L /c/i/R"
 check "kv-plain prog.bas plain.bas /I/L/C/R/" ""
 check "kv-plain prog.bas plain.bas /X" ""
 check "kv-plain prog.bas plain.bas /C " ""
+# kv-list's third field is its one option, in either letter case.
+check "kv-list pr" "prog.bas progs"
+check "kv-list prog.bas p" "plain.bas prog.bas progs"
+check "kv-list prog.bas plain.bas " "/B"
+check "kv-list prog.bas plain.bas /b" "/B"
+check "kv-list prog.bas plain.bas /X" ""
+check "kv-list prog.bas plain.bas /B " ""
+
+# kv-xref: file names, and its switches wherever they stand.
+check "kv-xref pr" "prog.bas progs"
+check "kv-xref prog.bas n" "notes.txt"
+check "kv-xref prog.bas --" "--json --quiet --to="
+check "kv-xref -" "--json --quiet --to= -q"
+check "kv-xref --json pl" "plain.bas"
 
 # The switches, before any "--" and in every form.
 check "kv-tally --c" "--check"
-check "kv-renum --" "--backup= --check --help --in-place --quiet --to= --version"
-check "kv-plain prog.bas -" "--backup= --check --help --in-place --quiet --to= --version -q"
+check "kv-renum --" "--backup= --check --in-place --quiet --to="
+check "kv-plain prog.bas -" "--backup= --check --in-place --quiet --to= -q"
 check "kv-short --check -- -" ""
 # A directory behind --to=, whether bash cut the word at "=" or not.
 check "kv-plain --to=p" "--to=progs/"
@@ -85,6 +99,9 @@ check "kv-tally --in-place --backup=.old prog.bas pl" "plain.bas"
 check "kv-short --to=progs prog.bas plain.bas no" "notes.txt"
 check "kv-renum --check 100,,5 pr" "prog.bas progs"
 check "kv-plain --check -- /C" ""
+check "kv-list --to=progs /" "/B"
+check "kv-list --to=progs /B pr" "prog.bas progs"
+check "kv-xref --to=progs --json pr" "prog.bas progs"
 
 echo "$((checks - failures)) passed, $failures failed"
 [[ $failures -eq 0 ]]

@@ -1,7 +1,8 @@
 // kv-plain's passes over any text with any options, from records in memory
 // and from a file in whole lines.  The first byte chooses the options and
 // how the passes cut their records into batches, the rest is the program.
-// The promises: a refused run writes nothing; every record that holds
+// The promises: a refused run writes nothing; batches and whole lines
+// write and report what record by record does; every record that holds
 // more than blanks is written, with its statement text as it was (tabs
 // outside strings made blanks, RETURN made GOTO 2 with /R, the comment cut
 // with /C); the trim pass of /T never makes more records than it takes;
@@ -210,6 +211,10 @@ void expect_batches_as_record_by_record(const std::vector<std::string>& records,
          "batches meet the first error in the file's order", shown);
   expect(result.lower_case_record == expected.lower_case_record,
          "batches find the first lower-case keyword", shown);
+  expect(result.undefined == expected.undefined,
+         "batches report the jumps to missing lines that record by record "
+         "reports",
+         shown);
   expect(io.output() == record_by_record.output(),
          "batches write what record by record writes", shown);
 }
@@ -238,6 +243,10 @@ void expect_whole_lines_as_record_by_record(std::string_view bytes,
          "whole lines meet the first error in the file's order", shown);
   expect(result.lower_case_record == expected.lower_case_record,
          "whole lines find the first lower-case keyword", shown);
+  expect(result.undefined == expected.undefined,
+         "whole lines report the jumps to missing lines that record by "
+         "record reports",
+         shown);
   expect(io.output == record_by_record.output(),
          "whole lines write what record by record writes", shown);
 }

@@ -259,6 +259,10 @@ int plain_main(Run& run) {
   io.finish_output();
   if (!result.lower_case_record.empty())
     run.warn(run.message(kLowerCaseKeywords, result.lower_case_record));
+  // One a line, as kv-renum writes them.
+  std::string undefined;
+  for (const std::string& report : result.undefined) undefined += "\n" + report;
+  if (!undefined.empty()) run.warn(undefined);
   return run.finish();
 }
 

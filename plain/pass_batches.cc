@@ -1,10 +1,14 @@
 #include "plain/pass_batches.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <utility>
 
 #include "common/basic_text.h"
+#include "common/code_references.h"
 #include "common/files.h"
+#include "common/line_references.h"
 #include "common/text.h"
 #include "plain/comment.h"
 #include "plain/lower_case.h"
@@ -95,6 +99,72 @@ void scan_record(std::string_view read, std::string_view record,
   if (lower_case) lower_case_record.assign(read);
 }
 
+// The numbered records of a batch that pass 1 scanned: where each stands
+// among the batch's records, and its number.
+struct NumberedRecord {
+  std::uint32_t record;
+  std::int32_t line;
+};
+
+// Reads the code of each record that holds a number that no line of the
+// batch has (`open`, lowest first), as the scan found them (its sites),
+// for the references that its code makes to those numbers.  The scan also
+// reads strings and comments; most records hold no such number, and only
+// those that do are read again.
+void read_open_references(const RecordBatch& batch, const ScanState& state,
+                          const std::vector<std::int32_t>& open,
+                          const std::vector<NumberedRecord>& numbered,
+                          std::vector<OpenReference>& references) {
+  // Most sites name a line of the batch, and the batch has few open
+  // numbers: a table of bits by the low bits of the open numbers tells
+  // nearly every other site at once, where a search among the open
+  // numbers at every site took kv-plain a hundredth of its run.
+  constexpr unsigned kFilterBits = 1024;
+  std::array<std::uint64_t, kFilterBits / 64> filter{};
+  const auto filter_bit = [](std::int32_t line) {
+    return static_cast<std::uint32_t>(line) % kFilterBits;
+  };
+  for (const std::int32_t line : open)
+    filter[filter_bit(line) / 64] |= std::uint64_t{1}
+                                     << (filter_bit(line) % 64);
+  std::string copy;
+  std::uint32_t last = static_cast<std::uint32_t>(-1);
+  for (const ScanState::Site& site : state.sites) {
+    const std::uint32_t bit = filter_bit(site.line);
+    // The sites of a record stand together, as the scan read them.
+    if (((filter[bit / 64] >> (bit % 64)) & 1) == 0 || site.record == last ||
+        !std::binary_search(open.begin(), open.end(), site.line))
+      continue;
+    last = site.record;
+    const std::string_view record = as_read(batch[site.record], copy);
+    const LineNumberField field = line_number_field(record);
+    OpenReference found;
+    if (!field.empty()) {
+      found.in_line = to_number(record.substr(field.begin, field.size()));
+    } else {
+      const auto after =
+          std::lower_bound(numbered.begin(), numbered.end(), site.record,
+                           [](const NumberedRecord& n, std::uint32_t at) {
+                             return n.record < at;
+                           });
+      if (after != numbered.begin()) found.after_line = std::prev(after)->line;
+    }
+    for (const LineReference& reference : find_references(record, field.end)) {
+      // RESUME 0 names no line, nor does a number that ERL is compared
+      // with to tell the lines before it from those behind it, nor one of
+      // a comparison that cannot be read for sure.
+      if (reference.zero_names_no_line || reference.unclear ||
+          reference.boundary != ErlBoundary::kNone)
+        continue;
+      found.line = read_line_number(record, reference.start).converted;
+      if (!std::binary_search(open.begin(), open.end(), found.line)) continue;
+      found.written = reported_number(
+          record.substr(reference.start, reference.end - reference.start));
+      references.push_back(found);
+    }
+  }
+}
+
 // Ends the batch's scan at its first error.
 void stop_at(BatchScan& scan, PassError error, std::string_view record,
              bool at_first_processed) {
@@ -112,11 +182,26 @@ bool is_processed_record(std::string_view read) {
          !is_number_alone(record, line_number_field(record));
 }
 
+std::string undefined_report(const OpenReference& reference,
+                             std::optional<std::int32_t> line_before) {
+  if (reference.in_line)
+    return undefined_line_report(reference.written, *reference.in_line);
+  const std::optional<std::int32_t> after =
+      reference.after_line ? reference.after_line : line_before;
+  if (!after)
+    return format("Undefined line %s in a line without a number",
+                  reference.written.c_str());
+  return format("Undefined line %s in a line without a number after %d",
+                reference.written.c_str(), *after);
+}
+
 BatchScan scan_batch(const RecordBatch& batch, const Options& options) {
   BatchScan scan;
   scan.records = batch.size();
   ScanState& state = scan.state;
   state.unnumbered.reserve(batch.size());
+  state.sites.reserve(batch.size());
+  std::vector<NumberedRecord> numbered;
   std::string copy, upper;
   for (std::size_t i = 0; i < batch.size(); ++i) {
     const std::string_view read = batch[i];
@@ -128,8 +213,13 @@ BatchScan scan_batch(const RecordBatch& batch, const Options& options) {
     }
     const LineNumberField field = line_number_field(record);
     state.unnumbered.push_back(field.empty());
-    // A number alone deletes a line; it has no text to scan.
-    if (is_number_alone(record, field)) continue;
+    // A number alone deletes a line; it has no text to scan.  Its number
+    // stays in the output, where no line numbered again can take it.
+    if (is_number_alone(record, field)) {
+      state.references.add_present(
+          to_number(record.substr(field.begin, field.size())));
+      continue;
+    }
 
     const bool first_processed = !scan.has_processed;
     scan.has_processed = true;
@@ -156,10 +246,20 @@ BatchScan scan_batch(const RecordBatch& batch, const Options& options) {
       }
       scan.last_number = line;
       state.current_line = line;
+      state.references.add_present(line);
+      numbered.push_back({static_cast<std::uint32_t>(i), line});
     }
+    state.record = static_cast<std::uint32_t>(i);
     scan_record(read, record, field.end, options, state, upper,
                 scan.lower_case_record);
   }
+  if (scan.error == PassError::kNone) {
+    const std::vector<std::int32_t> open = state.references.not_present();
+    if (!open.empty())
+      read_open_references(batch, state, open, numbered, scan.open_references);
+  }
+  // Their work is done; the scan of the batch waits to be joined.
+  std::vector<ScanState::Site>().swap(state.sites);
   return scan;
 }
 

@@ -24,6 +24,26 @@ namespace kv::plain {
 // checks each record for the mark of a tokenized program.
 bool is_processed_record(std::string_view read);
 
+// A reference of a record's code to a number that no line of its batch
+// has: a line of another batch, or a jump to a missing line, which pass 1
+// reports once it knows every line.
+struct OpenReference {
+  std::int32_t line = 0;  // as kv-plain reads it (LineNumberText::converted)
+  std::string written;    // as a report shows it (reported_number)
+  // The number of its record, or for a record without one the number of
+  // the last record before it in the batch that has one.
+  std::optional<std::int32_t> in_line;
+  std::optional<std::int32_t> after_line;
+};
+
+// The report of an open reference to a missing line, in the words of
+// kv-renum: "Undefined line 22 in 20", or for a record without a number
+// "Undefined line 22 in a line without a number after 20" (the number of
+// the last line before it; `line_before` when its batch holds none before
+// it).
+std::string undefined_report(const OpenReference& reference,
+                             std::optional<std::int32_t> line_before);
+
 // What pass 1 finds in one batch of records, scanned on its own: the
 // batch's part of the pass's tables, and what the reading thread needs to
 // check across batches, in the file's order.
@@ -48,6 +68,11 @@ struct BatchScan {
   std::optional<std::int32_t> first_number;
   std::optional<std::int32_t> last_number;
   std::string first_numbered_record;
+
+  // The references of its records' code to numbers that none of its lines
+  // has, in order: numbers in string literals and comments, which the scan
+  // reads too, are none.
+  std::vector<OpenReference> open_references;
 
   // The first error inside the batch; the scan ends at it.
   PassError error = PassError::kNone;
@@ -74,7 +99,9 @@ struct BatchFacts {
 struct PassTwoTables {
   const Options& options;
   const ReferencedLines& references;
-  // The thresholds of the ERL comparisons and DELETE ranges, lowest first.
+  // The thresholds of the ERL comparisons and DELETE ranges and the
+  // numbers that name no line (ReferencedLines::all_thresholds), lowest
+  // first.
   std::vector<std::int32_t> thresholds;
   // Pass 1 saw a tab: each record is searched for one.
   bool input_holds_tabs = true;

@@ -60,6 +60,21 @@ class PassOneInOrder {
 
   std::string lower_case_record() { return std::move(lower_case_record_); }
 
+  // Once every batch is in: the open references of the batches that no
+  // line of the program has, reported in order.
+  std::vector<std::string> finish() {
+    ReferencedLines& references = found_.references;
+    references.sort_present();
+    std::vector<std::string> reports;
+    for (const OpenBatch& batch : open_)
+      for (const OpenReference& reference : batch.references) {
+        if (references.is_present(reference.line)) continue;
+        references.add_undefined(reference.line);
+        reports.push_back(undefined_report(reference, batch.line_before));
+      }
+    return reports;
+  }
+
  private:
   static PassResult failure_of(const BatchScan& scan) {
     return failure(scan.error, scan.error_record);
@@ -91,6 +106,8 @@ class PassOneInOrder {
         BatchFacts{.records = scan.records,
                    .unnumbered = std::move(scan.state.unnumbered),
                    .in_lines = in_lines});
+    if (!scan.open_references.empty())
+      open_.push_back({std::move(scan.open_references), last_number_});
     if (scan.last_number) last_number_ = scan.last_number;
   }
 
@@ -100,6 +117,13 @@ class PassOneInOrder {
   bool processed_any_ = false;
   std::optional<std::int32_t> last_number_;
   std::string lower_case_record_;
+  // The open references of the batches joined, each batch's with the
+  // highest number before it.
+  struct OpenBatch {
+    std::vector<OpenReference> references;
+    std::optional<std::int32_t> line_before;
+  };
+  std::vector<OpenBatch> open_;
 };
 
 }  // namespace
@@ -107,7 +131,10 @@ class PassOneInOrder {
 PassResult pass_one(PassIo& io, const Options& options, PassOneFindings& found,
                     const BatchShape& shape) {
   // Line 2 will hold the shared RETURN that every jump goes to.
-  if (options.rework_returns) found.references.add(2);
+  if (options.rework_returns) {
+    found.references.add(2);
+    found.references.add_present(2);
+  }
   PassOneInOrder in_order(io, options, found);
   RecordBatch batch;
   // A batch read, of records or of whole lines: scanned, then its findings
@@ -158,6 +185,7 @@ PassResult pass_one(PassIo& io, const Options& options, PassOneFindings& found,
   if (io.read_failed()) return failure(PassError::kCantRead);
   PassResult result;
   result.lower_case_record = in_order.lower_case_record();
+  result.undefined = in_order.finish();
   return result;
 }
 
@@ -351,7 +379,7 @@ PassResult pass_two_over(PassIo& io, const Options& options,
     if (!io.write("  GOTO " + first_line + "\n") || !io.write("2 RETURN\n"))
       return failure(PassError::kCantWrite);
   }
-  const std::set<std::int32_t>& thresholds = references.thresholds();
+  const std::set<std::int32_t> thresholds = references.all_thresholds();
   const PassTwoTables tables{
       .options = options,
       .references = references,
@@ -412,6 +440,7 @@ PassResult run_passes(PassIo& io, const Options& options,
   if (!io.reopen_input()) return failure(PassError::kCantReopen);
   PassResult second = pass_two(io, options, found, shape);
   second.lower_case_record = std::move(first.lower_case_record);
+  second.undefined = std::move(first.undefined);
   return second;
 }
 

@@ -82,6 +82,9 @@ struct PassResult {
   // Without /L: the first record of pass 1 that holds a reference keyword
   // in lower case (has_lower_case_keyword), which the scan did not see.
   std::string lower_case_record;
+  // Each reference of the program's code to a line that does not exist,
+  // as pass 1 reports it ("Undefined line 22 in 20"), in order.
+  std::vector<std::string> undefined;
 };
 
 // How the passes cut their records into batches: at most so many records
@@ -115,7 +118,10 @@ struct PassOneFindings {
 };
 
 // Pass 1 over the records of `io`, filling `found`; the result's
-// lower_case_record is set when it succeeds.
+// lower_case_record and undefined are set when it succeeds.  Once every
+// record is in, the references of code to lines that none has are
+// reported, and their numbers made thresholds (ReferencedLines::
+// add_undefined).
 PassResult pass_one(PassIo& io, const Options& options, PassOneFindings& found,
                     const BatchShape& shape = {});
 

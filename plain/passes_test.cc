@@ -143,6 +143,54 @@ const RemovalCase kRemovalCases[] = {
     {"a number alone deletes, and takes no place in the order",
      {"10 A\n", "5\n", "20 B\n"},
      " A\n5\n B\n"},
+    // Blanks between digits count for nothing, as the interpreter reads
+    // them.
+    {"ON X GOTO 40, 30 50 goes to 40 and 3050",
+     {"10 ON X GOTO 40, 30 50\n", "30 END\n", "40 END\n", "50 END\n",
+      "3050 END\n"},
+     " ON X GOTO 40, 30 50\n END\n40 END\n END\n3050 END\n"},
+    {"GOTO 1 0 0 goes to 100",
+     {"1 GOTO 1 0 0\n", "10 END\n", "100 END\n"},
+     " GOTO 1 0 0\n END\n100 END\n"},
+    // A later numbering must not give the missing number to a line that
+    // the stray jump would then reach.
+    {"the first line above a missing target keeps its number",
+     {"10 ON ERROR GOTO 900\n", "20 GOSUB 21:IF 1 THEN 22\n", "21 RETURN\n",
+      "23 PRINT \"STRAY\"\n", "24 END\n", "900 RESUME 24\n"},
+     " ON ERROR GOTO 900\n GOSUB 21:IF 1 THEN 22\n21 RETURN\n"
+     "23 PRINT \"STRAY\"\n24 END\n900 RESUME 24\n"},
+    {"a missing number in a string or a comment is no jump",
+     {"10 PRINT \"GOTO 15\" ' GOSUB 16\n", "20 END\n"},
+     " PRINT \"GOTO 15\" ' GOSUB 16\n END\n"},
+    {"and the first above a number ERL is to equal",
+     {"10 ON ERROR GOTO 100\n", "20 X=1\n", "30 Y=1\n",
+      "100 IF ERL = 25 THEN RESUME NEXT\n"},
+     " ON ERROR GOTO 100\n X=1\n30 Y=1\n100 IF ERL = 25 THEN RESUME NEXT\n"},
+    {"no line is held for ON ERROR GOTO 0 and RESUME 0, nor GOTO 0",
+     {"10 ON ERROR GOTO 0\n", "20 RESUME 0\n", "30 GOTO 0\n"},
+     " ON ERROR GOTO 0\n RESUME 0\n GOTO 0\n"},
+    {"a target behind a number alone has its number",
+     {"10 GOTO 20\n", "20\n", "30 END\n"},
+     " GOTO 20\n20\n END\n"},
+    // ERL in parentheses and behind arithmetic that leaves it as it is is
+    // compared with 30 as plainly as ERL = 30.
+    {"numbers compared with ERL in parentheses and behind + 0",
+     {"10 ON ERROR GOTO 100\n", "20 X=1\n", "30 Y=1\n", "40 Z=1\n", "50 END\n",
+      "100 IF (ERL)=20 OR ERL+0=30 OR (40)=(ERL) THEN RESUME NEXT\n"},
+     " ON ERROR GOTO 100\n20 X=1\n30 Y=1\n40 Z=1\n END\n"
+     "100 IF (ERL)=20 OR ERL+0=30 OR (40)=(ERL) THEN RESUME NEXT\n"},
+    {"an ordering comparison in parentheses gives its threshold",
+     {"10 ON ERROR GOTO 100\n", "20 X=1\n", "25 Y=1\n", "30 Z=1\n",
+      "100 IF (ERL) > (20) THEN RESUME NEXT\n"},
+     " ON ERROR GOTO 100\n X=1\n25 Y=1\n Z=1\n"
+     "100 IF (ERL) > (20) THEN RESUME NEXT\n"},
+    // Where the form cannot be read for sure, every number of the
+    // comparison may be a line: each keeps its number.
+    {"the numbers of a comparison with ERL not read for sure",
+     {"10 ON ERROR GOTO 100\n", "20 X=1\n", "30 Y=1\n", "40 Z=1\n",
+      "100 IF ERL - 30 = 0 OR ABS(ERL) = 40 THEN RESUME NEXT\n"},
+     " ON ERROR GOTO 100\n X=1\n30 Y=1\n40 Z=1\n"
+     "100 IF ERL - 30 = 0 OR ABS(ERL) = 40 THEN RESUME NEXT\n"},
 };
 
 TEST(NumberRemoval, TableOfPrograms) {
@@ -216,6 +264,41 @@ TEST(RunPasses, KeepsTheFirstRecordWithAKeywordInLowerCase) {
     lower.lowercase_scan = true;
     EXPECT_EQ(run_passes(seen, lower).lower_case_record, "");
   }
+}
+
+// Each reference of code to a line that does not exist is reported, in
+// kv-renum's words; a number in a string, a 0 that names no line and a
+// boundary that ERL is compared with by < or > are none.  Batches of two
+// records, shared among workers, find a line in another batch as one
+// batch does.
+TEST(RunPasses, ReportsEachReferenceToAMissingLine) {
+  const std::vector<std::string> program = {
+      "10 ON ERROR GOTO 0:GOSUB 90\n",
+      "20 IF 1 THEN 22 ELSE GOSUB 2 5\n",
+      "21 PRINT \"GOTO 23\":RESUME 0\n",
+      "  GOTO 22 ' GOTO 24\n",
+      "30 IF ERL = 425 OR ERL > 426 OR 427 = ERL THEN GOTO 0\n",
+      "40 GOTO 20\n",
+      "90 RETURN 10\n",
+  };
+  const std::vector<std::string> expected = {
+      "Undefined line 22 in 20",
+      "Undefined line 25 in 20",
+      "Undefined line 22 in a line without a number after 21",
+      "Undefined line 425 in 30",
+      "Undefined line 427 in 30",
+      "Undefined line 0 in 30",
+  };
+  for (const std::size_t most_records : {std::size_t{4096}, std::size_t{2}}) {
+    BatchShape shape;
+    shape.most_records = most_records;
+    MemoryIo io(program);
+    const PassResult result = run_passes(io, {}, shape);
+    EXPECT_EQ(result.error, PassError::kNone);
+    EXPECT_EQ(result.undefined, expected) << most_records;
+  }
+  MemoryIo whole({"10 GOTO 20\n", "20 GOTO 10\n"});
+  EXPECT_TRUE(run_passes(whole, {}).undefined.empty());
 }
 
 TEST(RunPasses, ShowsEachFieldOnItsPassRow) {

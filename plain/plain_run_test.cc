@@ -235,6 +235,24 @@ TEST(PlainRun, WarnsOfLowerCaseKeywordsWithoutL) {
   EXPECT_EQ(run_on(dir, "10 GOSUB 100\r\n100 RETURN\r\n", ""), succeeded());
 }
 
+// A jump to a line that does not exist stops the program where it stands;
+// numbered again, the line that took the missing number would be reached
+// instead.  The first line above it keeps its number, the run succeeds,
+// and each such reference is reported one a line, as kv-renum reports it.
+TEST(PlainRun, ReportsJumpsToMissingLines) {
+  ScratchDir dir;
+  const RunResult r = run_on(dir,
+                             "10 GOSUB 21:IF 1 THEN 22\r\n21 RETURN\r\n"
+                             "23 PRINT \"STRAY\"\r\n24 GOTO 99\r\n",
+                             "/C/T");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "\nNO ERRORS DETECTED\n");
+  EXPECT_EQ(r.err, "\nUndefined line 22 in 10\nUndefined line 99 in 24\n");
+  EXPECT_EQ(dir.read("OUT.BAS"),
+            "GOSUB 21:IF 1 THEN 22\r\n21 RETURN\r\n23 PRINT \"STRAY\"\r\n"
+            "GOTO 99\r\n\x1a");
+}
+
 // In a run over many files the warning stands on a line of its own, before
 // the file's line, with -q too.
 TEST(PlainRun, WarnsOfLowerCaseKeywordsOnTheFilesLineInABatch) {

@@ -56,6 +56,28 @@ TEST(PlainScreen, ShowsTheOptionsPassRowsAndClosingLine) {
   EXPECT_EQ(output.back(), '\x1a');
 }
 
+// The reports of jumps to missing lines scroll up above the closing line,
+// one a row, as kv-renum's do, the last one too, as does the line that
+// the warning of keywords in lower case names.
+TEST(PlainScreen, ShowsTheReportsOfMissingLinesAboveTheClosingLine) {
+  const TerminalRun t =
+      run_on("10 GOTO 99\r\n20 GOSUB 98\r\n30 END\r\n", {});
+  ASSERT_EQ(t.exit_code, 0) << t.bytes;
+  const int row = t.find_row("Undefined line 99 in 10");
+  ASSERT_GT(row, 0) << t.bytes;
+  EXPECT_EQ(t.row(row), "Undefined line 99 in 10");
+  EXPECT_EQ(t.cell(row, 1).colour, kYellow);
+  EXPECT_EQ(t.row(row + 1), "Undefined line 98 in 20");
+  EXPECT_EQ(t.row(row + 2), "NO ERRORS DETECTED");
+
+  const TerminalRun lower = run_on("10 gosub 20\r\n20 RETURN\r\n", {});
+  ASSERT_EQ(lower.exit_code, 0) << lower.bytes;
+  const int warning = lower.find_row("WARNING - LOWER CASE VERBS IGNORED");
+  ASSERT_GT(warning, 0) << lower.bytes;
+  EXPECT_EQ(lower.row(warning + 1), "10 gosub 20");
+  EXPECT_EQ(lower.row(warning + 2), "NO ERRORS DETECTED");
+}
+
 TEST(PlainScreen, OptionLabelsFillTheFreeRowsInOrder) {
   struct Case {
     const char* field;

@@ -1,5 +1,6 @@
 #include "plain/scan.h"
 
+#include <algorithm>
 #include <bit>
 #include <limits>
 #include <optional>
@@ -14,20 +15,13 @@ namespace kv::plain {
 
 namespace {
 
-// Converts the run of digits at `pos` (there is at least one), makes it the
-// current line number and enters it; returns the position behind the run.
-// The digits are converted as they are passed, as to_number converts them
-// (wrapping modulo 2^32): most records hold a reference or two, and a
-// second walk over the digits cost kv-plain a fortieth of its run.
-std::size_t take_number(std::string_view record, std::size_t pos,
-                        ScanState& state) {
-  std::uint32_t value = 0;
-  std::size_t end = pos;
-  for (; end < record.size() && is_digit(record[end]); ++end)
-    value = value * 10u + static_cast<std::uint32_t>(record[end] - '0');
-  state.current_line = static_cast<std::int32_t>(value);
+// Enters the number read at `digit` as the current line number; returns
+// the position behind it.
+[[gnu::always_inline]] inline std::size_t take(const LineNumberText& number,
+                                               ScanState& state) {
+  state.current_line = number.converted;
   note_reference(state);
-  return end;
+  return number.end;
 }
 
 // The line number after `line`; the largest stays as it is.
@@ -37,68 +31,43 @@ std::int32_t line_after(std::int32_t line) {
 
 bool is_operator(char c) { return c == '<' || c == '>' || c == '='; }
 
-// The threshold of `ERL op number`: the lowest line number that the
-// comparison tells apart from the one below it.  Empty for a text that is
-// no relational operator.
-std::optional<std::int32_t> threshold(std::string_view op,
-                                      std::int32_t number) {
-  const std::int32_t above = line_after(number);
-  if (op == "=" || op == "<>" || op == "><" || op == "<" || op == ">=" ||
-      op == "=>")
-    return number;
-  if (op == ">" || op == "<=" || op == "=<") return above;
-  return std::nullopt;
-}
-
-// `number op ERL` is `ERL op' number` with the operator turned round.
-std::string mirrored(std::string_view op) {
-  std::string turned;
-  for (auto c = op.rbegin(); c != op.rend(); ++c)
-    turned += *c == '<' ? '>' : *c == '>' ? '<' : *c;
-  return turned;
-}
-
-// ERL, blanks, an operator of up to two characters, blanks, digits.
-void read_comparison_after(std::string_view record, std::size_t behind,
-                           ScanState& state) {
-  std::size_t pos = behind;
-  while (pos < record.size() && record[pos] == ' ') ++pos;
-  const std::size_t op_start = pos;
-  while (pos < record.size() && pos - op_start < 2 && is_operator(record[pos]))
-    ++pos;
-  const std::string_view op = record.substr(op_start, pos - op_start);
-  while (pos < record.size() && record[pos] == ' ') ++pos;
-  std::size_t end = pos;
-  while (end < record.size() && is_digit(record[end])) ++end;
-  if (end == pos) return;
-  if (const auto line = threshold(op, to_number(record.substr(pos, end - pos))))
-    state.references.add_threshold(*line);
-}
-
-// Digits that are a number of their own, blanks, an operator, blanks, ERL.
-void read_comparison_before(std::string_view record, std::size_t erl,
-                            ScanState& state) {
-  std::size_t pos = erl;
-  while (pos > 0 && record[pos - 1] == ' ') --pos;
-  const std::size_t op_end = pos;
-  while (pos > 0 && op_end - pos < 2 && is_operator(record[pos - 1])) --pos;
-  const std::string_view op = record.substr(pos, op_end - pos);
-  while (pos > 0 && record[pos - 1] == ' ') --pos;
-  const std::size_t end = pos;
-  while (pos > 0 && is_digit(record[pos - 1])) --pos;
-  if (pos == end || (pos > 0 && is_name_char(record[pos - 1]))) return;
-  if (const auto line =
-          threshold(mirrored(op), to_number(record.substr(pos, end - pos))))
-    state.references.add_threshold(*line);
+// The threshold of `ERL relation number`: the lowest line number that the
+// comparison tells apart from the one below it.
+std::int32_t threshold(ErlRelation relation, std::int32_t number) {
+  switch (relation) {
+    case ErlRelation::kGreater:
+    case ErlRelation::kLessOrEqual:
+      return line_after(number);
+    case ErlRelation::kEqual:
+    case ErlRelation::kNotEqual:
+    case ErlRelation::kLess:
+    case ErlRelation::kGreaterOrEqual:
+      break;
+  }
+  return number;
 }
 
 }  // namespace
 
-void read_erl_comparisons(std::string_view record, std::size_t erl,
-                          ScanState& state) {
-  read_comparison_after(record, erl + 3, state);
-  read_comparison_before(record, erl, state);
+void read_erl_comparison(std::string_view record, std::size_t erl,
+                         std::size_t erl_end, ScanState& state) {
+  for (const ErlNumber& n :
+       erl_comparison(record, text_start(record), erl, erl_end)) {
+    const std::int32_t number = n.number.converted;
+    if (!n.relation) {
+      take(n.number, state);
+      continue;
+    }
+    state.references.add_threshold(threshold(*n.relation, number));
+    if (*n.relation == ErlRelation::kEqual ||
+        *n.relation == ErlRelation::kNotEqual) {
+      state.references.add_compared(number);
+      state.sites.push_back({number, state.record});
+    }
+  }
 }
+
+void ReferencedLines::add_other(std::int32_t line) { others_.insert(line); }
 
 std::size_t ReferencedLines::size() const {
   std::size_t count = others_.size();
@@ -109,51 +78,84 @@ std::size_t ReferencedLines::size() const {
 
 void ReferencedLines::merge(const ReferencedLines& other) {
   for (std::size_t i = 0; i < kWords; ++i) ordinary_[i] |= other.ordinary_[i];
+  present_.insert(present_.end(), other.present_.begin(), other.present_.end());
   others_.insert(other.others_.begin(), other.others_.end());
   thresholds_.insert(other.thresholds_.begin(), other.thresholds_.end());
+  compared_.insert(other.compared_.begin(), other.compared_.end());
 }
 
-void note_reference(ScanState& state) {
-  state.references.add(state.current_line);
+bool ReferencedLines::is_present(std::int32_t line) const {
+  return std::binary_search(present_.begin(), present_.end(), line);
+}
+
+std::vector<std::int32_t> ReferencedLines::not_present() const {
+  // A number alone, which deletes a line, is no line of the order that the
+  // others keep.
+  std::vector<std::int32_t> sorted;
+  const std::vector<std::int32_t>* present_lines = &present_;
+  if (!std::is_sorted(present_.begin(), present_.end())) {
+    sorted = present_;
+    std::sort(sorted.begin(), sorted.end());
+    present_lines = &sorted;
+  }
+  std::vector<std::int32_t> lines;
+  // Both the referenced lines and the present ones come lowest first.
+  auto present = present_lines->begin();
+  const auto present_end = present_lines->end();
+  for (std::size_t i = 0; i < kWords; ++i)
+    for (std::uint64_t referenced = ordinary_[i]; referenced != 0;
+         referenced &= referenced - 1) {
+      const auto line = static_cast<std::int32_t>(
+          i * 64 + static_cast<std::size_t>(std::countr_zero(referenced)));
+      while (present != present_end && *present < line) ++present;
+      if (present == present_end || *present != line) lines.push_back(line);
+    }
+  // Numbers of no ordinary line (past five digits, or wrapped below 0)
+  // name none.
+  lines.insert(lines.end(), others_.begin(), others_.end());
+  for (const std::int32_t line : compared_)
+    if (!is_present(line) && !contains(line)) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+void ReferencedLines::sort_present() {
+  // The batches' lines rose in the file's order, and /R's line 2 came
+  // first; numbers alone may not.
+  if (!std::is_sorted(present_.begin(), present_.end()))
+    std::sort(present_.begin(), present_.end());
+}
+
+std::set<std::int32_t> ReferencedLines::all_thresholds() const {
+  std::set<std::int32_t> all = thresholds_;
+  for (const std::int32_t line : undefined_)
+    if (line > 0) all.insert(line);
+  return all;
 }
 
 void read_single_number(std::string_view record, std::size_t start,
                         ScanState& state) {
-  std::size_t pos = start;
-  while (pos < record.size() && record[pos] == ' ') ++pos;
-  if (pos < record.size() && is_digit(record[pos]))
-    take_number(record, pos, state);
+  if (const auto number = line_number_behind(record, start))
+    take(*number, state);
 }
 
 void read_number_list(std::string_view record, std::size_t start,
                       ScanState& state) {
-  std::size_t pos = start;
-  for (;;) {
-    while (pos < record.size() && (record[pos] == ' ' || record[pos] == ','))
-      ++pos;
-    if (pos >= record.size() || !is_digit(record[pos])) return;
-    pos = take_number(record, pos, state);
-    if (pos >= record.size() || (record[pos] != ' ' && record[pos] != ','))
-      return;
-    ++pos;
-  }
+  read_line_number_list(
+      record,
+      start, [&](const LineNumberText& number) __attribute__((always_inline)) {
+        take(number, state);
+      });
 }
 
 void read_range(std::string_view record, std::size_t start, ScanState& state) {
-  std::size_t pos = skip_blanks(record, start);
-  std::optional<std::int32_t> first;
-  if (pos < record.size() && is_digit(record[pos])) {
-    pos = take_number(record, pos, state);
-    first = state.current_line;
-  }
-  pos = skip_blanks(record, pos);
-  if (pos >= record.size() || record[pos] != '-') return;
-  if (first) state.references.add_threshold(*first);
-  pos = skip_blanks(record, pos + 1);
-  if (pos < record.size() && is_digit(record[pos])) {
-    take_number(record, pos, state);
-    state.references.add_threshold(line_after(state.current_line));
-  }
+  const LineRange range = read_line_range(record, start);
+  if (range.first) take(*range.first, state);
+  if (range.last) take(*range.last, state);
+  if (!range.dash) return;
+  if (range.first) state.references.add_threshold(range.first->converted);
+  if (range.last)
+    state.references.add_threshold(line_after(range.last->converted));
 }
 
 void read_number_after_file_name(std::string_view record, std::size_t start,
@@ -205,7 +207,7 @@ void read_numbers(const LineKeywordMatch& match, std::string_view record,
       return;
     case LineNumbers::kComparison:
       read_erl_number(record, match.end, state);
-      read_erl_comparisons(record, match.begin, state);
+      read_erl_comparison(record, match.begin, match.end, state);
       return;
     case LineNumbers::kAfterFileName:
       read_number_after_file_name(record, match.end, state);

@@ -44,7 +44,9 @@ const ScanCase kScanCases[] = {
     // Lists after GOSUB and GOTO, with commas, blanks or both.
     {"10 ON X GOSUB 100,200, 300\n", {100, 200, 300}},
     {"10 ON X GOTO 100,200: PRINT 5,6\n", {100, 200}},
-    {"10 ON X GOTO 10 20 , 30 X 40\n", {10, 20, 30}},
+    // Blanks between digits count for nothing, as the interpreter reads
+    // them: 10 20 is line 1020.
+    {"10 ON X GOTO 10 20 , 30 X 40\n", {1020, 30}},
     // THEN and ELSE take one number each.
     {"10 IF A THEN 100 ELSE 200\n", {100, 200}},
     {"10 IF A THEN PRINT\n", {}},
@@ -101,7 +103,12 @@ const ScanCase kScanCases[] = {
     // GO TO and GO SUB, with any blanks between their words.
     {"10 GO TO 100\n", {100}},
     {"10 GO SUB 100,200\n", {100, 200}},
-    {"10 ON X GO  TO 10, 20 30\n", {10, 20, 30}},
+    {"10 ON X GO  TO 10, 20 30\n", {10, 2030}},
+    {"10 GOTO 1 0 0: RESTORE 2\t0\n", {100, 20}},
+    // A comparison with ERL that cannot be read for sure: each of its
+    // numbers may be a line.
+    {"10 IF ERL + 10 = 30 OR FN A(ERL) = 40 THEN 5\n", {10, 30, 40, 5}},
+    {"10 IF ERL = X + 50 THEN 5\n", {50, 5}},
     {"10 GO  TO100\n", {100}},
     // Spellings the interpreter refuses are no jumps.
     {"10 GO  SUB 100\n", {}},
@@ -152,6 +159,12 @@ TEST(ReferenceScan, ErlComparisonsGiveThresholds) {
       {"10 PRINT ERL\n", {}},
       {"10 IF ERL 100 THEN STOP\n", {}},
       {"10 IF ERL = X THEN STOP\n", {}},
+      // ERL in parentheses, behind arithmetic that leaves it as it is, the
+      // number in parentheses: compared as plainly.
+      {"10 IF (ERL) >= 100 OR ((ERL)) < 200 THEN STOP\n", {100, 200}},
+      {"10 IF ERL+0 > 100 OR ERL*1 <= 200 THEN STOP\n", {101, 201}},
+      {"10 IF (ERL+0) = (300) OR (400) < (ERL) THEN STOP\n", {300, 401}},
+      {"10 IF ERL = 1 0 THEN STOP\n", {10}},
       // A DELETE range keeps the first line at or above each of its ends.
       {"10 DELETE 100-200\n", {100, 201}},
       {"10 DELETE 100\n", {}},

@@ -211,6 +211,8 @@ unsigned equal_among(__m128i bytes, char c) {
 // one):
 //  - up to the first quote or colon, which the squeeze's loop handles;
 //  - up to a run of blanks behind an O, which may stand between GO and TO;
+//  - up to a run of blanks behind an E or a D and in front of a sign,
+//    which may end the mantissa of a number (1E - 2);
 //  - up to a run of blanks that goes on behind the sixteen;
 //  - a blank that stands before a blank goes, and the last blank of a run
 //    goes behind or before a separator and stays otherwise, as in
@@ -230,13 +232,17 @@ std::size_t squeeze_sixteen(std::string_view record, std::size_t at,
   const unsigned separator_next = separators_among(next);
   const unsigned letters_o =
       equal_among(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), 'o');
+  // + and -, and the ) and / beside them, are the bytes that are ) with
+  // bits 1 and 2 cleared: one comparison for them.
+  const unsigned sign_next =
+      equal_among(_mm_andnot_si128(_mm_set1_epi8(0x06), next), ')');
 
   const unsigned run_starts = blanks & ~(blanks << 1);
   unsigned limit = equal_among(bytes, '"') | equal_among(bytes, ':') |
                    (run_starts & (letters_o << 1));
   if (blanks & blank_next & 0x8000u)
     limit |= 1u << (31 - __builtin_clz(run_starts));
-  const unsigned settled =
+  unsigned settled =
       limit != 0 ? static_cast<unsigned>(__builtin_ctz(limit)) : 16;
 
   // The runs of blanks behind a separator: adding the first blank of each
@@ -247,6 +253,24 @@ std::size_t squeeze_sixteen(std::string_view record, std::size_t at,
   const unsigned kept =
       blanks & ~blank_next & ~separator_next & ~after_separator;
   unsigned dropped = blanks & ~kept & ((1u << settled) - 1);
+  // A run of blanks that goes in front of a sign may end the mantissa of a
+  // number (1E - 2): behind an E or a D it is left to squeeze_blanks, which
+  // looks at the digits before them.  Few runs that go stand before a
+  // sign, so the letters are looked at for those alone: a look at every
+  // run took the squeeze a twentieth longer.  The sixteen begin with no blank,
+  // so every run has a character before it among them.
+  for (unsigned before_sign = dropped & sign_next; before_sign != 0;
+       before_sign &= before_sign - 1) {
+    const auto lane = static_cast<unsigned>(__builtin_ctz(before_sign));
+    const auto start = static_cast<unsigned>(
+        31 - __builtin_clz(run_starts & ((2u << lane) - 1)));
+    // D and E in either case are e with bit 0 set.
+    if ((from[start - 1] | 0x21) == 'e') {
+      settled = start;
+      dropped &= (1u << start) - 1;
+      break;
+    }
+  }
 
   // The pieces between the blanks that go are copied sixteen bytes at a
   // time from a copy of the sixteen, which has room behind them.
@@ -274,31 +298,77 @@ std::size_t keep_line_number(std::string_view record, std::size_t end,
   return skip_blanks(record, end);
 }
 
+// Whether a word begins at `pos`, behind a blank, a sign or the digits of
+// a number: a line number run into its text (20GO SUB 90) ends where the
+// word begins, but the digits of a name (X1GO) do not.
+bool begins_word_or_follows_number(std::string_view record, std::size_t pos) {
+  std::size_t digits = pos;
+  while (digits > 0 && is_digit(record[digits - 1])) --digits;
+  if (digits == pos) return begins_word_at(record, pos);
+  return digits == 0 || !is_name_char(record[digits - 1]);
+}
+
 // Whether the run of blanks at `at` stands between GO and TO or SUB.  Its
 // length decides what the interpreter reads there (GO SUB is GOSUB, GO  SUB
 // the variables GO and SUB; GO TOTAL two names, GO  TOTAL a jump to TAL),
 // so it stays as it is.
 bool blanks_after_go(std::string_view record, std::size_t at) {
   if (at < 2 || !word_at(record, at - 2, "GO") ||
-      !begins_word_at(record, at - 2))
+      !begins_word_or_follows_number(record, at - 2))
     return false;
   const std::size_t word = skip_blanks(record, at);
   return word_at(record, word, "TO") || word_at(record, word, "SUB");
 }
 
+// Whether the run of blanks at `at` ends the mantissa of a number in front
+// of a sign: the digits, a point or both (with blanks between them, as the
+// interpreter reads a number), then E or D.  The interpreter reads 1E - 2
+// as 1 minus 2, and 1E-2 as one hundredth, so one blank stays there.  An
+// E or a D behind the digits of a name (X1E) or of a hexadecimal number
+// (&H1E) is none.
+bool ends_mantissa_before_sign(std::string_view record, std::size_t at,
+                               std::size_t end) {
+  if (end == record.size() || (record[end] != '+' && record[end] != '-') ||
+      at < 2 || (upper(record[at - 1]) != 'E' && upper(record[at - 1]) != 'D'))
+    return false;
+  std::size_t start = at - 1;
+  bool digits = false;
+  for (;;) {
+    while (start > 0 &&
+           (is_digit(record[start - 1]) || record[start - 1] == '.')) {
+      digits |= is_digit(record[start - 1]);
+      --start;
+    }
+    std::size_t blanks = start;
+    while (blanks > 0 && record[blanks - 1] == ' ') --blanks;
+    if (blanks == start || blanks == 0 ||
+        (!is_digit(record[blanks - 1]) && record[blanks - 1] != '.'))
+      break;
+    start = blanks;
+  }
+  if (!digits) return false;
+  if (start == 0) return true;
+  const char before = record[start - 1];
+  return !is_name_char(before) && before != '&';
+}
+
 // Squeezes the run of blanks that starts at `at` and returns its end.  The
-// run stays whole between GO and TO or SUB, goes next to a separator, and
-// becomes one blank otherwise (before the line end and at the end of the
-// record too).  A separator in front of the run was copied as it stands:
+// run becomes one blank behind the mantissa of a number in front of a
+// sign, stays whole between GO and TO or SUB, goes next to a separator,
+// and becomes one blank otherwise (before the line end and at the end of
+// the record too).  A separator in front of the run was copied as it stands:
 // the squeeze meets a run at its first blank, behind a copied character,
 // a closed string literal or the start of the record.
 std::size_t squeeze_blanks(std::string_view record, std::size_t at,
                            SqueezedText& squeezed) {
   const std::size_t end = skip_blanks(record, at);
   // Between GO and TO or SUB stands no separator: that test comes last.
-  if ((at > 0 && is_separator(record[at - 1])) ||
-      (end < record.size() && is_separator(record[end])))
+  if (at > 0 && is_separator(record[at - 1])) return end;
+  if (end < record.size() && is_separator(record[end])) {
+    // The signs are separators; an E or a D in front of the run is none.
+    if (ends_mantissa_before_sign(record, at, end)) squeezed.put(' ');
     return end;
+  }
   if (blanks_after_go(record, at))
     squeezed.copy(record.substr(at, end - at));
   else

@@ -66,6 +66,23 @@ const TrimCase kTrimCases[] = {
     {"blanks between GO and TO stay", "IF A THEN GO   TO 10 ELSE go  total\n",
      "IF A THEN GO   TO 10 ELSE go  total\n"},
     {"GO inside a name is squeezed", "PRINT ERGO  TO\n", "PRINT ERGO TO\n"},
+    // 20GO  SUB 90 is a syntax error, 20GO SUB 90 a jump.
+    {"blanks behind a number run into GO stay", "20GO  SUB 90\n",
+     "20GO  SUB 90\n"},
+    {"also behind a number of the text", "X = 1GO  TO 5\n", "X=1GO  TO 5\n"},
+    {"but not behind the digits of a name", "PRINT X1GO  TO\n",
+     "PRINT X1GO TO\n"},
+    // 1E - 2 is 1 minus 2, 1E-2 one hundredth.
+    {"a blank behind a mantissa in front of a sign stays",
+     "10 PRINT 1E - 2 ; 1D + 2 ; .5E - 1 ; 1.E  -  3 ; 1e -4\n",
+     "10 PRINT 1E -2;1D +2;.5E -1;1.E -3;1e -4\n"},
+    {"also with blanks between its digits", "PRINT 1 0 E - 2\n",
+     "PRINT 1 0 E -2\n"},
+    {"a name or a hexadecimal number ending in E has no mantissa",
+     "PRINT RATE - 2 ; X1E - 2 ; &H1E - 2 ; 1E2 - 2 ; 1E - X\n",
+     "PRINT RATE-2;X1E-2;&H1E-2;1E2-2;1E -X\n"},
+    {"a sign behind the sign is squeezed", "PRINT 1E- 2 , 1E +  2\n",
+     "PRINT 1E-2,1E +2\n"},
     {"every separator",
      "A = ( B + C ) * D - E / F \\ G ^ H ; I , J : K < L > M\n",
      "A=(B+C)*D-E/F\\G^H;I,J:K<L>M\n"},
@@ -118,6 +135,11 @@ TEST(TrimRecord, EveryRuleAtEveryPosition) {
       {"ERGO  TO", "ERGO TO"},
       {"A                    B", "A B"},
       {"A =                    B", "A=B"},
+      {"1E  -  2", "1E -2"},
+      {"1.5d + 3", "1.5d +3"},
+      {"RATE - 2", "RATE-2"},
+      {"X1E - 2", "X1E-2"},
+      {"A + B - C", "A+B-C"},
   };
   for (const auto& [piece, squeezed] : kPieces) {
     for (std::size_t before = 0; before <= 40; ++before) {

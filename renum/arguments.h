@@ -6,10 +6,12 @@
 #include <optional>
 #include <string_view>
 
+#include "common/basic_text.h"
+
 namespace kv::renum {
 
-// The highest number a BASIC line can have.
-inline constexpr std::int32_t kLastLineNumber = 65529;
+// The highest number a BASIC line can have (see basic_text.h).
+inline constexpr std::int32_t kLastLineNumber = kHighestLine;
 
 struct Arguments {
   std::int32_t new_start = 10;  // the number of the first renumbered line

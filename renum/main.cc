@@ -80,6 +80,9 @@ constexpr const char* kNewNotAbove =
     "\n%cERROR - NEW (%d) MUST BE ABOVE %d, THE LAST LINE BEFORE OLD";
 constexpr const char* kPastLastLine =
     "\n%cERROR - NEW LINE NUMBERS WOULD PASS 65529 AT:\n%s";
+constexpr const char* kLineTooLong =
+    "\n%cERROR - RENUMBERED LINE WOULD PASS 255 CHARACTERS, THE LONGEST BASIC "
+    "LOADS - TRY A SMALLER NEW OR STEP:\n%s";
 constexpr const char* kSummary =
     "LINES RENUMBERED: %zu   REFERENCES CHANGED: %zu";
 
@@ -165,7 +168,11 @@ void pass_two(Run& run, const Program& program, Rewriter& rewriter,
   std::size_t counter = 0;
   for (const std::string& line : program.lines) {
     run.screen().show_counter(2, static_cast<long>(++counter));
-    if (!output.write(rewriter.rewrite(line)))
+    const std::string rewritten = rewriter.rewrite(line);
+    // The interpreter would load such a line only in part.
+    if (grows_past_longest_line(line, rewritten))
+      run.fail(run.message(kLineTooLong, shown(line)));
+    if (!output.write(rewritten))
       run.fail_to_write(run.file(1), output.error());
   }
   run.screen().end_of_pass();
@@ -175,13 +182,15 @@ void pass_two(Run& run, const Program& program, Rewriter& rewriter,
 // The summary takes the credit line's place on the screen; plain mode does
 // not show it, for there a successful run writes its closing line alone.
 // The reports scroll up above the closing line, or in plain mode go to
-// standard error.
+// standard error, one a line, as one message that begins with a line end
+// as every message does.
 void show_results(Run& run, const Numbering& numbering,
                   const Rewriter& rewriter) {
   run.screen().show_summary(format(kSummary, numbering.lines_renumbered(),
                                    rewriter.references_changed()));
-  for (const std::string& report : rewriter.undefined())
-    run.warn("\n" + report);
+  std::string reports;
+  for (const std::string& report : rewriter.reports()) reports += "\n" + report;
+  if (!reports.empty()) run.warn(reports);
 }
 
 int renum_main(Run& run) {

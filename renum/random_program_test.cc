@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "common/code_references.h"
 #include "common/text.h"
 #include "renum/numbering.h"
-#include "renum/references.h"
 #include "renum/rewrite.h"
 
 namespace kv::renum {

@@ -84,12 +84,33 @@ TEST(RenumRun, RenumbersAsTheTableSays) {
            {},
            "10 PRINT \"" + long_text + "\":GOTO 10\r\n\x1a",
            kClosing},
-          {"references to missing lines are reported",
+          {"references to missing lines are reported, one a line",
            "1 GOTO 99\r\n2 ON X GOSUB 1, 98\r\n",
            {},
            "10 GOTO 99\r\n20 ON X GOSUB 10, 98\r\n\x1a",
            kClosing,
-           "\nUndefined line 99 in 10\n\nUndefined line 98 in 20\n"},
+           "\nUndefined line 99 in 10\nUndefined line 98 in 20\n"},
+          {"ERL in parentheses and behind arithmetic that leaves it as it is",
+           "10 X=1\r\n20 IF (ERL)=30 OR ERL+0=30 OR (ERL*1)>=(30) THEN 10\r\n"
+           "30 IF 30=(ERL) OR ERL=30+0 THEN 10\r\n",
+           {"1000,,10"},
+           "1000 X=1\r\n1010 IF (ERL)=1020 OR ERL+0=1020 OR (ERL*1)>=(1020) "
+           "THEN 1000\r\n1020 IF 1020=(ERL) OR ERL=1020+0 THEN 1000\r\n\x1a",
+           kClosing},
+          {"a comparison with ERL that cannot be read for sure is reported",
+           "10 X=1\r\n20 IF ERL+10=30 THEN 10\r\n30 IF FN A(ERL)=30 THEN 99\r\n"
+           "40 IF ERL=30 AND X MOD 10=30 THEN 10\r\n",
+           {"1000,,10"},
+           "1000 X=1\r\n1010 IF ERL+10=30 THEN 1000\r\n1020 IF FN A(ERL)=30 "
+           "THEN 99\r\n1030 IF ERL=1020 AND X MOD 10=30 THEN 1000\r\n\x1a",
+           kClosing,
+           "\nERL comparison not renumbered in 1010\nERL comparison not "
+           "renumbered in 1020\nUndefined line 99 in 1020\n"},
+          {"a line given a number gives up blanks to stay within 255",
+           std::string(" PRINT \"") + std::string(244, 'A') + "\":END\r\n",
+           {},
+           std::string("10PRINT \"") + std::string(244, 'A') + "\":END\r\n\x1a",
+           kClosing},
           {"escape bytes are shown, not sent",
            "1 GOTO 9\x1b[2J\r\n",
            {},
@@ -148,6 +169,22 @@ TEST(RenumRun, RefusesAndLeavesTheOutputAlone) {
            kUntouched,
            "",
            "\nERROR - LINE NUMBER PAST 65529:\n65530 B\n"},
+          {"a line that the new numbers make longer than BASIC loads",
+           "1 PRINT \"OK\":REM " + std::string(238, 'X') + "\r\n2 GOTO 1\r\n",
+           {},
+           kUntouched,
+           "",
+           "\nERROR - RENUMBERED LINE WOULD PASS 255 CHARACTERS, THE LONGEST "
+           "BASIC LOADS - TRY A SMALLER NEW OR STEP:\n1 PRINT \"OK\":REM " +
+               std::string(238, 'X') + "\n"},
+          {"a line that keeps its number, made longer by a reference",
+           "1 PRINT \"" + std::string(238, 'A') + "\":GOTO 2\r\n2 END\r\n",
+           {"10000,2"},
+           kUntouched,
+           "",
+           "\nERROR - RENUMBERED LINE WOULD PASS 255 CHARACTERS, THE LONGEST "
+           "BASIC LOADS - TRY A SMALLER NEW OR STEP:\n1 PRINT \"" +
+               std::string(238, 'A') + "\":GOTO 2\n"},
           {"tokenized program",
            "\xFF\x12\x34\r\n",
            {},

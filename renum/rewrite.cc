@@ -2,35 +2,38 @@
 
 #include "common/basic_text.h"
 #include "common/text.h"
-#include "renum/references.h"
 
 namespace kv::renum {
 
 namespace {
 
-// The digits of a number as it is reported: without the blanks between
-// them and without leading zeros.
-std::string digits_of(std::string_view written) {
-  std::string digits;
-  for (const char c : written)
-    if (is_digit(c) && !(digits.empty() && c == '0')) digits += c;
-  return digits.empty() ? "0" : digits;
+std::size_t line_length(std::string_view line) {
+  return line.ends_with('\n') ? line.size() - 1 : line.size();
 }
 
 }  // namespace
 
+bool grows_past_longest_line(std::string_view before, std::string_view after) {
+  return line_length(after) > kLongestLine &&
+         line_length(before) <= kLongestLine;
+}
+
 // A line keeps its number text as written when the number stays: only
 // numbers that change are rewritten.  An un-numbered line gets a blank
-// behind its number, unless it begins with one (kv-plain leaves it there).
-void Rewriter::add_number(std::string_view record, std::int32_t number,
-                          std::string& out) const {
+// behind its number, unless it begins with one (kv-plain leaves it there),
+// and gives up blanks for it where it would pass the longest line.
+// Returns where the record's text is copied from.
+std::size_t Rewriter::add_number(std::string_view record, std::int32_t number,
+                                 std::string& out) const {
   const std::optional<WrittenNumber> written = written_number(record);
   if (written && *written->value == number) {
     out.append(record.substr(0, written->end));
-    return;
+    return written->end;
   }
   out += std::to_string(number);
-  if (!written && record[0] != ' ') out += ' ';
+  if (written) return written->end;
+  if (record[0] != ' ') out += ' ';
+  return blanks_given_up(record, out.size());
 }
 
 // The number to write in place of a reference, or none when it stays.
@@ -46,10 +49,9 @@ std::optional<std::int32_t> Rewriter::renumbered(std::string_view record,
   }
   if (reference.boundary != ErlBoundary::kNone)
     return moved_boundary(reference);
-  const std::string_view written =
-      record.substr(reference.start, reference.end - reference.start);
-  undefined_.push_back(
-      format("Undefined line %s in %d", digits_of(written).c_str(), in_line));
+  reports_.push_back(undefined_line_report(
+      record.substr(reference.start, reference.end - reference.start),
+      in_line));
   return std::nullopt;
 }
 
@@ -78,9 +80,17 @@ std::string Rewriter::rewrite(std::string_view record) {
   const std::size_t text = written ? written->end : 0;
   std::string out;
   out.reserve(record.size() + 8);
-  add_number(record, number, out);
-  std::size_t copied = text;
+  std::size_t copied = add_number(record, number, out);
+  bool unclear = false;
   for (const LineReference& reference : find_references(record, text)) {
+    if (reference.unclear) {
+      // One report for the line, where its first such number stands.
+      if (!unclear)
+        reports_.push_back(
+            format("ERL comparison not renumbered in %d", number));
+      unclear = true;
+      continue;
+    }
     const std::optional<std::int32_t> target =
         renumbered(record, reference, number);
     if (!target) continue;

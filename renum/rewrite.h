@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/code_references.h"
 #include "renum/numbering.h"
-#include "renum/references.h"
 
 namespace kv::renum {
 
@@ -22,17 +22,23 @@ class Rewriter {
   // reference to a line whose number changes changed.  A reference to a
   // line that does not exist stays as written and is reported, but for a
   // number that ERL is compared with by < or >: it moves with the lines
-  // around it, so that the comparison tells the same lines apart.
+  // around it, so that the comparison tells the same lines apart.  The
+  // numbers of a comparison with ERL that cannot be read for sure stay as
+  // written, and the line is reported.  A line given a number gives up
+  // blanks in front of its text where it would otherwise pass
+  // kLongestLine, as kv-tally's lines do.
   std::string rewrite(std::string_view record);
 
   std::size_t references_changed() const { return changed_; }
-  // "Undefined line 99 in 140", with the new number of the line that holds
-  // the reference, for each reference to no line in the lines so far.
-  const std::vector<std::string>& undefined() const { return undefined_; }
+  // What the lines so far hold that the renumbering could not settle, in
+  // order, each with the new number of its line: "Undefined line 99 in
+  // 140" for a reference to no line, "ERL comparison not renumbered in
+  // 150" for a line whose comparison with ERL cannot be read for sure.
+  const std::vector<std::string>& reports() const { return reports_; }
 
  private:
-  void add_number(std::string_view record, std::int32_t number,
-                  std::string& out) const;
+  std::size_t add_number(std::string_view record, std::int32_t number,
+                         std::string& out) const;
   std::optional<std::int32_t> renumbered(std::string_view record,
                                          const LineReference& reference,
                                          std::int32_t in_line);
@@ -42,7 +48,12 @@ class Rewriter {
   const Numbering& numbering_;
   std::size_t next_line_ = 0;
   std::size_t changed_ = 0;
-  std::vector<std::string> undefined_;
+  std::vector<std::string> reports_;
 };
+
+// Whether the renumbering makes a line that the interpreter loads longer
+// than it loads: longer than kLongestLine, where it was not before (a
+// line that was longer already is the program's own, and stays so).
+bool grows_past_longest_line(std::string_view before, std::string_view after);
 
 }  // namespace kv::renum

@@ -28,7 +28,7 @@ Result renumber(const std::vector<std::string>& lines,
   for (const std::string& line : lines)
     result.lines.push_back(rewriter.rewrite(line));
   result.changed = rewriter.references_changed();
-  result.undefined = rewriter.undefined();
+  result.undefined = rewriter.reports();
   return result;
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Times the three tools on large generated BASIC programs against `cat`.
+"""Times the tools on large generated BASIC programs against `cat`.
 
 Usage: scripts/benchmark.py [BUILD_DIR] [--runs N] [--scale F] [--only TEXT]
                             [--no-terminal]
@@ -30,6 +30,9 @@ generated_programs.py.  The rows:
                    characters among them, and the latter at an eighth of
                    that: the plan stays linear in names whatever their
                    lengths
+  kv-xref, kv-xref --json
+                   numbered, 60,000 lines, and a tenth of that to show
+                   whether the time per line stays flat
   ... (old shape)  the shapes of the first measurements, a million lines:
                    cycling for kv-plain and kv-short, first-only for
                    kv-tally; shown as refused once a tool no longer
@@ -90,6 +93,12 @@ def programs(scale):
         "first-only": (f"first-only, {lines(MILLION):,} lines",
                        lambda: generated.ordinary(lines(MILLION), "first-only")),
     }
+    numbered = min(lines(60_000), generated.TALLY16_MOST_LINES)
+    table["numbered"] = (f"numbered, {numbered:,} lines",
+                         lambda: generated.ordinary(numbered, "numbered"))
+    table["numbered-tenth"] = (
+        f"numbered, {max(1, numbered // 10):,} lines",
+        lambda: generated.ordinary(max(1, numbered // 10), "numbered"))
     for distinct in (100_000, 21_000, 1_000):
         count, names = lines(100_000), lines(distinct)
         table[f"names-{distinct}"] = (
@@ -131,6 +140,9 @@ ROWS = [
     ("kv-short", "short", [], "short-names"),
     ("kv-short", "short", [], "one-long"),
     ("kv-short", "short", [], "one-long-eighth"),
+    ("kv-xref", "xref", [], "numbered"),
+    ("kv-xref --json", "xref", ["--json"], "numbered"),
+    ("kv-xref", "xref", [], "numbered-tenth"),
     ("kv-tally (old shape)", "tally", [], "first-only"),
     ("kv-plain (old shape)", "plain", [], "cycling"),
     ("kv-plain /C/T (old shape)", "plain", ["/C/T"], "cycling"),
@@ -295,7 +307,7 @@ def main():
 
     build = os.path.abspath(args.build)
     tools = {tool: os.path.join(build, tool, f"kv-{tool}")
-             for tool in ("plain", "tally", "short")}
+             for tool in ("plain", "tally", "short", "xref")}
     for path in tools.values():
         if not os.access(path, os.X_OK):
             sys.exit(f"{path} is missing: build the tools first (make bench)")

@@ -26,6 +26,9 @@ takes.  So:
   first-only   the first line numbered, the rest not: kv-tally's shape of
                the first measurements, accepted until kv-tally holds its
                numbers to 65529.
+  numbered     every line numbered, rising by one from 10: a program as
+               the interpreter lists it, at most 65,520 lines, for
+               kv-xref, whose jumps go to lines that exist.
 """
 
 TALLY16_MOST_LINES = 4095 * 16
@@ -92,6 +95,13 @@ def ordinary(count, shape):
 
         return _dos_text(f"{number(i)} {_statement(i, number(i), number(i + 8))}"
                          for i in range(count))
+    if shape == "numbered":
+        if count > TALLY16_MOST_LINES:
+            raise ValueError(f"numbered holds at most {TALLY16_MOST_LINES} lines")
+        last = FIRST_NUMBER + count - 1
+        return _dos_text(
+            f"{n} {_statement(i, n, min(n + BLOCK, last))}"
+            for i, n in enumerate(range(FIRST_NUMBER, last + 1)))
     if shape == "first-only":
         lines = [_statement(i, FIRST_NUMBER, FIRST_NUMBER) for i in range(count)]
         if lines:

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the tests and the Debian package need,
-# when missing. Only `make deps` and `make check` run it: building the
-# programs needs a compiler and CMake alone.
+# Installs the Debian packages that the build, the tests and the Debian
+# package need, when missing. Only `make deps` and `make check` run it:
+# building the programs needs a compiler, CMake and the JSON library's
+# headers alone.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config  # the build
+  nlohmann-json3-dev                # kv-xref's JSON document (headers only)
   libgtest-dev libvterm-dev         # the unit and pseudo-terminal tests
   python3 python3-pcbasic           # the referee and the install checks
   man-db groff-base mandoc          # the manual page checks: man, groff and mandoc's lint

@@ -12,7 +12,8 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 targets=$(cd "$build/fuzz" && ls -- *_fuzz)
 
 # The seeds of a target: the suite's programs (for kv-renum behind a
-# numbering field of their own) and the small inputs of fuzz/seeds/.
+# numbering field of their own; for kv-list as text and saved tokenized by
+# the interpreter) and the small inputs of fuzz/seeds/.
 seed_target() {
   local target=$1 corpus=$2 program field=0
   case $target in
@@ -26,6 +27,8 @@ seed_target() {
           cat "$program"; } >"$corpus/$(basename "$program")"
       done
       cp "$source_dir"/fuzz/seeds/renum/* "$corpus"/ ;;
+    list_fuzz) cp "$source_dir"/fuzz/seeds/tokenized/* \
+          "$source_dir"/tests/programs/*.bas "$corpus"/ ;;
     *) cp "$source_dir"/tests/programs/*.bas "$source_dir"/examples/*.bas \
           "$source_dir"/fuzz/seeds/programs/* "$corpus"/ ;;
   esac

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the tools on the bundled sample program, one after the other, and
-# shows what each made of it: kv-plain, kv-tally and kv-short in a row, and
-# kv-renum numbering kv-plain's output anew.
+# shows what each made of it: kv-plain, kv-tally and kv-short in a row,
+# kv-renum numbering kv-plain's output anew, and kv-xref's cross reference
+# of the sample.
 set -euo pipefail
 build=${1:-build}
 out=${2:-out}
@@ -20,17 +21,22 @@ step "$build/plain/kv-plain" "$sample" "$out/plain.bas" /C/R/T
 step "$build/tally/kv-tally" "$out/plain.bas" "$out/tally.bas"
 step "$build/short/kv-short" "$out/tally.bas" "$out/short.bas" "$out/short.txt"
 step "$build/renum/kv-renum" "$out/plain.bas" "$out/renum.bas" 1000,,10
+step "$build/xref/kv-xref" "$sample" "$out/xref.txt"
+step "$build/xref/kv-xref" "$sample" "$out/xref.json" --json
 
 echo
 echo "== Results in $out/:"
 wc -l "$sample" "$out"/plain.bas "$out"/tally.bas "$out"/short.bas "$out"/short.txt \
-  "$out"/renum.bas
+  "$out"/renum.bas "$out"/xref.txt "$out"/xref.json
 echo
 echo "== First lines of $out/short.bas (un-numbered, numbered again, renamed):"
 head -n 15 "$out/short.bas" | tr -d '\r\032'
 echo
 echo "== First lines of $out/renum.bas (kv-plain's output numbered from 1000 in tens):"
 head -n 15 "$out/renum.bas" | tr -d '\r\032'
+echo
+echo "== What looks wrong in $sample, from $out/xref.txt:"
+sed -n '/^What looks wrong:/,/^\*\*/p' "$out/xref.txt" | tr -d '\r\032' | sed '$d'
 
 # The promise: the rewritten program still runs as the original does.
 if command -v pcbasic >/dev/null 2>&1; then

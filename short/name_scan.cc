@@ -169,7 +169,13 @@ constexpr auto kCodeClasses = [] {
 }();
 
 // Walks one record; each method takes the position of the character that
-// opens what it passes over and returns the position to go on from.
+// opens what it passes over and returns the position to go on from.  With
+// `kCode`, it tells the sink the rest of the code as well; kv-short's walk
+// is made without it, so that its scan takes no step more: a flag looked
+// at as it went cost kv-short a tenth more processor time over a million
+// lines (0.242 against 0.220 s, medians of 21 alternating runs), the walk
+// made apart the same as before (0.210 against 0.209 s).
+template <bool kCode>
 class Walk {
  public:
   Walk(std::string_view record, ScanSink& sink) : text_(record), sink_(sink) {}
@@ -181,15 +187,19 @@ class Walk {
         case CodeClass::kOther:
           i = after_others(i);
           break;
-        case CodeClass::kQuote:
-          i = after_string(i + 1);
+        case CodeClass::kQuote: {
+          const std::size_t end = after_string(i + 1);
+          if (code_) sink_.string_literal(i, end);
+          i = end;
           break;
+        }
         case CodeClass::kColon:
           in_common_ = false;
           in_chain_ = false;
           ++i;
           break;
         case CodeClass::kApostrophe:
+          if (code_) sink_.comment(i);
           return;  // the rest of the record is a comment
         case CodeClass::kAmpersand:
           i = after_radix_constant(i + 1);
@@ -228,7 +238,10 @@ class Walk {
     if (length == kNone ||
         short_names::at(text, skip_blanks(text, length)) != ';')
       return;
-    for (const std::string& name : names) sink_.shared(name);
+    for (const std::string& name : names) {
+      sink_.shared(name);
+      if (code_) sink_.string_variable(name);
+    }
   }
 
   // Within a string literal or a DATA item, the characters after which
@@ -284,6 +297,7 @@ class Walk {
   // quoted or not they are strings, which READ can hand to DRAW or PLAY.
   std::size_t after_data(std::size_t i) {
     const std::size_t end = data_items_end(text_, i);
+    if (code_) sink_.data_items(i, end);
     for (std::size_t k = i; k < end; ++k) note_string_character(k);
     return end < text_.size() ? end + 1 : end;
   }
@@ -321,9 +335,35 @@ class Walk {
   // The word after DEF names a function (FNA), a segment (SEG) or a
   // machine-code routine (USR0), none of them a variable.  The parameter
   // list and body of a function are ordinary text.
-  std::size_t after_defined_word(std::size_t i) const {
+  std::size_t after_defined_word(std::size_t i) {
     i = skip_while(i, is_blank);
-    return is_letter(at(i)) ? end_of_run(i) : i;
+    if (!is_letter(at(i))) return i;
+    const std::size_t end = end_of_run(i);
+    if (code_) tell_defined_word(i, end);
+    return end;
+  }
+
+  // What DEF defines, as the interpreter's words: SEG, or FN and USR in
+  // front of a name.
+  void tell_defined_word(std::size_t start, std::size_t end) {
+    if (end - start == 3 && word_at(text_, start, "SEG"))
+      sink_.reserved_word(start, end, "SEG");
+    else
+      tell_function_word(start);
+  }
+  // Letter case does not matter: the words are read as written.
+  void tell_function_word(std::size_t start) {
+    if (word_at(text_, start, "FN"))
+      sink_.reserved_word(start, start + 2, "FN");
+    else if (word_at(text_, start, "USR"))
+      sink_.reserved_word(start, start + 3, "USR");
+  }
+
+  // A reserved word, as the interpreter's word: PRINT# is PRINT.
+  void tell_reserved(std::size_t start, std::size_t end,
+                     std::string_view word) {
+    if (word.size() > 1 && word.back() == '#') word.remove_suffix(1);
+    sink_.reserved_word(start, end, word);
   }
 
   std::size_t after_word(std::size_t start) {
@@ -336,11 +376,13 @@ class Walk {
     // foresees less well.
     const WordKind kind = word_kind(name);
     if (kind == WordKind::kName) return after_name(start, end, name);
+    if (code_ && kind != WordKind::kGo) tell_reserved(start, end, name);
     if (kind == WordKind::kReserved) return end;
     switch (kind) {
       // Only the whole word REM opens a comment, as the interpreter reads
       // it: REMARK is a name, here as in kv-plain.
       case WordKind::kRem:
+        if (code_) sink_.comment(start);
         return kStop;
       case WordKind::kCommon:
         in_common_ = true;
@@ -367,8 +409,13 @@ class Walk {
         return end;
       case WordKind::kGo:
         if (const std::size_t keyword_end = go_keyword_end(text_, end);
-            keyword_end != kNone)
+            keyword_end != kNone) {
+          if (code_)
+            sink_.reserved_word(
+                start, keyword_end,
+                upper(text_[keyword_end - 1]) == 'O' ? "GOTO" : "GOSUB");
           return keyword_end;
+        }
         break;  // GO alone is a name
       case WordKind::kName:
         break;
@@ -381,10 +428,23 @@ class Walk {
   // word itself to the interpreter: FIELD#2 is FIELD #2.
   std::size_t after_name(std::size_t start, std::size_t end,
                          std::string_view name) {
-    if (begins_with(name, "DEF")) return after_defined_word(end);
-    if (is_reserved_with_suffix(name) || begins_with(name, "FN") ||
-        begins_with(name, "USR"))
+    if (begins_with(name, "DEF")) {
+      // DEFFNA(X) written together.
+      if (code_) {
+        sink_.reserved_word(start, start + 3, "DEF");
+        if (end > start + 3) tell_defined_word(start + 3, end);
+      }
+      return after_defined_word(end);
+    }
+    if (is_reserved_with_suffix(name)) {
+      if (code_)
+        sink_.reserved_word(start, end, name.substr(0, name.size() - 1));
       return end;
+    }
+    if (begins_with(name, "FN") || begins_with(name, "USR")) {
+      if (code_) tell_function_word(start);
+      return end;
+    }
     if (in_common_) sink_.shared(name);
     sink_.name(start, end, name);
     return end;
@@ -393,6 +453,7 @@ class Walk {
   std::string_view text_;
   ScanSink& sink_;
   std::string name_;  // the name of the word in hand
+  static constexpr bool code_ = kCode;  // the rest of the code is told
   bool in_common_ = false;  // inside a COMMON statement
   bool in_chain_ = false;   // inside a CHAIN statement
 };
@@ -400,7 +461,10 @@ class Walk {
 }  // namespace
 
 void scan_record(std::string_view record, ScanSink& sink) {
-  Walk(record, sink).run();
+  if (sink.wants_code())
+    Walk<true>(record, sink).run();
+  else
+    Walk<false>(record, sink).run();
 }
 
 namespace {

@@ -68,6 +68,25 @@ class ScanSink {
   virtual void shared(std::string_view name) = 0;
   // CHAIN ... ALL.
   virtual void shares_all() = 0;
+
+  // The rest of the code, for a reader that wants all of it (the cross
+  // reference); renaming needs none of it and does not ask.  Told only
+  // when `wants_code` is true.
+  virtual bool wants_code() const { return false; }
+  // A reserved word [start, end) as written, and the word: upper case,
+  // without the # that PRINT# and its kind run into (FIELD#2 is FIELD).
+  // FN and USR in front of a name are words of their own.  GO TO and
+  // GO SUB written apart are told as GOTO and GOSUB.
+  virtual void reserved_word(std::size_t /*start*/, std::size_t /*end*/,
+                             std::string_view /*word*/) {}
+  // A string literal [start, end), its quotes included.
+  virtual void string_literal(std::size_t /*start*/, std::size_t /*end*/) {}
+  // The items of a DATA statement, [start, end).
+  virtual void data_items(std::size_t /*start*/, std::size_t /*end*/) {}
+  // A comment (REM or ') from `start` to the end of the record.
+  virtual void comment(std::size_t /*start*/) {}
+  // A variable that a DRAW or PLAY string of the record reads by name.
+  virtual void string_variable(std::string_view /*name*/) {}
 };
 
 // Scans the record, telling `sink` what it finds.  Tabs count as blanks.

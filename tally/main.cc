@@ -54,6 +54,9 @@ constexpr const char* kOutOfOrder =
 constexpr const char* kPastLastLine =
     "%cCAN'T RENUMBER - NUMBER WOULD PASS 65529, THE LAST LINE BASIC TAKES, "
     "AT THIS LINE:\n\n%s\n";
+constexpr const char* kNumberedPast =
+    "%cCAN'T RENUMBER - LINE NUMBER PAST 65529, THE LAST LINE BASIC TAKES, "
+    "AT THIS LINE:\n\n%s\n";
 constexpr const char* kTooLarge =
     "%cCAN'T RENUMBER - LINE NUMBER TOO LARGE TO HOLD AT THIS LINE:\n\n%s\n";
 
@@ -71,6 +74,8 @@ constexpr const char* kTooLarge =
       run.fail(run.message(kOutOfOrder, record));
     case tally::Outcome::kPastLastLine:
       run.fail(run.message(kPastLastLine, record));
+    case tally::Outcome::kNumberedPast:
+      run.fail(run.message(kNumberedPast, record));
     case tally::Outcome::kWritten:
     case tally::Outcome::kDropped:
     case tally::Outcome::kTooLarge:

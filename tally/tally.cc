@@ -15,22 +15,6 @@ namespace kv::tally {
 
 namespace {
 
-std::size_t line_length(std::string_view record) {
-  return record.ends_with('\n') ? record.size() - 1 : record.size();
-}
-
-// How many of the record's leading blanks go so that the line, with
-// `number` in front of it, stays within the interpreter's line limit: none
-// while it fits as it is, otherwise as many as it takes, down to none left.
-// An indented line keeps its indentation wherever there is room for it.
-std::size_t blanks_given_up(std::string_view record, std::size_t number) {
-  const std::size_t blanks = skip_blanks(record, 0);
-  const std::size_t separator = blanks == 0 ? 1 : 0;
-  const std::size_t length = number + separator + line_length(record);
-  if (length <= kLongestLine) return 0;
-  return std::min(blanks, length - kLongestLine);
-}
-
 // Whether a line starting with `first` may be plain: none that starts so
 // is empty or numbered, or loses anything at its start.
 bool starts_plainly(char first) {
@@ -178,6 +162,9 @@ Numbered Renumberer::number(std::string_view read) {
   };
   const std::optional<std::int32_t> number = line_number_value(record);
   if (!number) return refused(Outcome::kTooLarge);
+  // The interpreter would not load the program, and the lines behind would
+  // be numbered past it too.
+  if (*number > kLastLineNumber) return refused(Outcome::kNumberedPast);
   if (field.end == record.size() || record[field.end] == '\n')
     return refused(Outcome::kNumberAlone);
   if (previous_ && *number <= *previous_) return refused(Outcome::kOutOfOrder);
@@ -192,8 +179,8 @@ Numbered Renumberer::give_number(std::string_view record) {
   const auto written = std::to_chars(std::begin(number_),
                                      std::end(number_) - 1, *previous_);
   std::size_t length = static_cast<std::size_t>(written.ptr - number_);
-  const std::size_t given_up = blanks_given_up(record, length);
   if (record[0] != ' ') number_[length++] = ' ';
+  const std::size_t given_up = blanks_given_up(record, length);
   return {Outcome::kWritten, record, std::string_view(number_, length),
           record.substr(given_up)};
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/basic_text.h"
 #include "common/record_batch.h"
 #include "common/text.h"
 
@@ -17,12 +18,12 @@ enum class Outcome {
   kNumberAlone,   // a numbered record with nothing behind its number
   kOutOfOrder,    // its number is not above the number before it
   kPastLastLine,  // its new number would pass the last line BASIC takes
+  kNumberedPast,  // its own number passes the last line BASIC takes
   kTooLarge,      // its own number is too large to hold
 };
 
-// The highest line number the interpreters of this family accept; a program
-// numbered past it no longer loads.
-inline constexpr std::int32_t kLastLineNumber = 65529;
+// The highest line number the interpreter accepts (see basic_text.h).
+inline constexpr std::int32_t kLastLineNumber = kHighestLine;
 
 // What becomes of one record.  The views last until the next record.
 struct Numbered {

@@ -49,8 +49,9 @@ TEST(TallyRun, NumbersRecordsAsTheTableSays) {
        0, ""},
       {"the last line BASIC takes", "65528 A\r\nB\r\n",
        "65528 A\r\n65529 B\r\n\x1a", 0, ""},
-      {"numbered lines past it are the input's own", "70000 A\r\n80000 B\r\n",
-       "70000 A\r\n80000 B\r\n\x1a", 0, ""},
+      {"a line numbered past it", "10 A\r\n65530 B\r\nC\r\n", "", 1,
+       "CAN'T RENUMBER - LINE NUMBER PAST 65529, THE LAST LINE BASIC TAKES, "
+       "AT THIS LINE:\n\n65530 B\n\n"},
       {"no number past it", "65529 A\r\nB\r\n", "", 1,
        "CAN'T RENUMBER - NUMBER WOULD PASS 65529, THE LAST LINE BASIC TAKES, "
        "AT THIS LINE:\n\nB\n\n"},
@@ -72,8 +73,8 @@ TEST(TallyRun, NumbersRecordsAsTheTableSays) {
        "CAN'T RENUMBER - LINE NUMBER TOO LARGE TO HOLD AT THIS LINE:\n\n"
        "4294967297 X\n\n"},
       {"the largest number that can be held", "2147483647 X\r\nY\r\n", "", 1,
-       "CAN'T RENUMBER - NUMBER WOULD PASS 65529, THE LAST LINE BASIC TAKES, "
-       "AT THIS LINE:\n\nY\n\n"},
+       "CAN'T RENUMBER - LINE NUMBER PAST 65529, THE LAST LINE BASIC TAKES, "
+       "AT THIS LINE:\n\n2147483647 X\n\n"},
       {"equal numbers", "10 A\r\n10 B\r\n", "", 1,
        "CAN'T RENUMBER - FILE MODIFIED OR NOS. OUT OF ORDER PRIOR TO THIS "
        "LINE:\n\n10 B\n\n"},

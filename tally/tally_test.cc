@@ -84,14 +84,15 @@ TEST(Renumberer, RefusesANumberWithNothingBehindIt) {
 TEST(Renumberer, GivesNoNumberPastTheLastLineBasicTakes) {
   run({{"X\n", Outcome::kWritten, "65529 X\n"}}, 65528);
   run({{"X\n", Outcome::kPastLastLine, ""}}, 65529);
-  // A numbered line past it is the input's own: it passes as it is.
-  run({{"70000 X\n", Outcome::kWritten, "70000 X\n"},
-       {"Y\n", Outcome::kPastLastLine, ""}});
+  // Nor does a line numbered past it pass: the interpreter would not load
+  // it.
+  run({{"65529 X\n", Outcome::kWritten, "65529 X\n"}});
+  run({{"65530 X\n", Outcome::kNumberedPast, ""}});
+  run({{"70000 X\n", Outcome::kNumberedPast, ""}});
 }
 
 TEST(Renumberer, RefusesNumbersTooLargeToHoldInsteadOfWrapping) {
-  run({{"2147483647 X\n", Outcome::kWritten, "2147483647 X\n"},
-       {"Y\n", Outcome::kPastLastLine, ""}});
+  run({{"2147483647 X\n", Outcome::kNumberedPast, ""}});
   run({{"2147483648 X\n", Outcome::kTooLarge, ""}});
   run({{"4294967297 X\n", Outcome::kTooLarge, ""}});
   run({{"10 A\n", Outcome::kWritten, "10 A\n"},

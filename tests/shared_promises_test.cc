@@ -51,6 +51,14 @@ struct Program {
   // Own arguments that the batch forms refuse once, before any file, as
   // the run over two names refuses them.
   std::vector<std::vector<std::string>> refused_batch_options;
+  // How the program refuses a protected program (kProtected).
+  std::string protected_refusal;
+  // A text that the program, with batch_options, leaves as it is, if it
+  // makes any (empty: none).
+  std::string settled;
+  // Whether the result is the program (and may replace it, or tell
+  // whether it would change it): not a report.
+  bool result_is_the_program = true;
   // The title and version of the frame, and a text of the screen drawn
   // before the input is read.
   std::string title, version, before_reading;
@@ -58,6 +66,14 @@ struct Program {
   // the program refuses (its own checks).
   std::string shown_name;
   std::vector<std::vector<std::string>> refused_options;
+  // A report on the input: its result names the input it was made of, as
+  // "** INPUT FILE: NAME **", which the sample's output holds as "*".
+  bool names_its_input = false;
+  // The input alone makes a run, whose result goes to standard output.
+  bool runs_with_one_name = false;
+  // How the program refuses an empty input (none: it takes it as an empty
+  // program).
+  std::string empty_input_error = "";
 };
 
 void PrintTo(const Program& program, std::ostream* out) {
@@ -148,7 +164,144 @@ const std::string kRenumUsage =
     "batch files."
     "\n       4) Disk free space should be 1x input file size + 10%\n\n\n";
 
+const std::string kXrefUsage =
+    "\n            KV-XREF version 1.00 - BASIC Cross Reference utility"
+    "\n            KV BASIC tools, 2026, free software, MIT licence"
+    "\n\nUsage is: KV-XREF  [d:][path]infile  [[d:][path]report]  [--json]  "
+    "[-q]"
+    "\n\nWhere [d:][path]infile is the input file,"
+    "\n      [d:][path]report is the report file (default: standard output),"
+    "\n      --json writes the report as one JSON document,"
+    "\n      -q (--quiet) shows no screen and no closing line."
+    "\n\nThis program lists the lines that GOTO, GOSUB, THEN, ELSE, ON, "
+    "RESTORE,"
+    "\nRESUME, RETURN, RUN, ERL, LIST and DELETE refer to, undefined targets,"
+    "\nsubroutines and unreachable lines, where each variable is set and "
+    "read,"
+    "\nthe keywords used and the counts. The input is never changed."
+    "\n\nNOTES: 1) Input may be text, numbered or not, or tokenized."
+    "\n       2) Error return codes are 0=No Errors, 1=Errors - Ideal for "
+    "batch files.\n\n\n";
+
+// A text with line feeds as a DOS text: CR LF line ends and the end marker.
+std::string dos_text(std::string text) {
+  for (std::size_t at = text.find('\n'); at != std::string::npos;
+       at = text.find('\n', at + 2))
+    text.replace(at, 1, "\r\n");
+  return text + '\x1a';
+}
+
+const std::string kXrefReport = dos_text(R"(KV-XREF - BASIC Cross Reference.
+
+** INPUT FILE: * **
+
+** 1. LINE REFERENCES: 1 LINES REFERRED TO **
+
+   LINE  REFERRED TO FROM
+    100  10 GOSUB
+
+** 2. UNDEFINED TARGETS: 0 **
+
+   None.
+
+** 3. SUBROUTINES AND UNREACHABLE LINES **
+
+   SUBROUTINE  CALLED FROM
+          100  10
+
+Possibly unreachable (ON ERROR, CHAIN MERGE and computed jumps may still
+reach them):
+   None.
+
+** 4. VARIABLES: 1 **
+
+I (single)
+   set:   never
+   read:  100
+
+What looks wrong:
+   Read but never set: I
+   Set but never read: none
+   Differ only by a type suffix: none
+   Both an array and a scalar: none
+   One variable where two characters count: none
+
+** 5. KEYWORDS USED: 4 **
+
+   KEYWORD  COUNT  LINES
+   END          1  20
+   GOSUB        1  10
+   PRINT        1  100
+   RETURN       1  110
+
+Tied to the machine (screen, sound, memory and ports, files, printer, devices):
+   None.
+
+** 6. COUNTS **
+
+   Lines             4
+   Statements        4
+   Comments          0
+   Variables         1
+   Jumps             1
+   Line references   1
+   Undefined targets 0
+)");
+const std::string kListUsage =
+    "\n            KV-LIST version 1.00 - BASIC Tokenized Program Lister"
+    "\n            KV BASIC tools, 2026, free software, MIT licence"
+    "\n\nUsage is: KV-LIST  [d:][path]infile  [d:][path]outfile  [/b]"
+    "\n\nWhere [d:][path]infile is the input file,"
+    "\n      [d:][path]outfile is the output file,"
+    "\n      [/b] will SAVE the program in the interpreter's tokenized form."
+    "\n\nThis program will list a BASIC program saved in the interpreter's "
+    "tokenized"
+    "\nform as text, as the interpreter's LIST shows it."
+    "\n\nNOTES: 1) A protected program cannot be listed."
+    "\n       2) Error return codes are 0=No Errors, 1=Errors - Ideal for "
+    "batch files."
+    "\n       3) Disk free space should be 2x input file size\n\n\n";
+
+// A program saved in the interpreter's tokenized form: 10 REM counting,
+// 20 FOR I=1 TO 3:PRINT I:NEXT, 522 END (whose number's first byte is a
+// line feed, which the tests that cut the sample in two look for).
+const std::string kListSample = std::string(
+    "\xff"
+    "\x0f\x10\x0a\x00\x8f counting\x00"
+    "\x2c\x10\x14\x00\x82 I\xe7\x12 \xcc \x14:\x91 I:\x83\x00"
+    "\x32\x10\x0a\x02\x81\x00"
+    "\x00\x00\x1a", 45);
+
 const Program kPrograms[] = {
+    {.name = "list",
+     .binary = KV_LIST,
+     .usage = kListUsage,
+     .too_many = "Too many arguments - type 'kv-list --help' for info",
+     .same_file = "Duplicate file names not allowed",
+     .cant_open = "Can't open %s",
+     .cant_write = "Can't write %s",
+     .cant_read = "Can't read %s",
+     // kv-list lists a tokenized program, and refuses a protected one with
+     // its own message (list/list_run_test.cc).
+     .binary_source = "",
+     .protected_source = "",
+     .list_hint = "",
+     .sample = kListSample,
+     .options = {},
+     .sample_output = "10 REM counting\r\n20 FOR I=1 TO 3:PRINT I:NEXT\r\n"
+                      "522 END\r\n\x1a",
+     .also_written = {},
+     .batch_options = {},
+     .refused_batch_options = {{"/X"}},
+     .protected_refusal =
+         "ERROR - PROTECTED PROGRAM - A PROGRAM SAVED WITH ,P CANNOT BE LISTED",
+     .settled = "",
+     .title = "K V - L I S T",
+     .version = "1.00",
+     .before_reading = "PASS TWO - WRITING LINE:",
+     .shown_name = "KV-LIST",
+     .refused_options = {{"/X"}},
+     .empty_input_error = "ERROR - EMPTY FILE, NO PROGRAM IN IT"},
     {.name = "plain",
      .binary = KV_PLAIN,
      .usage = kPlainUsage,
@@ -173,6 +326,10 @@ const Program kPrograms[] = {
      .also_written = {},
      .batch_options = {"/C"},
      .refused_batch_options = {{"/X"}, {"/T"}, {"/C", "/T", "/I"}},
+     .protected_refusal =
+         "ERROR - PROTECTED PROGRAM - INPUT FILE MUST BE AN ASCII FILE",
+     .settled = " FOR I=1 TO 3: GOSUB 100: NEXT I\r\n END\r\n"
+                "100 PRINT I \r\n RETURN\r\n\x1a",
      .title = "K V - P L A I N",
      .version = "3.00",
      .before_reading = "PASS TWO:",
@@ -198,6 +355,9 @@ const Program kPrograms[] = {
      .also_written = {},
      .batch_options = {"100,,5"},
      .refused_batch_options = {{"10,,0"}, {"99999"}},
+     .protected_refusal =
+         "ERROR - PROTECTED PROGRAM - INPUT FILE MUST BE AN ASCII FILE!",
+     .settled = "100 GOTO 110\r\n105 PRINT\r\n110 GOTO 100\r\n\x1a",
      .title = "K V - R E N U M",
      .version = "1.00",
      .before_reading = "PASS TWO - RECORD NUMBER:",
@@ -226,6 +386,10 @@ const Program kPrograms[] = {
      .also_written = {"rep.txt"},
      .batch_options = {},
      .refused_batch_options = {},
+     .protected_refusal =
+         "ERROR - PROTECTED PROGRAM - INPUT FILE MUST BE AN ASCII FILE!",
+     .settled =
+         "10 X0=0\r\n20 FOR I=1 TO 3:X0=X0+I:NEXT\r\n30 PRINT X0\r\n\x1a",
      .title = "K V - S H O R T",
      .version = "1.00",
      .before_reading = "PASS TWO - PROCESSING RECORD NUMBER:",
@@ -250,12 +414,55 @@ const Program kPrograms[] = {
      .also_written = {},
      .batch_options = {},
      .refused_batch_options = {},
+     .protected_refusal =
+         "ERROR - PROTECTED PROGRAM - INPUT FILE MUST BE AN ASCII FILE!",
+     .settled = "10 A\r\n11 B\r\n12 C\r\n20 D\r\n\x1a",
      .title = "K V - T A L L Y",
      .version = "2.00",
      .before_reading = "PROCESSING RECORD NUMBER:",
      .shown_name = "KV-TALLY",
      .refused_options = {{"THIRD.BAS"}}},
+    {.name = "xref",
+     .binary = KV_XREF,
+     .usage = kXrefUsage,
+     .too_many = "Too many arguments - type 'kv-xref --help' for info",
+     .same_file = "Duplicate file names not allowed",
+     .cant_open = "Can't open %s",
+     .cant_write = "Can't write %s",
+     .cant_read = "Can't read %s",
+     // It reads a tokenized program as kv-list lists it.
+     .binary_source = "",
+     .protected_source = "",
+     .list_hint = "",
+     .sample = "10 GOSUB 100\r\n20 END\r\n100 PRINT I\r\n110 RETURN\r\n",
+     .options = {},
+     .sample_output = kXrefReport,
+     .also_written = {},
+     .batch_options = {},
+     .refused_batch_options = {},
+     .protected_refusal =
+         "ERROR - PROTECTED PROGRAM - INPUT FILE MUST BE AN ASCII FILE!",
+     .settled = "",
+     .result_is_the_program = false,
+     .title = "K V - X R E F",
+     .version = "1.00",
+     .before_reading = "READING RECORD NUMBER:",
+     .shown_name = "KV-XREF",
+     .refused_options = {{"THIRD.BAS"}},
+     .names_its_input = true,
+     .runs_with_one_name = true},
 };
+
+// A result as the sample's output holds it: a report's input name as "*".
+std::string as_sample(const Program& program, std::string result) {
+  if (!program.names_its_input) return result;
+  const std::string lead = "** INPUT FILE: ";
+  const std::size_t name = result.find(lead);
+  if (name == std::string::npos) return result;
+  const std::size_t end = result.find(" **", name + lead.size());
+  if (end == std::string::npos) return result;
+  return result.replace(name + lead.size(), end - name - lead.size(), "*");
+}
 
 // The message text with the file name put in.
 std::string text_of(const std::string& format, const std::string& name) {
@@ -277,6 +484,9 @@ const std::string kOldOutput = "10 PRINT \"OLD\"\r\n\x1a";
 class SharedPromises : public ::testing::TestWithParam<Program> {
  protected:
   const Program& program() const { return GetParam(); }
+  std::string result(const std::string& bytes) const {
+    return as_sample(program(), bytes);
+  }
 
   // The two names, then the sample's arguments.
   std::vector<std::string> sample_args(const std::string& input,
@@ -299,10 +509,15 @@ class SharedPromises : public ::testing::TestWithParam<Program> {
 };
 
 class SharedScreen : public SharedPromises {};
+// What the programs that take programs saved as text alone promise about
+// the other forms: all but kv-list, which lists them.
+class SharedTextPromises : public SharedPromises {};
 
 TEST_P(SharedPromises, ShowsTheUsageForFewerThanTwoNames) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, {"?"}, {"IN.BAS"}}) {
+    // A report on standard output needs no more than the input's name.
+    if (program().runs_with_one_name && args.size() == 1) continue;
     const RunResult r = run(program().binary, args);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, program().usage);
@@ -316,7 +531,7 @@ TEST_P(SharedPromises, OpensNamesExactlyAsTyped) {
   const RunResult r =
       run(program().binary, sample_args("prog.bas", "out.bas"), dir.path());
   EXPECT_EQ(r, succeeded());
-  EXPECT_EQ(dir.read("out.bas"), program().sample_output);
+  EXPECT_EQ(result(dir.read("out.bas")), program().sample_output);
   EXPECT_EQ(dir.read("prog.bas"), program().sample);
   EXPECT_EQ(dir.list(), named_files("out.bas", "prog.bas"));
 }
@@ -430,7 +645,7 @@ TEST_P(SharedPromises, ReadsAnInputThatCanBeReadOnlyOnce) {
       run(program().binary, sample_args("IN.BAS", "OUT.BAS"), dir.path());
   EXPECT_TRUE(input.delivered());
   EXPECT_EQ(r, succeeded());
-  EXPECT_EQ(dir.read("OUT.BAS"), program().sample_output);
+  EXPECT_EQ(result(dir.read("OUT.BAS")), program().sample_output);
 }
 
 TEST_P(SharedPromises, AnswersHelpAndVersionRequests) {
@@ -500,7 +715,7 @@ TEST_P(SharedPromises, WritesThroughALinkAndKeepsIt) {
   ASSERT_EQ(::symlink("REAL.BAS", dir.file("OUT.BAS").c_str()), 0);
   EXPECT_EQ(run(program().binary, sample_args("IN.BAS", "OUT.BAS"), dir.path()),
             succeeded());
-  EXPECT_EQ(dir.read("REAL.BAS"), program().sample_output);
+  EXPECT_EQ(result(dir.read("REAL.BAS")), program().sample_output);
   struct stat st;
   ASSERT_EQ(::lstat(dir.file("OUT.BAS").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -520,7 +735,7 @@ TEST_P(SharedPromises, WritesThroughALinkAndKeepsIt) {
 
 // A program saved in the interpreter's own forms is refused before
 // anything is written; a tokenized one with the command that lists it.
-TEST_P(SharedPromises, RefusesAProgramNotSavedAsText) {
+TEST_P(SharedTextPromises, RefusesAProgramNotSavedAsText) {
   const Program& p = program();
   const struct {
     const char* what;
@@ -544,7 +759,7 @@ TEST_P(SharedPromises, RefusesAProgramNotSavedAsText) {
 
 // The command suggested takes the name as typed, in the shell's quotes
 // where it needs them, and a name for the text in the name's letter case.
-TEST_P(SharedPromises, SuggestsATextNameBesideTheTokenizedOne) {
+TEST_P(SharedTextPromises, SuggestsATextNameBesideTheTokenizedOne) {
   const struct {
     std::string typed;
     std::string command;
@@ -615,12 +830,14 @@ TEST_P(SharedPromises, RefusesStandardStreamsThatAreTheInputOrAResult) {
       EXPECT_EQ(dir.read(also), kOldOutput);
     EXPECT_EQ(dir.list(), before);
   }
-  // A device may well be both.
+  // A device may well be both (it holds no program, which kv-list refuses).
   const int null = ::open("/dev/null", O_RDWR);
-  EXPECT_EQ(run_with_streams(p.binary, sample_args("-", "-"), ".",
-                             {.input = null, .output = null})
-                .exit_code,
-            0);
+  const RunResult from_null = run_with_streams(
+      p.binary, sample_args("-", "-"), ".", {.input = null, .output = null});
+  if (p.empty_input_error.empty())
+    EXPECT_EQ(from_null.exit_code, 0);
+  else
+    EXPECT_EQ(from_null, refused(error_output(p.empty_input_error)));
   ::close(null);
 }
 
@@ -642,7 +859,7 @@ TEST_P(SharedPromises, WritesALinkToADescriptorIntoTheDescriptor) {
                          dir.path(), {.output = log});
     ::close(log);
     EXPECT_EQ(r, (RunResult{0, "", "\nNO ERRORS DETECTED\n"}));
-    EXPECT_EQ(dir.read("LOG.TXT"), "earlier\r\n" + program().sample_output);
+    EXPECT_EQ(result(dir.read("LOG.TXT")), "earlier\r\n" + program().sample_output);
     struct stat after;
     ASSERT_EQ(::stat(dir.file("LOG.TXT").c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
@@ -699,7 +916,7 @@ TEST_P(SharedPromises, TheSuperuserWritesAReadOnlyResult) {
   ASSERT_EQ(::chmod(dir.file("RO.BAS").c_str(), 0444), 0);
   EXPECT_EQ(run(program().binary, sample_args("IN.BAS", "RO.BAS"), dir.path()),
             succeeded());
-  EXPECT_EQ(dir.read("RO.BAS"), program().sample_output);
+  EXPECT_EQ(result(dir.read("RO.BAS")), program().sample_output);
   struct stat st;
   ASSERT_EQ(::stat(dir.file("RO.BAS").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0444u);
@@ -716,7 +933,7 @@ TEST_P(SharedPromises, KeepsEveryLinkOfAResult) {
   ASSERT_EQ(::stat(dir.file("H1.BAS").c_str(), &before), 0);
   EXPECT_EQ(run(program().binary, sample_args("IN.BAS", "H2.BAS"), dir.path()),
             succeeded());
-  EXPECT_EQ(dir.read("H1.BAS"), program().sample_output);
+  EXPECT_EQ(result(dir.read("H1.BAS")), program().sample_output);
   struct stat after;
   ASSERT_EQ(::stat(dir.file("H2.BAS").c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
@@ -744,7 +961,7 @@ TEST_P(SharedPromises, WritesAResultInADirectoryNotItsOwn) {
       p.binary, sample_args("IN.BAS", "OUT.BAS"), dir.path());
   ASSERT_EQ(::chmod(dir.path().c_str(), 0700), 0);
   EXPECT_EQ(r, succeeded());
-  EXPECT_EQ(dir.read("OUT.BAS"), p.sample_output);
+  EXPECT_EQ(result(dir.read("OUT.BAS")), p.sample_output);
   ScratchDir usual;
   usual.write("IN.BAS", p.sample);
   ASSERT_EQ(run(p.binary, sample_args("IN.BAS", "OUT.BAS"), usual.path()),
@@ -771,7 +988,7 @@ TEST_P(SharedPromises, KeepsTheOwnerOfSomeoneElsesResult) {
         run_as_ordinary_user(program().binary, sample_args("IN.BAS", "OUT.BAS"),
                              dir.path()),
         succeeded());
-    EXPECT_EQ(dir.read("OUT.BAS"), program().sample_output);
+    EXPECT_EQ(result(dir.read("OUT.BAS")), program().sample_output);
     struct stat st;
     ASSERT_EQ(::stat(dir.file("OUT.BAS").c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 0u);
@@ -827,12 +1044,13 @@ TEST_P(SharedPromises, AnInterruptAtAnyMomentLeavesAllResultsOldOrAllNew) {
 TEST_P(SharedPromises, ReadsStandardInputAndWritesStandardOutputForADash) {
   ScratchDir dir;
   std::vector<std::string> args = sample_args("-", "-");
-  EXPECT_EQ(run(program().binary, args, dir.path(), {}, program().sample),
-            (RunResult{0, program().sample_output, "\nNO ERRORS DETECTED\n"}));
+  RunResult r = run(program().binary, args, dir.path(), {}, program().sample);
+  r.out = result(r.out);
+  EXPECT_EQ(r, (RunResult{0, program().sample_output, "\nNO ERRORS DETECTED\n"}));
   EXPECT_EQ(run(program().binary, sample_args("-", "OUT.BAS"), dir.path(), {},
                 program().sample),
             succeeded());
-  EXPECT_EQ(dir.read("OUT.BAS"), program().sample_output);
+  EXPECT_EQ(result(dir.read("OUT.BAS")), program().sample_output);
 }
 
 TEST_P(SharedPromises, KeepsAByteOrderMarkInFrontOfTheResult) {
@@ -840,7 +1058,8 @@ TEST_P(SharedPromises, KeepsAByteOrderMarkInFrontOfTheResult) {
   dir.write("IN.BAS", "\xEF\xBB\xBF" + program().sample);
   EXPECT_EQ(run(program().binary, sample_args("IN.BAS", "OUT.BAS"), dir.path()),
             succeeded());
-  EXPECT_EQ(dir.read("OUT.BAS"), "\xEF\xBB\xBF" + program().sample_output);
+  EXPECT_EQ(result(dir.read("OUT.BAS")),
+            "\xEF\xBB\xBF" + program().sample_output);
 }
 
 // The batch forms: each file's result, its line on standard error, and
@@ -890,26 +1109,29 @@ TEST_P(SharedBatch, WritesEachResultIntoTheDirectoryPastAFailure) {
   dir.write("bad.bas", kProtected);
   dir.write("old/c.bas", p.sample);
   dir.write("out/c.bas", kOldOutput);  // replaced
-  dir.write("settled.bas", p.sample_output);
-  const RunResult r =
-      run(p.binary,
-          batch_args({"--to=out"},
-                     {"a.bas", "bad.bas", "old/c.bas", "settled.bas"}),
-          dir.path());
-  EXPECT_EQ(r, (RunResult{1, "",
-                          line_of("a.bas", "NO ERRORS DETECTED") +
-                              line_of("bad.bas", p.protected_source) +
-                              line_of("old/c.bas", "NO ERRORS DETECTED") +
-                              line_of("settled.bas", "NO ERRORS DETECTED") +
-                              summary_of(2, 1, 1)}));
-  EXPECT_EQ(dir.read("out/a.bas"), p.sample_output);
-  EXPECT_EQ(dir.read("out/c.bas"), p.sample_output);
-  EXPECT_EQ(dir.read("out/settled.bas"), p.sample_output);
+  std::vector<std::string> files = {"a.bas", "bad.bas", "old/c.bas"};
+  std::string err = line_of("a.bas", "NO ERRORS DETECTED") +
+                    line_of("bad.bas", p.protected_refusal) +
+                    line_of("old/c.bas", "NO ERRORS DETECTED");
+  const bool settles = !p.settled.empty();
+  if (settles) {
+    dir.write("settled.bas", p.settled);
+    files.push_back("settled.bas");
+    err += line_of("settled.bas", "NO ERRORS DETECTED");
+  }
+  EXPECT_EQ(run(p.binary, batch_args({"--to=out"}, files), dir.path()),
+            (RunResult{1, "", err + summary_of(2, settles ? 1 : 0, 1)}));
+  EXPECT_EQ(result(dir.read("out/a.bas")), p.sample_output);
+  EXPECT_EQ(result(dir.read("out/c.bas")), p.sample_output);
+  if (settles) {
+    EXPECT_EQ(dir.read("out/settled.bas"), p.settled);
+  }
   EXPECT_FALSE(dir.exists("out/bad.bas"));
   EXPECT_EQ(dir.read("a.bas"), p.sample);
   EXPECT_EQ(dir.read("old/c.bas"), p.sample);
-  EXPECT_EQ(dir.list(), (std::vector<std::string>{"a.bas", "bad.bas", "old",
-                                                  "out", "settled.bas"}));
+  std::vector<std::string> names = {"a.bas", "bad.bas", "old", "out"};
+  if (settles) names.push_back("settled.bas");
+  EXPECT_EQ(dir.list(), names);
   EXPECT_EQ(dir.temporary_files(), std::vector<std::string>{});
 }
 
@@ -921,45 +1143,49 @@ TEST_P(SharedBatch, SaysOnlyWhatWentWrongWhenQuiet) {
   dir.write("a.bas", p.sample);
   dir.write("bad.bas", kProtected);
   for (const std::string quiet : {"-q", "--quiet"}) {
-    EXPECT_EQ(
-        run(p.binary, batch_args({quiet, "--to=out"}, {"a.bas"}), dir.path()),
-        (RunResult{0, "", ""}));
+    EXPECT_EQ(run(p.binary, batch_args({quiet, "--to=out"}, {"a.bas"}),
+                  dir.path()),
+              (RunResult{0, "", ""}));
     EXPECT_EQ(
         run(p.binary, batch_args({"--to=out", quiet}, {"bad.bas", "a.bas"}),
             dir.path()),
-        (RunResult{1, "", line_of("bad.bas", p.protected_source)}));
+        (RunResult{1, "", line_of("bad.bas", p.protected_refusal)}));
   }
-  EXPECT_EQ(dir.read("out/a.bas"), p.sample_output);
+  EXPECT_EQ(result(dir.read("out/a.bas")), p.sample_output);
   // The run over two names, too: no closing line, the messages as ever.
   std::vector<std::string> args = sample_args("a.bas", "b.bas");
   args.insert(args.begin(), "-q");
   EXPECT_EQ(run(p.binary, args, dir.path()), (RunResult{0, "", ""}));
-  EXPECT_EQ(dir.read("b.bas"), p.sample_output);
+  EXPECT_EQ(result(dir.read("b.bas")), p.sample_output);
   args = sample_args("bad.bas", "c.bas");
   args.insert(args.begin() + 1, "--quiet");
   EXPECT_EQ(run(p.binary, args, dir.path()),
-            refused(error_output(p.protected_source)));
+            refused(error_output(p.protected_refusal)));
 }
 
 TEST_P(SharedBatch, ReplacesEachFileInPlaceAndKeepsTheOldOneAsItsBackup) {
   const Program& p = program();
+  if (!p.result_is_the_program) GTEST_SKIP() << "its result is a report";
   ScratchDir dir;
   dir.write("a.bas", p.sample);
   ASSERT_EQ(::chmod(dir.file("a.bas").c_str(), 0640), 0);
   dir.write("b.bas", p.sample);
   dir.write("b.bas.orig", kOldOutput);  // an old backup, replaced
-  dir.write("settled.bas", p.sample_output);
+  std::vector<std::string> files = {"a.bas", "b.bas"};
+  std::string err = line_of("a.bas", "NO ERRORS DETECTED") +
+                    line_of("b.bas", "NO ERRORS DETECTED");
+  const bool settles = !p.settled.empty();
   struct stat before;
-  ASSERT_EQ(::stat(dir.file("settled.bas").c_str(), &before), 0);
-  EXPECT_EQ(run(p.binary,
-                batch_args({"--in-place", "--backup=.orig"},
-                           {"a.bas", "b.bas", "settled.bas"}),
-                dir.path()),
-            (RunResult{0, "",
-                       line_of("a.bas", "NO ERRORS DETECTED") +
-                           line_of("b.bas", "NO ERRORS DETECTED") +
-                           line_of("settled.bas", "NO ERRORS DETECTED") +
-                           summary_of(2, 1, 0)}));
+  if (settles) {
+    dir.write("settled.bas", p.settled);
+    ASSERT_EQ(::stat(dir.file("settled.bas").c_str(), &before), 0);
+    files.push_back("settled.bas");
+    err += line_of("settled.bas", "NO ERRORS DETECTED");
+  }
+  EXPECT_EQ(
+      run(p.binary, batch_args({"--in-place", "--backup=.orig"}, files),
+          dir.path()),
+      (RunResult{0, "", err + summary_of(2, settles ? 1 : 0, 0)}));
   EXPECT_EQ(dir.read("a.bas"), p.sample_output);
   EXPECT_EQ(dir.read("a.bas.orig"), p.sample);
   EXPECT_EQ(dir.read("b.bas.orig"), p.sample);
@@ -968,17 +1194,21 @@ TEST_P(SharedBatch, ReplacesEachFileInPlaceAndKeepsTheOldOneAsItsBackup) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   ASSERT_EQ(::stat(dir.file("a.bas.orig").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
-  // A file that its result leaves as it is stays untouched, with no backup.
-  ASSERT_EQ(::stat(dir.file("settled.bas").c_str(), &st), 0);
-  EXPECT_EQ(st.st_ino, before.st_ino);
-  EXPECT_EQ(dir.list(),
-            (std::vector<std::string>{"a.bas", "a.bas.orig", "b.bas",
-                                      "b.bas.orig", "settled.bas"}));
+  std::vector<std::string> names = {"a.bas", "a.bas.orig", "b.bas",
+                                    "b.bas.orig"};
+  if (settles) {
+    // A file that its result leaves as it is stays untouched, with no
+    // backup.
+    ASSERT_EQ(::stat(dir.file("settled.bas").c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, before.st_ino);
+    names.push_back("settled.bas");
+  }
+  EXPECT_EQ(dir.list(), names);
   // Without --backup no backup is made.
   dir.write("c.bas", p.sample);
-  EXPECT_EQ(
-      run(p.binary, batch_args({"--in-place", "-q"}, {"c.bas"}), dir.path()),
-      (RunResult{0, "", ""}));
+  EXPECT_EQ(run(p.binary, batch_args({"--in-place", "-q"}, {"c.bas"}),
+                dir.path()),
+            (RunResult{0, "", ""}));
   EXPECT_EQ(dir.read("c.bas"), p.sample_output);
   EXPECT_FALSE(dir.exists("c.bas.orig"));
 }
@@ -987,15 +1217,16 @@ TEST_P(SharedBatch, ReplacesEachFileInPlaceAndKeepsTheOldOneAsItsBackup) {
 // its backup is a copy of the old one.
 TEST_P(SharedBatch, KeepsEveryLinkOfAFileReplacedInPlace) {
   const Program& p = program();
+  if (!p.result_is_the_program) GTEST_SKIP() << "its result is a report";
   ScratchDir dir;
   dir.write("H1.BAS", p.sample);
   ASSERT_EQ(::link(dir.file("H1.BAS").c_str(), dir.file("H2.BAS").c_str()), 0);
   struct stat before;
   ASSERT_EQ(::stat(dir.file("H1.BAS").c_str(), &before), 0);
-  EXPECT_EQ(
-      run(p.binary, batch_args({"--in-place", "--backup=~", "-q"}, {"H1.BAS"}),
-          dir.path()),
-      (RunResult{0, "", ""}));
+  EXPECT_EQ(run(p.binary, batch_args({"--in-place", "--backup=~", "-q"},
+                                     {"H1.BAS"}),
+                dir.path()),
+            (RunResult{0, "", ""}));
   EXPECT_EQ(dir.read("H2.BAS"), p.sample_output);
   EXPECT_EQ(dir.read("H1.BAS~"), p.sample);
   struct stat after;
@@ -1006,41 +1237,64 @@ TEST_P(SharedBatch, KeepsEveryLinkOfAFileReplacedInPlace) {
             (std::vector<std::string>{"H1.BAS", "H1.BAS~", "H2.BAS"}));
 }
 
+// A report replaces no file and tells no change: those forms show the
+// usage.
+TEST_P(SharedBatch, TakesOnlyTheDirectoryFormForAReport) {
+  const Program& p = program();
+  if (p.result_is_the_program) GTEST_SKIP() << "its result is the program";
+  ScratchDir dir;
+  dir.write("a.bas", p.sample);
+  for (const std::string form : {"--in-place", "--check"})
+    EXPECT_EQ(run(p.binary, {form, "a.bas"}, dir.path()),
+              (RunResult{1, p.usage, ""}))
+        << form;
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"a.bas"});
+}
+
 // For a CI job that keeps a listing clean: nothing is written, and the
 // exit code says whether any file would change.
 TEST_P(SharedBatch, ChecksWithoutWritingAndSaysWhichFilesWouldChange) {
   const Program& p = program();
+  if (!p.result_is_the_program) GTEST_SKIP() << "its result is a report";
   ScratchDir dir;
   dir.write("a.bas", p.sample);
-  dir.write("settled.bas", p.sample_output);
   dir.write("bad.bas", kProtected);
+  const bool settles = !p.settled.empty();
+  if (settles) dir.write("settled.bas", p.settled);
   ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
   const auto checked = [&](const std::vector<std::string>& switches,
                            const std::vector<std::string>& files) {
     return run_as_ordinary_user(p.binary, batch_args(switches, files),
                                 dir.path());
   };
-  const std::string clean =
-      "FILES THAT WOULD CHANGE: 0   UNCHANGED: 1   "
-      "FAILED: 0\n";
-  EXPECT_EQ(
-      checked({"--check"}, {"settled.bas"}),
-      (RunResult{0, "", line_of("settled.bas", "NO ERRORS DETECTED") + clean}));
-  EXPECT_EQ(checked({"--check", "-q"}, {"settled.bas"}),
-            (RunResult{0, "", ""}));
-  EXPECT_EQ(checked({"--check"}, {"a.bas", "settled.bas"}),
+  EXPECT_EQ(checked({"--check"}, {"a.bas"}),
             (RunResult{1, "",
                        line_of("a.bas", "WOULD BE CHANGED") +
-                           line_of("settled.bas", "NO ERRORS DETECTED") +
-                           "FILES THAT WOULD CHANGE: 1   UNCHANGED: 1   "
+                           "FILES THAT WOULD CHANGE: 1   UNCHANGED: 0   "
                            "FAILED: 0\n"}));
-  EXPECT_EQ(checked({"--check", "-q"}, {"a.bas", "settled.bas", "bad.bas"}),
+  EXPECT_EQ(checked({"--check", "-q"}, {"a.bas", "bad.bas"}),
             (RunResult{1, "",
                        line_of("a.bas", "WOULD BE CHANGED") +
-                           line_of("bad.bas", p.protected_source)}));
+                           line_of("bad.bas", p.protected_refusal)}));
+  if (settles) {
+    EXPECT_EQ(checked({"--check"}, {"settled.bas"}),
+              (RunResult{0, "",
+                         line_of("settled.bas", "NO ERRORS DETECTED") +
+                             "FILES THAT WOULD CHANGE: 0   UNCHANGED: 1   "
+                             "FAILED: 0\n"}));
+    EXPECT_EQ(checked({"--check", "-q"}, {"settled.bas"}),
+              (RunResult{0, "", ""}));
+    EXPECT_EQ(checked({"--check"}, {"a.bas", "settled.bas"}),
+              (RunResult{1, "",
+                         line_of("a.bas", "WOULD BE CHANGED") +
+                             line_of("settled.bas", "NO ERRORS DETECTED") +
+                             "FILES THAT WOULD CHANGE: 1   UNCHANGED: 1   "
+                             "FAILED: 0\n"}));
+  }
   ASSERT_EQ(::chmod(dir.path().c_str(), 0700), 0);
-  EXPECT_EQ(dir.list(),
-            (std::vector<std::string>{"a.bas", "bad.bas", "settled.bas"}));
+  std::vector<std::string> names = {"a.bas", "bad.bas"};
+  if (settles) names.push_back("settled.bas");
+  EXPECT_EQ(dir.list(), names);
   EXPECT_EQ(dir.read("a.bas"), p.sample);
 }
 
@@ -1066,7 +1320,8 @@ TEST_P(SharedBatch, TakesAnyNameAfterTheEndOfSwitchesAndAnyNumberOfFiles) {
                               summary_of(43, 0, 0)))
       << r.err;
   for (std::size_t i = 1; i < files.size(); ++i)
-    EXPECT_EQ(dir.read("out/" + files[i]), p.sample_output) << files[i];
+    EXPECT_EQ(result(dir.read("out/" + files[i])), p.sample_output)
+        << files[i];
 }
 
 // Refused before any file is touched: a directory that is none, and the
@@ -1160,6 +1415,7 @@ TEST_P(SharedBatch, RefusesAResultOrABackupThatIsAFileOfTheBatch) {
        {"a"}},
   };
   for (const auto& c : cases) {
+    if (!p.result_is_the_program && c.switches[0] == "--in-place") continue;
     SCOPED_TRACE(c.what);
     ScratchDir dir;
     ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0755), 0);
@@ -1191,7 +1447,8 @@ TEST_P(SharedScreen, ShowsTheFrameTheNamesAndTheTimes) {
       program().binary, sample_args("in.bas", "out.bas"), dir.path());
   ASSERT_EQ(t.exit_code, 0) << t.bytes;
 
-  EXPECT_EQ(t.text(1, 33, 15), program().title);
+  EXPECT_EQ(t.text(1, 33, static_cast<int>(program().title.size())),
+            program().title);
   EXPECT_EQ(t.cell(1, 33).colour, kYellow);
   EXPECT_EQ(t.text(2, 13, 12), "Version " + program().version);
   EXPECT_EQ(t.cell(2, 13).colour, kWhite);
@@ -1228,7 +1485,7 @@ TEST_P(SharedScreen, ShowsTheFrameTheNamesAndTheTimes) {
   const int done = t.find_row("NO ERRORS DETECTED");
   EXPECT_GE(done, 25) << t.bytes;
   EXPECT_EQ(t.cell(done, 1).colour, kGreen);
-  EXPECT_EQ(dir.read("out.bas"), program().sample_output);
+  EXPECT_EQ(result(dir.read("out.bas")), program().sample_output);
 }
 
 TEST_P(SharedScreen, DrawsLineCharactersInAsciiOutsideUtf8) {
@@ -1344,15 +1601,15 @@ TEST_P(SharedScreen, ShowsALineOfProgressInABatch) {
   EXPECT_EQ(t.find_row(p.title), 0);
   // What stays on the terminal: the files' lines and the summary.
   EXPECT_EQ(t.row(1), "a.bas: NO ERRORS DETECTED");
-  EXPECT_EQ(t.row(2), "b.bas: " + p.protected_source);
+  EXPECT_EQ(t.row(2), "b.bas: " + p.protected_refusal);
   EXPECT_EQ(t.row(3), "FILES CHANGED: 1   UNCHANGED: 0   FAILED: 1");
   EXPECT_EQ(t.row(4), "");
-  EXPECT_EQ(dir.read("out/a.bas"), p.sample_output);
+  EXPECT_EQ(result(dir.read("out/a.bas")), p.sample_output);
   // Quiet: no progress and no screen.
   args.insert(args.begin(), "-q");
   const TerminalRun quiet = run_in_terminal(p.binary, args, dir.path());
   EXPECT_EQ(quiet.exit_code, 1);
-  EXPECT_EQ(quiet.bytes, "b.bas: " + p.protected_source + "\r\n");
+  EXPECT_EQ(quiet.bytes, "b.bas: " + p.protected_refusal + "\r\n");
 }
 
 TEST_P(SharedScreen, DrawsNoScreenInAQuietRun) {
@@ -1363,7 +1620,7 @@ TEST_P(SharedScreen, DrawsNoScreenInAQuietRun) {
   const TerminalRun t = run_in_terminal(program().binary, args, dir.path());
   EXPECT_EQ(t.exit_code, 0);
   EXPECT_EQ(t.bytes, "");
-  EXPECT_EQ(dir.read("out.bas"), program().sample_output);
+  EXPECT_EQ(result(dir.read("out.bas")), program().sample_output);
 }
 
 // Ctrl-C in a batch stops at the file in hand: the files before it are
@@ -1391,7 +1648,7 @@ TEST_P(SharedScreen, AnInterruptStopsABatchAtTheFileInHand) {
             "INTERRUPTED - THE FILES DONE ARE COMPLETE, THE REST ARE LEFT AS "
             "THEY WERE");
   EXPECT_EQ(t.bytes.find("b.bas: "), std::string::npos) << t.bytes;
-  EXPECT_EQ(dir.read("out/a.bas"), p.sample_output);
+  EXPECT_EQ(result(dir.read("out/a.bas")), p.sample_output);
   EXPECT_EQ(dir.read("out/b.bas"), kOldOutput);
   EXPECT_EQ(dir.read("out/c.bas"), kOldOutput);
   EXPECT_EQ(dir.list(),
@@ -1458,7 +1715,7 @@ TEST_P(SharedScreen, DrawsTheScreenOnWindowsOfEverySize) {
     // A wider window keeps the screen at its left.
     for (int row = 1; row <= 25 && size.cols > 80; ++row)
       EXPECT_EQ(t.text(row, 81, size.cols - 80), std::string(40, ' ')) << row;
-    EXPECT_EQ(dir.read("out.bas"), program().sample_output);
+    EXPECT_EQ(result(dir.read("out.bas")), program().sample_output);
   }
 }
 
@@ -1534,7 +1791,7 @@ TEST_P(SharedScreen, LeavesTheTerminalUsableWhileStoppedAndDrawsItAgain) {
       program().binary, sample_args("in.bas", "out.bas"), again.path());
   EXPECT_EQ(screen_rows(t), screen_rows(straight));
 
-  EXPECT_EQ(dir.read("out.bas"), program().sample_output);
+  EXPECT_EQ(result(dir.read("out.bas")), program().sample_output);
 }
 
 TEST_P(SharedScreen, StopsDrawingInAWindowGrownTooSmall) {
@@ -1557,7 +1814,7 @@ TEST_P(SharedScreen, StopsDrawingInAWindowGrownTooSmall) {
   const std::string tail = t.bytes.substr(t.bytes.find('\n', restored));
   EXPECT_EQ(tail.find('\x1b'), std::string::npos) << tail;
   EXPECT_NE(tail.find("NO ERRORS DETECTED"), std::string::npos) << tail;
-  EXPECT_EQ(dir.read("out.bas"), program().sample_output);
+  EXPECT_EQ(result(dir.read("out.bas")), program().sample_output);
 }
 
 TEST_P(SharedScreen, ShowsTheEndOfANameTooLongForItsRow) {
@@ -1582,6 +1839,16 @@ INSTANTIATE_TEST_SUITE_P(, SharedScreen, ::testing::ValuesIn(kPrograms),
                          row_name);
 INSTANTIATE_TEST_SUITE_P(, SharedBatch, ::testing::ValuesIn(kPrograms),
                          row_name);
+
+std::vector<Program> text_programs() {
+  std::vector<Program> programs;
+  for (const Program& program : kPrograms)
+    if (!program.binary_source.empty()) programs.push_back(program);
+  return programs;
+}
+
+INSTANTIATE_TEST_SUITE_P(, SharedTextPromises,
+                         ::testing::ValuesIn(text_programs()), row_name);
 
 }  // namespace
 }  // namespace kv::test

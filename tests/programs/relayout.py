@@ -110,10 +110,12 @@ def relayout(source, seed):
             numbers.add(target - 1)
 
     def send_jumps(piece):
+        # A number that stays keeps its digits as written: 3 000 is line
+        # 3000 to the interpreter, and 3 0 would be line 30.
         def one(match):
             return match.group(1) + re.sub(
-                r"\d+", lambda n: str(moved.get(int(n.group(0)), int(n.group(0)))),
-                match.group(2))
+                r"\d+", lambda n: str(moved[int(n.group(0))]) if int(n.group(0)) in moved
+                else n.group(0), match.group(2))
         return JUMP.sub(one, piece)
 
     def spread_blanks(piece):

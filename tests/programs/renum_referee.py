@@ -18,7 +18,10 @@ where kv-renum deliberately does better than the interpreter:
     wherever it stands;
   - the line that was line 0: the interpreter's RENUM writes it with two
     blanks behind its new number (10  REM), kv-renum with the one blank the
-    line had.
+    line had;
+  - the 0 of ERL + 0 = 210 and the 1 of ERL * 1 = 310, arithmetic that
+    leaves ERL or its number as it is: the interpreter's RENUM takes them
+    for lines too, and reports them as missing ones.
 
 Every difference must be one of those, and kv-renum's number must do what
 the number did before: an ERL comparison must tell the same lines apart,
@@ -28,6 +31,11 @@ reports the same references to missing lines as the interpreter (with the
 line's new number where the interpreter names its old one).  Where the
 interpreter refuses the numbers ("Illegal function call"), kv-renum must
 refuse too and leave its output as it was.
+
+Where the interpreter's RENUM makes a line longer than the 255 characters
+it loads (a longer number in front of a line as long as it takes), it
+goes on, and its program no longer loads as it was; kv-renum must refuse
+those numbers and leave its output as it was.
 
 Then the renumbered program runs under the interpreter through the referee
 (referee.py) and must do what the program as written does.  A program whose
@@ -77,6 +85,8 @@ PLAIN_CASES = {
     "plain-CT": ("/C/T", "1000,,5"),
 }
 INTERPRETER_REFUSAL = b"Illegal function call"
+LONGEST_LINE = 255
+LINE_TOO_LONG = "RENUMBERED LINE WOULD PASS 255 CHARACTERS"
 UNTOUCHED = b"UNTOUCHED\r\n"
 RUN_IN_KEYWORDS = ("GOTO", "GOSUB", "THEN", "ELSE", "RESTORE", "RESUME", "RETURN", "RUN")
 UNDEFINED = re.compile(rb"Undefined line (\d+) in (\d+)")
@@ -167,6 +177,9 @@ COMPARE = {
     b">=": lambda a, b: a >= b, b"=>": lambda a, b: a >= b,
 }
 OP = rb"(<>|><|<=|=<|>=|=>|<|>|=)"
+# Arithmetic that leaves ERL or its number as it is, and the parentheses
+# around either: (ERL + 0) = (210) compares ERL with 210.
+IDENTITY = rb"(?:[ \t)]*(?:[-+][ \t]*0|[*/\\^][ \t]*1)(?![\d.]))*"
 # The comparisons that order lines; <> and >< only tell one line from the rest.
 ORDERING = rb"(?:<=|=<|>=|=>|<|>)"
 
@@ -174,10 +187,11 @@ ORDERING = rb"(?:<=|=<|>=|=>|<|>)"
 def erl_comparison(before, after):
     """The operator of the ERL comparison the number stands in, and whether
     the number comes first; None when it stands in none."""
-    first = re.match(rb"[ \t]*" + OP + rb"[ \t]*ERL(?![A-Z0-9.])", after)
+    first = re.match(IDENTITY + rb"[ \t)]*" + OP + rb"[ \t(]*ERL(?![A-Z0-9.])", after)
     if first and not re.search(rb"[A-Z0-9.]$", before):
         return first.group(1), True
-    second = re.search(rb"(?<![A-Z0-9.])ERL[ \t]*" + OP + rb"[ \t]*$", before)
+    second = re.search(rb"(?<![A-Z0-9.])ERL" + IDENTITY + rb"[ \t)]*" + OP +
+                       rb"[ \t(+]*$", before)
     if second:
         return second.group(1), False
     return None
@@ -267,17 +281,29 @@ def compare_texts(c_text, i_text, k_text):
     return allowed, old_to_new
 
 
+def identity_operand(target, line):
+    """Whether `target` (0 or 1) stands in the line as the operand of
+    arithmetic that leaves ERL or the number it is compared with as it is:
+    ERL + 0, 210 * 1."""
+    ops = {b"0": rb"[-+]", b"1": rb"[*/\\^]"}.get(target)
+    return ops is not None and b"ERL" in line and re.search(
+        rb"(?:ERL|\d)[ \t)]*" + ops + rb"[ \t]*" + target + rb"(?![\d.])", line) is not None
+
+
 def compare_reports(said, kv_stderr, c_text, k_text, old_to_new):
     """kv-renum reports what the interpreter reports, except a RESUME 0
     (kv-renum knows that 0 names no line), a number between lines that ERL
-    is compared with by < or > (kv-renum moves it), and the numbers of
-    keywords written together with them and of ERL comparisons written
-    number first, which only kv-renum reads."""
+    is compared with by < or > (kv-renum moves it), the 0 and 1 of
+    arithmetic that leaves ERL or its number as it is (no line at all), and
+    the numbers of keywords written together with them and of ERL
+    comparisons written number first, which only kv-renum reads."""
     c_lines = {n: line for n, line in zip(line_numbers(records(c_text)), records(c_text))}
     expected = []
     for target, old in UNDEFINED.findall(said):
         line = c_lines.get(int(old), b"")
         if target == b"0" and re.search(rb"RESUME\s*0(?!\d)", line):
+            continue
+        if identity_operand(target, line):
             continue
         if re.search(rb"ERL\s*" + ORDERING + rb"\s*" + target + rb"(?!\d)", line) or \
                 re.search(rb"(?<![\d.])" + target + rb"\s*" + ORDERING + rb"\s*ERL", line):
@@ -317,6 +343,16 @@ def numbered_case(tools, program, answers, case, work, seed):
                           f"it too and leave its output alone\n{referee.describe(result)}")
         print(f"{shown}: refused by the interpreter and by kv-renum "
               f"({result.stderr.decode('latin-1').strip()})")
+        return
+    longest = max((len(line) for line in records(i_text)), default=0)
+    if longest > LONGEST_LINE:
+        if result.returncode != 1 or k_text != UNTOUCHED or \
+                LINE_TOO_LONG not in result.stderr.decode("latin-1"):
+            raise Failure(f"the interpreter's {shown} makes a line of {longest} "
+                          f"characters, which it does not load; kv-renum should refuse "
+                          f"and leave its output alone\n{referee.describe(result)}")
+        print(f"{shown}: the interpreter makes a line of {longest} characters, which it "
+              f"does not load; kv-renum refuses")
         return
     if result.returncode != 0:
         raise Failure(f"kv-renum {arguments or ''} failed\n{referee.describe(result)}")

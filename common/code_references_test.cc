@@ -1,21 +1,22 @@
-#include "renum/references.h"
+#include "common/code_references.h"
 
 #include <gtest/gtest.h>
 
-namespace kv::renum {
+namespace kv {
 namespace {
 
 // The record with each reference in brackets, a 0 that names no line in
-// braces: "GOTO [100]", "ON ERROR GOTO {0}".
+// braces, a number of a comparison with ERL that cannot be read for sure in
+// angle brackets: "GOTO [100]", "ON ERROR GOTO {0}", "ERL + <10> = <30>".
 std::string marked(std::string_view record, std::size_t from = 0) {
   std::string out;
   std::size_t copied = 0;
   for (const LineReference& r : find_references(record, from)) {
     out.append(record.substr(copied, r.start - copied));
     const bool zero = r.zero_names_no_line;
-    out += zero ? '{' : '[';
+    out += zero ? '{' : r.unclear ? '<' : '[';
     out.append(record.substr(r.start, r.end - r.start));
-    out += zero ? '}' : ']';
+    out += zero ? '}' : r.unclear ? '>' : ']';
     copied = r.end;
   }
   out.append(record.substr(copied));
@@ -135,8 +136,34 @@ TEST(FindReferences, FindsNumbersComparedWithErl) {
       // No comparison, or a comparison with no plain number.
       {"PRINT ERL;100", "PRINT ERL;100"},
       {"IF ERL AND 100 THEN 9", "IF ERL AND 100 THEN [9]"},
-      {"IF ERL = X + 100 THEN 9", "IF ERL = X + 100 THEN [9]"},
-      {"IF X + 100 = ERL THEN 9", "IF X + 100 = ERL THEN [9]"},
+      // In parentheses, behind arithmetic that leaves it as it is: as the
+      // interpreter's own RENUM reads them.
+      {"IF (ERL)=30 OR ((ERL)) = 40 OR ERL+0=50 OR ERL - 0 <> 60",
+       "IF (ERL)=[30] OR ((ERL)) = [40] OR ERL+0=[50] OR ERL - 0 <> [60]"},
+      {"IF ERL*1=30 OR ERL/1>40 OR ERL\\1<50 OR ERL^1=60 OR (ERL+0)=70",
+       "IF ERL*1=[30] OR ERL/1>[40] OR ERL\\1<[50] OR ERL^1=[60] OR "
+       "(ERL+0)=[70]"},
+      {"IF ERL=(30) OR ERL=+40 OR ERL=50+0 OR ERL=(60*1) OR (ERL=70)",
+       "IF ERL=([30]) OR ERL=+[40] OR ERL=[50]+0 OR ERL=([60]*1) OR "
+       "(ERL=[70])"},
+      {"IF 30=(ERL) OR (40)=ERL OR (50)=(ERL+0) THEN 9",
+       "IF [30]=(ERL) OR ([40])=ERL OR ([50])=(ERL+0) THEN [9]"},
+      {"IF NOT ERL = 30 OR NOT(ERL) = 40:X = ERL = 50",
+       "IF NOT ERL = [30] OR NOT(ERL) = [40]:X = ERL = [50]"},
+      {"IF ERL=30! OR ERL = 1 0", "IF ERL=[30]! OR ERL = [1 0]"},
+      // A negative number is nothing ERL equals; ERL$ is a name.
+      {"IF ERL = -30 OR ERL$ = 40", "IF ERL = -30 OR ERL$ = 40"},
+      // A comparison that cannot be read for sure: its numbers may be
+      // lines, or not.
+      {"IF ERL + 10 = 30 THEN 9", "IF ERL + <10> = <30> THEN [9]"},
+      {"IF FN A(ERL) = 30 OR ABS(ERL)=40 THEN 9",
+       "IF FN A(ERL) = <30> OR ABS(ERL)=<40> THEN [9]"},
+      {"IF ERL MOD 100 = 30 AND X = 5", "IF ERL MOD <100> = <30> AND X = 5"},
+      {"IF 1 + 30 = ERL OR ERL = 30 + 5 OR ERL = 30 = X",
+       "IF <1> + <30> = ERL OR ERL = <30> + <5> OR ERL = <30> = X"},
+      {"IF ERL = 30 + 0.5 OR (ERL = 40", "IF ERL = <30> + 0.5 OR (ERL = [40]"},
+      {"IF ERL = X + 100 THEN 9", "IF ERL = X + <100> THEN [9]"},
+      {"IF X + 100 = ERL THEN 9", "IF X + <100> = ERL THEN [9]"},
       {"IF 1.5 = ERL OR 1E2 = ERL OR 10# = ERL",
        "IF 1.5 = ERL OR 1E2 = ERL OR 10# = ERL"},
       {"IF .5 = ERL OR &H10 = ERL", "IF .5 = ERL OR &H10 = ERL"},
@@ -230,4 +257,4 @@ TEST(FindReferences, StopsAtTheEndOfARecordCutHalfway) {
 }
 
 }  // namespace
-}  // namespace kv::renum
+}  // namespace kv

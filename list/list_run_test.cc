@@ -1,0 +1,121 @@
+// kv-list run as a user runs it: in a pipe, and in an 80x25 pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/process.h"
+#include "tests/support/terminal.h"
+
+namespace kv::test {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kList = KV_LIST;
+const std::string kOld = "10 PRINT \"OLD\"\r\n\x1a";
+
+// A record as the interpreter saves one: the pointer (never followed), the
+// number, the text and 00.
+std::string record(std::uint16_t number, const std::string& text) {
+  return "\x01\x10"s + static_cast<char>(number & 0xFF) +
+         static_cast<char>(number >> 8) + text + '\0';
+}
+const std::string kEnd = "\0\0\x1a"s;
+
+// IF X>=1 THEN PRINT X ELSE 20 ' done / 20 WHILE A<&HFF:A=A+1.5:WEND
+const std::string kProgram =
+    "\xff" + record(10, "\x8b X\xe6\xe7\x12 \xcd \x91 X :\xa1 \x0e\x14\x00 :\x8f\xd9 done"s) +
+    record(20, "\xb1\xe9 A\xe8\x0c\xff\x00:A\xe7" "A\xe9\x1d\x00\x00\x40\x81:\xb2"s) +
+    kEnd + "anything behind the end";
+const std::string kListing =
+    "10 IF X>=1 THEN PRINT X ELSE 20 ' done\r\n"
+    "20 WHILE A<&HFF:A=A+1.5:WEND\r\n\x1a";
+
+TEST(ListRun, ListsATokenizedProgramAsTheInterpreterSavesItAsText) {
+  ScratchDir dir;
+  dir.write("PROG.BAS", kProgram);
+  EXPECT_EQ(run(kList, {"PROG.BAS", "prog.txt"}, dir.path()), succeeded());
+  EXPECT_EQ(dir.read("prog.txt"), kListing);
+  EXPECT_EQ(dir.read("PROG.BAS"), kProgram);
+  EXPECT_EQ(run(kList, {"-", "-"}, dir.path(), {}, kProgram),
+            (RunResult{0, kListing, "\nNO ERRORS DETECTED\n"}));
+}
+
+TEST(ListRun, RefusesADamagedFileWithTheLineReached) {
+  const struct {
+    std::string input;
+    std::string message;
+  } cases[] = {
+      {"", "ERROR - EMPTY FILE, NO PROGRAM IN IT"},
+      {"\xfe\x12\x34",
+       "ERROR - PROTECTED PROGRAM - A PROGRAM SAVED WITH ,P CANNOT BE LISTED"},
+      {"\xff", "ERROR - FILE ENDS BEFORE ITS FIRST LINE WITHOUT THE END OF THE "
+               "PROGRAM"},
+      {"\xff\x12\x34", "ERROR - FILE ENDS INSIDE ITS FIRST LINE"},
+      {"\xff" + record(10, "A") + record(20, "B"),
+       "ERROR - FILE ENDS AFTER LINE 20 WITHOUT THE END OF THE PROGRAM"},
+      {"\xff" + record(10, "A") + "\x01\x10\x14",
+       "ERROR - FILE ENDS INSIDE THE LINE AFTER LINE 10"},
+      {"\xff" + record(10, "A") + record(20, "B").substr(0, 5),
+       "ERROR - FILE ENDS INSIDE LINE 20"},
+      // The number's bytes run past the end of the file.
+      {"\xff" + record(10, "\x91\x1f\x00\x00"s).substr(0, 9),
+       "ERROR - FILE ENDS INSIDE LINE 10"},
+      {"\xff" + record(200, "A") + record(100, "B") + kEnd,
+       "ERROR - LINE NUMBERS OUT OF ORDER: LINE 100 FOLLOWS LINE 200"},
+      {"\xff" + record(200, "A") + record(200, "B") + kEnd,
+       "ERROR - LINE NUMBERS OUT OF ORDER: LINE 200 FOLLOWS LINE 200"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    ScratchDir dir;
+    dir.write("IN.BAS", c.input);
+    dir.write("OUT.BAS", kOld);
+    EXPECT_EQ(run(kList, {"IN.BAS", "OUT.BAS"}, dir.path()),
+              refused("\n" + c.message + "\n"));
+    EXPECT_EQ(dir.read("OUT.BAS"), kOld);
+    EXPECT_EQ(dir.temporary_files(), std::vector<std::string>{});
+  }
+}
+
+TEST(ListRun, TakesNoOptionButB) {
+  ScratchDir dir;
+  dir.write("IN.BAS", kProgram);
+  const std::string not_an_option =
+      "\nERROR - THE ONLY OPTION IS /B - type 'kv-list --help' for info\n";
+  for (const char* option : {"/X", "B", "-B", "/BB", ""}) {
+    SCOPED_TRACE(option);
+    EXPECT_EQ(run(kList, {"IN.BAS", "OUT.BAS", option}, dir.path()),
+              refused(not_an_option));
+  }
+  EXPECT_EQ(run(kList, {"IN.BAS", "OUT.BAS", "/B", "/B"}, dir.path()),
+            refused("\nToo many arguments - type 'kv-list --help' for info\n"));
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"IN.BAS"});
+}
+
+TEST(ListScreen, ShowsTheLastLineReadAndWritten) {
+  ScratchDir dir;
+  dir.write("in.bas", kProgram);
+  const TerminalRun t = run_in_terminal(kList, {"in.bas", "out.txt"}, dir.path());
+  ASSERT_EQ(t.exit_code, 0) << t.bytes;
+  EXPECT_EQ(t.row(23), "PASS ONE - READING LINE: 20");
+  EXPECT_EQ(t.row(24), "PASS TWO - WRITING LINE: 20");
+  EXPECT_EQ(t.cell(23, 1).colour, kLightCyan);
+  EXPECT_EQ(t.cell(23, 26).colour, kYellow);
+  EXPECT_EQ(dir.read("out.txt"), kListing);
+}
+
+TEST(ListScreen, ReportsADamagedFileOnTheBottomRow) {
+  ScratchDir dir;
+  dir.write("in.bas", "\xff" + record(10, "A") + record(5, "B") + kEnd);
+  const TerminalRun t = run_in_terminal(kList, {"in.bas", "out.txt"}, dir.path());
+  EXPECT_EQ(t.exit_code, 1);
+  EXPECT_EQ(t.row(23), "PASS ONE - READING LINE: 10");
+  EXPECT_GT(failure_row(t, "ERROR - LINE NUMBERS OUT OF ORDER: LINE 5 FOLLOWS LINE 10"), 0)
+      << t.bytes;
+  EXPECT_FALSE(dir.exists("out.txt"));
+}
+
+}  // namespace
+}  // namespace kv::test

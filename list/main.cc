@@ -1,0 +1,211 @@
+// KV-LIST: lists a BASIC program saved in the interpreter's tokenized form
+// as text, as the interpreter's LIST shows it and its SAVE "...",A writes
+// it; with /B it saves the program in the tokenized form instead.
+
+#include <unistd.h>
+
+#include <cctype>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/driver.h"
+#include "common/files.h"
+#include "common/text.h"
+#include "common/two_pass_input.h"
+#include "common/whole_file.h"
+#include "list/lister.h"
+#include "list/tokenized_file.h"
+
+namespace {
+
+using namespace kv;
+using namespace kv::list;
+
+const char* const kUsage[] = {
+    "\n            KV BASIC tools, 2026, free software, MIT licence",
+    "\n\nUsage is: KV-LIST  [d:][path]infile  [d:][path]outfile  [/b]",
+    "\n\nWhere [d:][path]infile is the input file,",
+    "\n      [d:][path]outfile is the output file,",
+    "\n      [/b] will SAVE the program in the interpreter's tokenized form.",
+    "\n\nThis program will list a BASIC program saved in the interpreter's "
+    "tokenized",
+    "\nform as text, as the interpreter's LIST shows it.",
+    "\n\nNOTES: 1) A protected program cannot be listed.",
+    "\n       2) Error return codes are 0=No Errors, 1=Errors - Ideal for "
+    "batch files.",
+    "\n       3) Disk free space should be 2x input file size\n\n\n",
+};
+
+// In the batch forms the option field comes before the files, where a
+// file's name could begin with "/" too: a slash and a letter is taken for
+// it, and refused when it names no option.
+bool looks_like_option_field(std::string_view argument) {
+  return argument.size() == 2 && argument[0] == '/' &&
+         std::isalpha(static_cast<unsigned char>(argument[1]));
+}
+
+const ProgramText kList = {
+    .name = "KV-LIST",
+    .version = "1.00",
+    .frame = {"K V - L I S T",
+              "A line listed otherwise than the interpreter lists it is a "
+              "fault: send it in."},
+    .usage_title =
+        "\n            KV-LIST version %s - BASIC Tokenized Program Lister",
+    .usage = kUsage,
+    .messages = shared_messages(
+        "\n%cToo many arguments - type 'kv-list --help' for info"),
+    .temporary_name = "$$kvlist.$$$",
+    .most_arguments = 3,
+    .most_files = 2,
+    .screen = &kListScreen,
+    .closing = {.clear_bottom_row = true, .blank_line = true},
+    .own_arguments = {.looks_like = looks_like_option_field, .most = 1},
+};
+
+// KV-LIST's own messages.
+constexpr const char* kNotAnOption =
+    "\n%cERROR - THE ONLY OPTION IS /B - type 'kv-list --help' for info";
+constexpr const char* kEmptyFile = "\n%cERROR - EMPTY FILE, NO PROGRAM IN IT";
+constexpr const char* kProtected =
+    "\n%cERROR - PROTECTED PROGRAM - A PROGRAM SAVED WITH ,P CANNOT BE "
+    "LISTED";
+constexpr const char* kNotTokenized =
+    "\n%cERROR - NOT A TOKENIZED PROGRAM - INPUT FILE MUST BEGIN WITH BYTE "
+    "255";
+constexpr const char* kEndsInsideLine =
+    "\n%cERROR - FILE ENDS INSIDE LINE %u";
+constexpr const char* kEndsInsideLineAfter =
+    "\n%cERROR - FILE ENDS INSIDE THE LINE AFTER LINE %u";
+constexpr const char* kEndsInsideFirstLine =
+    "\n%cERROR - FILE ENDS INSIDE ITS FIRST LINE";
+constexpr const char* kNoEndAfter =
+    "\n%cERROR - FILE ENDS AFTER LINE %u WITHOUT THE END OF THE PROGRAM";
+constexpr const char* kNoLineNoEnd =
+    "\n%cERROR - FILE ENDS BEFORE ITS FIRST LINE WITHOUT THE END OF THE "
+    "PROGRAM";
+constexpr const char* kOutOfOrder =
+    "\n%cERROR - LINE NUMBERS OUT OF ORDER: LINE %u FOLLOWS LINE %u";
+
+constexpr char kBell = '\a';
+
+struct Options {
+  bool tokenized = false;  // /B
+};
+
+Options parse_options(Run& run) {
+  Options options;
+  if (run.args().size() < 3) return options;
+  const std::string& field = run.args()[2];
+  if (field != "/B" && field != "/b") run.refuse(run.message(kNotAnOption));
+  // The tokenized save comes with the saving half of the library.
+  run.refuse(run.message(kNotAnOption));
+  options.tokenized = true;
+  return options;
+}
+
+std::string describe(const TokenizedFileError& error) {
+  using Kind = TokenizedFileError::Kind;
+  switch (error.kind) {
+    case Kind::kEmpty:
+      return format(kEmptyFile, kBell);
+    case Kind::kProtected:
+      return format(kProtected, kBell);
+    case Kind::kNotTokenized:
+      return format(kNotTokenized, kBell);
+    case Kind::kTruncated:
+      if (error.line) return format(kEndsInsideLine, kBell, *error.line);
+      if (error.previous)
+        return format(kEndsInsideLineAfter, kBell, *error.previous);
+      return format(kEndsInsideFirstLine, kBell);
+    case Kind::kNoEnd:
+      if (error.previous) return format(kNoEndAfter, kBell, *error.previous);
+      return format(kNoLineNoEnd, kBell);
+    case Kind::kOutOfOrder:
+      return format(kOutOfOrder, kBell, error.line.value_or(0),
+                    error.previous.value_or(0));
+  }
+  return format(kNotTokenized, kBell);
+}
+
+void open_input(Run& run, SourceFile& input) {
+  const FileName& name = run.file(0);
+  run.before_opening_input();
+  if (name.standard_stream()) {
+    input.attach(::dup(STDIN_FILENO));
+    return;
+  }
+  if (!input.open(name.typed)) run.refuse_to_open(name, input.error());
+}
+
+// The input, read whole: a tokenized program holds at most the
+// interpreter's 64 KB, and its records are found only by reading them all.
+std::string read_input(Run& run, SourceFile& input) {
+  std::string bytes;
+  if (!input.read_all(bytes)) run.fail_to_read(run.file(0), input.error());
+  input.close();
+  return bytes;
+}
+
+[[noreturn]] void refuse_input(Run& run, const std::string& message) {
+  run.screen().clear_bottom_row();
+  run.fail(message);
+}
+
+// A program and whether a byte-order mark stood in front of it.
+struct Input {
+  TokenizedProgram program;
+  bool byte_order_mark = false;
+};
+
+// A UTF-8 byte-order mark is no part of a program: it is set aside, and
+// written back in front of a text result, as the other programs do.
+Input read_program(Run& run, std::string_view bytes) {
+  if (bytes.empty()) refuse_input(run, run.message(kEmptyFile));
+  Input input;
+  if (bytes.starts_with(kByteOrderMark)) {
+    input.byte_order_mark = true;
+    bytes.remove_prefix(kByteOrderMark.size());
+  }
+  const TokenizedFile file = read_tokenized_file(bytes);
+  if (!file.program.empty())
+    run.screen().show_pass(1, std::to_string(file.program.back().number));
+  run.screen().end_of_pass();
+  if (file.error) refuse_input(run, describe(*file.error));
+  input.program = file.program;
+  return input;
+}
+
+void write_listing(Run& run, const Input& input, WholeFile& output) {
+  std::string text = input.byte_order_mark ? std::string(kByteOrderMark) : "";
+  for (const TokenizedLine& line : input.program) {
+    run.screen().show_pass(2, std::to_string(line.number));
+    text += list_line(line);
+    text += "\r\n";
+  }
+  run.screen().end_of_pass();
+  if (!output.write_dos_text(text) || !output.commit())
+    run.fail_to_write(run.file(1), output.error());
+}
+
+int list_main(Run& run) {
+  const Options options = parse_options(run);
+  SourceFile input;
+  open_input(run, input);
+  WholeFile output(run.text().temporary_name);
+  run.create_output(output, run.file(1));
+
+  const char* const option_labels[] = {"/B TOKENIZED"};
+  run.draw_screen([&] {
+    if (options.tokenized) run.screen().show_options(option_labels);
+  });
+  write_listing(run, read_program(run, read_input(run, input)), output);
+  return run.finish();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return kv::run_program(argc, argv, kList, list_main);
+}
