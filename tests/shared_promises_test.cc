@@ -1391,6 +1391,8 @@ TEST_P(SharedBatch, RefusesAResultOrABackupThatIsAFileOfTheBatch) {
     const char* what;
     std::vector<std::string> switches, files;
     std::vector<std::string> refused;
+    // A link made first, from the first name to the second.
+    std::vector<std::string> link = {};
   } cases[] = {
       {"the input in the directory", {"--to=."}, {"a.bas"}, {"a.bas"}},
       {"the input in the directory, through its path",
@@ -1405,6 +1407,11 @@ TEST_P(SharedBatch, RefusesAResultOrABackupThatIsAFileOfTheBatch) {
        {"--to=out"},
        {"a.bas", "sub/a.bas"},
        {"sub/a.bas"}},
+      {"two results of one file, through a link",
+       {"--to=out"},
+       {"a.bas", "sub/b.bas"},
+       {"sub/b.bas"},
+       {"out/b.bas", "a.bas"}},
       {"a file twice in place",
        {"--in-place"},
        {"a.bas", "./a.bas"},
@@ -1422,6 +1429,10 @@ TEST_P(SharedBatch, RefusesAResultOrABackupThatIsAFileOfTheBatch) {
     ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0755), 0);
     for (const std::string name : {"a", "a.bas", "sub/a.bas", "sub/b.bas"})
       dir.write(name, p.sample);
+    dir.write("out/a.bas", kOldOutput);
+    if (!c.link.empty()) {
+      ASSERT_EQ(::symlink(c.link[1].c_str(), dir.file(c.link[0]).c_str()), 0);
+    }
     const RunResult r =
         run(p.binary, batch_args(c.switches, c.files), dir.path());
     EXPECT_EQ(r.exit_code, 1);
