@@ -128,8 +128,9 @@ def check_installed(checks, prefix, programs, work, version=None,
 
 
 def check_usage(checks, binary, program, version):
-    """The usage text, and --version: the program's own version as the
-    usage shows it, and the suite's (`version` when given) beside it."""
+    """The usage text, and --version: the suite's version (`version` when
+    given) behind the command's name, then the program's own version as the
+    usage shows it, then a licence line."""
     name = program.upper()
     done = run([binary])
     shown = (done.stdout + done.stderr).decode("latin-1")
@@ -142,8 +143,9 @@ def check_usage(checks, binary, program, version):
     suite = re.escape(version) if version else r"\d+\.\d+\.\d+"
     own_version = re.escape(own.group(1)) if own else r"\S+"
     checks.expect(done.returncode == 0 and
-                  re.fullmatch(f"{re.escape(name)} {own_version} "
-                               rf"\(KV BASIC tools {suite}\)\n", said),
+                  re.fullmatch(rf"{re.escape(program)} \(KV BASIC tools\) "
+                               rf"{suite}\n{re.escape(name)} version "
+                               rf"{own_version}\n[^\n]*licence[^\n]*\n", said),
                   f"{binary} --version: exit {done.returncode}, {said!r}")
 
 

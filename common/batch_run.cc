@@ -395,7 +395,8 @@ class FileRun final : public FileInBatch, public PlaceTaker {
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) reason = errno;
       if (got <= 0) break;
-      if (!backup.write_dos_text({block.data(), static_cast<std::size_t>(got)}))
+      if (!backup.write_file_text(
+              {block.data(), static_cast<std::size_t>(got)}))
         break;
     }
     ::close(old);

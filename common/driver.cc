@@ -57,6 +57,18 @@ std::string shell_word(const std::string& name) {
   return quoted + "'";
 }
 
+// The program's name as a command: "kv-plain" for KV-PLAIN.
+std::string command_name(std::string_view name) {
+  std::string command(name);
+  for (char& c : command)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return command;
+}
+
+constexpr const char* kLicenceLine =
+    "MIT licence: free software, free to change and redistribute; "
+    "NO WARRANTY.";
+
 bool has_upper_case(std::string_view text) {
   return std::any_of(text.begin(), text.end(),
                      [](unsigned char c) { return std::isupper(c); });
@@ -88,7 +100,7 @@ std::string text_name_for(const std::string& input) {
 
 const char* const kVersion = KV_VERSION;
 
-FileName named(const std::string& typed) { return {typed, upper_cased(typed)}; }
+FileName named(const std::string& typed) { return {typed, typed}; }
 
 std::string list_command(const std::string& input) {
   return "kv-list " + shell_word(input) + " " +
@@ -176,16 +188,20 @@ void answer_request(Console& console, const ProgramText& text,
       print_usage(console, text);
       end_run(0);
     case CommandLine::Request::kVersion:
-      console.print(kv::format("%s %s (KV BASIC tools %s)", text.name,
-                               text.version, kVersion));
+      console.print(kv::format("%s (KV BASIC tools) %s\n%s version %s\n%s",
+                               command_name(text.name).c_str(), kVersion,
+                               text.name, text.version, kLicenceLine));
       end_run(0);
   }
 }
 
 }  // namespace
 
+// The printer's name is a DOS device's, which DOS took in either letter
+// case; no file of that name is ever made.
 bool Run::is_printer(const FileName& name) const {
-  return text_.printer_name != nullptr && name.shown == text_.printer_name;
+  return text_.printer_name != nullptr &&
+         upper_cased(name.typed) == text_.printer_name;
 }
 
 // "-" is two streams: standard input as the input, standard output as a
@@ -215,7 +231,7 @@ bool Run::one_file(std::size_t i, std::size_t j) const {
   const FileName& b = files_[j];
   if (a.standard_stream() && b.standard_stream() && i > 0 && j > 0) return true;
   if (a.standard_stream() || b.standard_stream()) return stream_is_file(i, j);
-  if (a.shown == b.shown) return true;
+  if (a.typed == b.typed) return true;
   if (is_printer(a) || is_printer(b)) return false;
   return same_file(a.typed, b.typed) || same_new_file(a.typed, b.typed);
 }
@@ -279,9 +295,12 @@ void Run::before_opening_input() {
 void Run::open_input(TwoPassInput& input, const FileName& name) {
   before_opening_input();
   if (!input.open(name.typed)) refuse_to_open(name, input.error());
+  input_ = &input;
 }
 
 void Run::create_output(WholeFile& output, const FileName& name) {
+  if (input_ != nullptr)
+    output.follow_line_ends([input = input_] { return input->line_end(); });
   if (batch_ != nullptr) {
     batch_->open_result(*this, output, name);
     return;
@@ -342,6 +361,8 @@ void Run::fail_to_read(const FileName& name, int error) {
 }
 
 void Run::fail_to_write(const FileName& name, int error) {
+  // The printer's spooler that stops reading is a failure to say.
+  if (error == EPIPE && !is_printer(name)) end_run_by_closed_pipe();
   fail(with_reason(message(text_.messages.cant_write, name.shown), error));
 }
 
@@ -351,6 +372,13 @@ void Run::warn(const std::string& message) {
     warnings_.push_back(message);
   else
     console_.error(message);
+}
+
+void Run::show_summary(const std::string& summary) {
+  if (console_.screen())
+    screen_.show_summary(summary);
+  else if (!quiet_)
+    console_.print("\n" + summary);
 }
 
 int Run::finish() {

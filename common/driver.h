@@ -65,8 +65,8 @@ constexpr MessageTexts shared_messages(const char* too_many_arguments) {
 struct ProgramText {
   const char* name;  // as the program calls itself: "KV-TALLY"
   // The program's own version, "2.00": the first line of the usage text,
-  // the status frame and --version show it alike, --version with the
-  // suite's version (kVersion) beside it.
+  // the status frame and --version show it alike, --version below the
+  // suite's version (kVersion).
   const char* version;
   FrameText frame;
   // The usage text: its first line, a format whose "%s" receives the
@@ -107,16 +107,16 @@ struct ProgramText {
   bool result_is_the_program = true;
 };
 
-// A file named on the command line: as typed, which is how it is opened,
-// and upper-cased, which is how it is shown and compared.  "-" is standard
+// A file named on the command line, as typed: how it is opened, shown (on
+// the screen, in messages and reports) and compared.  "-" is standard
 // input as the input, standard output as a result.
 struct FileName {
   std::string typed;
-  std::string shown;
+  std::string shown;  // what the screen and the messages show: as typed
   bool standard_stream() const { return typed == "-"; }
 };
 
-// The name typed, and as it is shown.
+// The name typed, which is also how it is shown.
 FileName named(const std::string& typed);
 
 // The version of the suite, from the build.
@@ -153,11 +153,12 @@ class Run {
   // Checks the arguments (-h, --help, /? and --version are answered
   // before): fewer than the program needs (two, unless it says otherwise)
   // show the usage, more than the program takes and two names of one file
-  // are refused
-  // (standard input or output among them when it is the file that a name
-  // leads to).  A result named "-", or a link to standard output such as
-  // /dev/stdout, goes to standard output, which then carries no screen and
-  // no message.
+  // are refused: names that lead to one existing file, or that would create
+  // one (the same name in one directory), and standard input or output
+  // among them when it is the file that a name leads to.  Names that differ
+  // only in letter case are two files, as Linux has them.  A result named
+  // "-", or a link to standard output such as /dev/stdout, goes to standard
+  // output, which then carries no screen and no message.
   // `quiet`: no screen and no closing line; the messages on standard error.
   Run(Console& console, const ProgramText& text,
       const std::vector<std::string>& args, bool quiet = false);
@@ -184,7 +185,8 @@ class Run {
   bool quiet() const { return quiet_; }
 
   // Opening, before the screen is drawn; a failure is refused with the
-  // can't-open message.  A result is written whole or not at all.
+  // can't-open message.  A result is written whole or not at all, with the
+  // line ends of the input opened before it (TwoPassInput::line_end).
   void open_input(TwoPassInput& input, const FileName& name);
   // For a program that opens its input itself: called first.  The
   // program's own checks of its arguments come before it.
@@ -216,6 +218,9 @@ class Run {
   [[noreturn]] void fail_protected_source();
   [[noreturn]] void fail_to_open(const FileName& name, int error = 0);
   [[noreturn]] void fail_to_read(const FileName& name, int error = 0);
+  // A result written into a pipe that its reader has closed (EPIPE), as
+  // `kv-plain - - < p.bas | head` does, ends the run without a message, as
+  // cat ends (end_run_by_closed_pipe); any other failure is a message.
   [[noreturn]] void fail_to_write(const FileName& name, int error = 0);
 
   // A message of the program's with the bell and a name filled in; the
@@ -228,6 +233,10 @@ class Run {
   // A warning that the run still ends well with: on standard error in
   // plain mode, on the bottom rows of the screen before the closing line.
   void warn(const std::string& message);
+  // The run's summary: on the screen's bottom row, or in plain mode where
+  // the closing line goes, as a message of its own before it; a quiet run
+  // shows none.
+  void show_summary(const std::string& summary);
 
   // The stop and elapsed times, the warnings, then the closing line.
   // Returns the exit code of a successful run.
@@ -250,6 +259,8 @@ class Run {
   std::vector<std::string> switches_;  // those given
   bool quiet_ = false;
   FileInBatch* batch_ = nullptr;  // a file of a batch, or its check
+  // The input opened, whose line ends the results take.
+  TwoPassInput* input_ = nullptr;
   TimeOfDay start_;
 };
 

@@ -65,7 +65,7 @@ void SourceFile::attach(int fd) {
   data_ended_ = ended_ = read_failed_ = false;
   line_end_chosen_ = false;
   line_end_ = '\n';
-  first_line_end_ = "\n";
+  first_line_end_.reset();
   lf_mask_from_ = 0;
 }
 
@@ -163,14 +163,20 @@ void SourceFile::choose_line_end() {
     if (!read_block()) {
       if (at_hand_holds('\r', pos_)) {
         line_end_ = '\r';
-        first_line_end_ = "\r";
+        first_line_end_ = LineEnd::kCr;
       }
       return;
     }
   }
   const std::size_t lf =
-      pos_ + find_byte(buffer_.data() + pos_, len_ - pos_, '\n');
-  if (lf > pos_ && buffer_[lf - 1] == '\r') first_line_end_ = "\r\n";
+      scanned + find_byte(buffer_.data() + scanned, len_ - scanned, '\n');
+  first_line_end_ =
+      lf > pos_ && buffer_[lf - 1] == '\r' ? LineEnd::kCrLf : LineEnd::kLf;
+}
+
+std::optional<LineEnd> SourceFile::first_line_end() {
+  if (!line_end_chosen_) choose_line_end();
+  return first_line_end_;
 }
 
 // Most lines are short, and a search from each line's start costs a
@@ -334,6 +340,13 @@ void ResultFile::attach(int fd) {
   used_ = 0;
 }
 
+void ResultFile::set_line_end(LineEnd end) {
+  line_end_ = end;
+  const std::string_view bytes = line_end_bytes(end);
+  line_end_size_ = bytes.size();
+  bytes.copy(line_end_bytes_, line_end_size_);
+}
+
 void ResultFile::fail(int reason) {
   if (!failed_) error_ = reason;
   failed_ = true;
@@ -357,7 +370,7 @@ bool ResultFile::write(std::string_view text) {
     const std::size_t before = find_byte(text, '\n');
     gather(text.data(), before);
     if (before == text.size()) break;
-    gather("\r\n", 2);
+    gather(line_end_bytes_, line_end_size_);
     text.remove_prefix(before + 1);
   }
   return !failed_;
@@ -373,24 +386,25 @@ bool ResultFile::write_record(std::string_view record) {
   const std::size_t text = record.size() - (line_end ? 1 : 0);
   if (used_ + text + 2 > buffer_.size()) {
     gather(record.data(), text);
-    if (line_end) gather("\r\n", 2);
+    if (line_end) gather(line_end_bytes_, line_end_size_);
     return !failed_;
   }
   // Every record of a run comes here: one copy into the room at hand, and
-  // the CR LF put behind it, where two appends cost a call each.
+  // the line end put behind it, where two appends cost a call each.  Both
+  // of its bytes are stored, and those of a line end of one byte count.
   char* const at = buffer_.data() + used_;
   // An empty record's view may hold no pointer, which memcpy must not get.
   if (text > 0) std::memcpy(at, record.data(), text);
   used_ += text;
   if (line_end) {
-    at[text] = '\r';
-    at[text + 1] = '\n';
-    used_ += 2;
+    at[text] = line_end_bytes_[0];
+    at[text + 1] = line_end_bytes_[1];
+    used_ += line_end_size_;
   }
   return !failed_;
 }
 
-bool ResultFile::write_dos_text(std::string_view text) {
+bool ResultFile::write_file_text(std::string_view text) {
   if (fd_ < 0) fail(EBADF);
   if (failed_) return false;
   if (text.size() < buffer_.size()) {
@@ -404,13 +418,14 @@ bool ResultFile::write_dos_text(std::string_view text) {
   return !failed_;
 }
 
-void append_dos_record(std::string& text, std::string_view record) {
+void append_file_record(std::string& text, std::string_view record,
+                        LineEnd line_end) {
   if (!record.ends_with('\n')) {
     text.append(record);
     return;
   }
   text.append(record.substr(0, record.size() - 1));
-  text.append("\r\n", 2);
+  text.append(line_end_bytes(line_end));
 }
 
 bool ResultFile::flush() {
@@ -444,7 +459,7 @@ void ResultFile::start_write_out() {
 }
 
 bool ResultFile::finish() {
-  if (fd_ >= 0 && !failed_) gather(&kEndMarker, 1);
+  if (fd_ >= 0 && !failed_ && has_end_marker(line_end_)) gather(&kEndMarker, 1);
   return close();
 }
 

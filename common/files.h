@@ -1,4 +1,5 @@
-// Source and result files in DOS text mode.
+// Source and result files: DOS text records in, and results written with
+// the line ends of their input.
 #pragma once
 
 #include <sys/types.h>
@@ -13,6 +14,29 @@
 #include "common/record_batch.h"
 
 namespace kv {
+
+// How the lines of a text end: CR LF, as DOS and the interpreter write
+// them; LF alone, as Linux does; or CR alone.  A result takes the line
+// ends of its input, so that a Linux file stays one (and a diff of it
+// shows the lines that changed) and a DOS file stays one.
+enum class LineEnd : unsigned char { kCrLf, kLf, kCr };
+
+// The bytes that end a line.
+constexpr std::string_view line_end_bytes(LineEnd end) {
+  switch (end) {
+    case LineEnd::kLf:
+      return "\n";
+    case LineEnd::kCr:
+      return "\r";
+    case LineEnd::kCrLf:
+      break;
+  }
+  return "\r\n";
+}
+
+// Whether a result with these line ends carries the end marker behind its
+// last record, as DOS text files do; a Linux text file has none.
+constexpr bool has_end_marker(LineEnd end) { return end != LineEnd::kLf; }
 
 // Reads a DOS text file record by record.  A record is one line with its
 // line end turned into a single line feed, which stays at the end of the
@@ -51,10 +75,11 @@ class SourceFile {
   bool lines_end_at_lf() const {
     return line_end_chosen_ && line_end_ == '\n';
   }
-  // How the first line ended, once the first record has been read: "\r\n",
-  // "\n" or "\r"; "\n" when no line ended at all.  A report on the file
-  // is written with the same line ends.
-  std::string_view first_line_end() const { return first_line_end_; }
+  // How the data's first line ends: at its first LF, CR LF when a CR
+  // stands right before it, otherwise LF; in data without an LF, CR when
+  // it holds one.  None when no line of the data ends.  Before the first
+  // record is read, the data is read ahead to tell.
+  std::optional<LineEnd> first_line_end();
   // For a pass that cuts the records in its batches: puts the bytes of
   // whole lines into `batch`, behind those it holds, as the file holds
   // them (RecordBatch::cut_lines makes the records): the bytes at hand,
@@ -111,7 +136,7 @@ class SourceFile {
   int error_ = 0;
   bool line_end_chosen_ = false;
   char line_end_ = '\n';
-  std::string_view first_line_end_ = "\n";
+  std::optional<LineEnd> first_line_end_;
   // The LFs among the 64 bytes at hand from buffer_[lf_mask_from_] on, one
   // bit each (bit i for byte lf_mask_from_ + i); lf_mask_from_ is `len_`
   // when no such mask is kept.
@@ -119,9 +144,11 @@ class SourceFile {
   std::size_t lf_mask_from_ = 0;
 };
 
-// Writes a result file: each line feed becomes CR LF, and `finish` writes
-// the end marker after the last record and closes the file.  Every write and
-// the close are checked; after a failure `failed()` stays true.
+// Writes a result file: each line feed becomes the file's line end (CR LF
+// unless it is given another), and `finish` writes the end marker after
+// the last record, where those line ends have one, and closes the file.
+// Every write and the close are checked; after a failure `failed()` stays
+// true.
 class ResultFile {
  public:
   ResultFile() = default;
@@ -137,15 +164,21 @@ class ResultFile {
   // Writes to an already open descriptor (which it then owns).
   void attach(int fd);
 
+  // The line ends written from now on, and whether `finish` writes the end
+  // marker.
+  void set_line_end(LineEnd end);
+  LineEnd line_end() const { return line_end_; }
+
   // Writes text; false once any write has failed.
   bool write(std::string_view text);
   // Writes one record, text whose only line feed, if it has one, is its
   // last byte, as every record read is: no search for line feeds.
   bool write_record(std::string_view record);
-  // Writes text that is in the file's form already, its line ends CR LF
-  // (made by append_dos_record for a batch of records), as it is.
-  bool write_dos_text(std::string_view text);
-  // Writes the end marker, flushes and closes; false if anything failed.
+  // Writes text that is in the file's form already, its line ends the
+  // file's (made by append_file_record for a batch of records), as it is.
+  bool write_file_text(std::string_view text);
+  // Writes the end marker (where the line ends have one), flushes and
+  // closes; false if anything failed.
   bool finish();
   // Flushes and closes without an end marker; false if anything failed.
   bool close();
@@ -167,6 +200,11 @@ class ResultFile {
   void gather(const char* bytes, std::size_t size);
 
   int fd_ = -1;
+  LineEnd line_end_ = LineEnd::kCrLf;
+  // Its bytes, and room for two, so that a record's copy puts them behind
+  // it in one store whatever their number.
+  char line_end_bytes_[2] = {'\r', '\n'};
+  std::size_t line_end_size_ = 2;
   bool failed_ = false;
   int error_ = 0;
   // The bytes not written yet are buffer_[0, used_).
@@ -179,9 +217,11 @@ class ResultFile {
   off_t write_out_started_ = 0;
 };
 
-// Appends one record to `text` as ResultFile::write_record writes it: its
-// line feed, if it has one, becomes CR LF.
-void append_dos_record(std::string& text, std::string_view record);
+// Appends one record to `text` as ResultFile::write_record writes it into
+// a file with those line ends: its line feed, if it has one, becomes the
+// line end.
+void append_file_record(std::string& text, std::string_view record,
+                        LineEnd line_end);
 
 // Which file a name or an open descriptor leads to.  Two are one file when
 // they are on one device under one inode, whatever their names.

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -264,6 +265,48 @@ TEST(SourceFile, ReadsRecordsByTheTextModeRules) {
   }
 }
 
+// How the data's first line ends decides the line ends of the results.
+// It is known before the first record (the data read ahead as far as it
+// takes, with no record changed by that) and after it alike.
+TEST(SourceFile, TellsHowItsFirstLineEnds) {
+  struct Case {
+    std::string_view what;
+    std::string bytes;
+    std::optional<LineEnd> end;
+  };
+  const std::string long_line(70000, 'X');
+  const Case cases[] = {
+      {"CR LF", "10 A\r\n20 B\n", LineEnd::kCrLf},
+      {"LF, then CR LF", "10 A\n20 B\r\n", LineEnd::kLf},
+      {"CR alone", "10 A\r20 B\r", LineEnd::kCr},
+      {"a lone CR before the first LF", "A\rB\nC\r\n", LineEnd::kLf},
+      {"CR CR LF", "A\r\r\nB", LineEnd::kCrLf},
+      {"a first line longer than a block", long_line + "\r\nB\n",
+       LineEnd::kCrLf},
+      {"a byte-order mark first", "\xEF\xBB\xBF" "10 A\n", LineEnd::kLf},
+      {"CR alone, the last byte", "10 PRINT\r", LineEnd::kCr},
+      {"a line end behind a ^Z only", "10 A\x1a\r\n", std::nullopt},
+      {"no line end", "10 PRINT", std::nullopt},
+      {"nothing", "", std::nullopt},
+  };
+  test::ScratchDir dir;
+  for (const Case& c : cases) {
+    dir.write("P.BAS", c.bytes);
+    for (const std::size_t block : {1u, 3u, 65536u}) {
+      SCOPED_TRACE(std::string(c.what) + ", reads of " + std::to_string(block));
+      SourceFile ahead(block);
+      ASSERT_TRUE(ahead.open(dir.file("P.BAS")));
+      EXPECT_EQ(ahead.first_line_end(), c.end);
+      EXPECT_EQ(read_all(ahead), records_of(c.bytes, block));
+      SourceFile behind(block);
+      ASSERT_TRUE(behind.open(dir.file("P.BAS")));
+      std::string_view record;
+      behind.read_record(record);
+      EXPECT_EQ(behind.first_line_end(), c.end);
+    }
+  }
+}
+
 TEST(SourceFile, ALongLineIsOneRecord) {
   const std::string line(70000, 'X');
   for (std::size_t least : {0, 1, 65536})
@@ -354,6 +397,34 @@ TEST(ResultFile, WritesRecordsWithCrLf) {
             "10 A\r\n20 B\r\r\n\r\nC\x1a");
 }
 
+// Given other line ends, each line feed becomes them, whichever way it is
+// written; only a file with CR LF or CR has the end marker.
+TEST(ResultFile, WritesTheLineEndsItIsGiven) {
+  struct Case {
+    LineEnd end;
+    std::string bytes;
+    std::string marker;
+  };
+  for (const Case& c : {Case{LineEnd::kCrLf, "\r\n", "\x1a"},
+                        Case{LineEnd::kLf, "\n", ""},
+                        Case{LineEnd::kCr, "\r", "\x1a"}}) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    const std::string e = c.bytes;
+    EXPECT_EQ(bytes_written([&](ResultFile& out) {
+                out.set_line_end(c.end);
+                EXPECT_TRUE(out.write("10 A\nB"));
+                EXPECT_TRUE(out.write_record("\n"));
+                EXPECT_TRUE(out.write_record("20 C\r\n"));
+                std::string text;
+                append_file_record(text, "30 D\n", c.end);
+                append_file_record(text, "E", c.end);
+                EXPECT_TRUE(out.write_file_text(text));
+              }),
+              "10 A" + e + "B" + e + "20 C\r" + e + "30 D" + e + "E" +
+                  c.marker);
+  }
+}
+
 // Records made into the file's form beforehand, a batch at a time, give
 // the bytes that writing them one by one gives.
 TEST(ResultFile, WritesTextInItsFormAsRecordsWouldBe) {
@@ -366,9 +437,9 @@ TEST(ResultFile, WritesTextInItsFormAsRecordsWouldBe) {
     EXPECT_EQ(bytes_written([&](ResultFile& out) {
                 std::string text;
                 for (std::size_t i = 0; i < records.size(); ++i) {
-                  append_dos_record(text, records[i]);
+                  append_file_record(text, records[i], LineEnd::kCrLf);
                   if ((i + 1) % batch == 0 || i + 1 == records.size()) {
-                    EXPECT_TRUE(out.write_dos_text(text));
+                    EXPECT_TRUE(out.write_file_text(text));
                     text.clear();
                   }
                 }

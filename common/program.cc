@@ -89,9 +89,23 @@ sigset_t interrupts() {
   return set;
 }
 
+// Whether the program was started with SIGPIPE ignored, as its parent may
+// have it; a closed pipe then ends it with exit code 1, not by the signal.
+bool g_sigpipe_ignored_at_start = false;
+
+void end_by_sigpipe() {
+  std::signal(SIGPIPE, SIG_DFL);
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_UNBLOCK, &pipe_signal, nullptr);
+  std::raise(SIGPIPE);
+}
+
 void install_interrupt_handlers() {
-  // A closed pipe on standard output must not kill the run halfway.
-  std::signal(SIGPIPE, SIG_IGN);
+  // A closed pipe on standard output must not kill the run halfway: a
+  // write into it fails with EPIPE, which the run answers at its place.
+  g_sigpipe_ignored_at_start = std::signal(SIGPIPE, SIG_IGN) == SIG_IGN;
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = on_interrupt;
@@ -103,6 +117,8 @@ void install_interrupt_handlers() {
 }  // namespace
 
 void end_run(int code) { throw ExitRequest{code}; }
+
+void end_run_by_closed_pipe() { throw ExitRequest{1, true}; }
 
 InterruptsHeld::InterruptsHeld() {
   const sigset_t held = interrupts();
@@ -151,13 +167,16 @@ int run_process(int argc, char** argv, const Body& body, ProcessForm form) {
   console.set_terminals(::isatty(STDOUT_FILENO), ::isatty(STDERR_FILENO));
   std::vector<std::string> args(argv + 1, argv + argc);
   int code;
+  bool closed_pipe = false;
   try {
     code = body(console, args);
   } catch (const ExitRequest& request) {
     code = request.code;
+    closed_pipe = request.closed_pipe;
   }
   console.flush();
   console.restore_terminal();
+  if (closed_pipe && !g_sigpipe_ignored_at_start) end_by_sigpipe();
   return code;
 }
 

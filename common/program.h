@@ -17,8 +17,16 @@ namespace kv {
 // destructors (closing files, removing temporary files) run on every path.
 struct ExitRequest {
   int code;
+  bool closed_pipe = false;  // end as SIGPIPE would have ended the run
 };
 [[noreturn]] void end_run(int code);
+// Ends the run whose result went into a pipe that its reader has closed
+// (`kv-plain - - < p.bas | head`) as cat ends there: without a message,
+// the terminal restored and the temporary files removed, and then by
+// SIGPIPE (the shell's 141), or with exit code 1 when the program was
+// started with SIGPIPE ignored.  The runs ignore SIGPIPE themselves, so
+// that a message into a closed pipe does not end one halfway.
+[[noreturn]] void end_run_by_closed_pipe();
 
 using Body =
     std::function<int(Console& console, std::vector<std::string>& args)>;

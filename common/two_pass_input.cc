@@ -19,6 +19,7 @@ void TwoPassInput::start(const std::string& path) {
   replaying_ = false;
   first_ = true;
   byte_order_mark_ = false;
+  line_end_.reset();
   second_pass_ = false;
   first_pass_records_ = 0;
   kept_.clear();
@@ -43,9 +44,15 @@ bool TwoPassInput::open(const std::string& path) {
 }
 
 bool TwoPassInput::read_from_file(std::string_view& record) {
-  if (!file_.read_record(record)) return false;
+  if (!file_.read_record(record)) {
+    // An empty input tells its line ends here.
+    if (first_ && !second_pass_) line_end();
+    return false;
+  }
   if (first_) {
     first_ = false;
+    // The first pass's file decides, should the second find another.
+    if (!second_pass_) line_end();
     if (record.starts_with(kByteOrderMark)) {
       byte_order_mark_ = true;
       record.remove_prefix(kByteOrderMark.size());
@@ -77,6 +84,11 @@ bool TwoPassInput::read_record(std::string& record) {
   const bool read = read_record(taken);
   record.assign(taken);
   return read;
+}
+
+LineEnd TwoPassInput::line_end() {
+  if (!line_end_) line_end_ = file_.first_line_end().value_or(LineEnd::kCrLf);
+  return *line_end_;
 }
 
 bool TwoPassInput::read_failed() const {

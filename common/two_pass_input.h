@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,8 +63,14 @@ class TwoPassInput {
   int error() const { return file_.error(); }
   // How many records the first pass read: as many as the second will.
   std::uint64_t most_records() const { return first_pass_records_; }
-  // How the first line of the input ended (SourceFile::first_line_end).
-  std::string_view first_line_end() const { return file_.first_line_end(); }
+  // How the input's lines end, as its first line ends in the first pass
+  // (SourceFile::first_line_end): what its results take.  CR LF, as ever,
+  // when no line ends.  Asked before the first record, it reads ahead.
+  LineEnd line_end();
+  // How the input's first line ends, none when no line ends
+  // (SourceFile::first_line_end): for a reader whose report has rules of
+  // its own for an input without line ends.
+  std::optional<LineEnd> first_line_end() { return file_.first_line_end(); }
   // Whether the first record began with a byte-order mark.
   bool had_byte_order_mark() const { return byte_order_mark_; }
   // Ends the first pass and starts the second; false when the file cannot
@@ -84,6 +91,7 @@ class TwoPassInput {
   bool second_pass_ = false;
   bool first_ = true;
   bool byte_order_mark_ = false;
+  std::optional<LineEnd> line_end_;
   std::uint64_t first_pass_records_ = 0;
   // The records kept for the second pass, one after the other, and where
   // each one ends.

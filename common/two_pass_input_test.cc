@@ -80,5 +80,32 @@ TEST(TwoPassInput, BothPassesReadTheSameRecordsInWholeLines) {
   }
 }
 
+// The first pass's input decides the line ends of the results, and the
+// second pass cannot change them: not an input kept in memory, nor a file
+// written anew between the passes.
+TEST(TwoPassInput, KeepsTheLineEndsOfTheFirstPass) {
+  test::ScratchDir dir;
+  dir.write("P.BAS", "10 A\n20 B\r\n");
+  TwoPassInput input;
+  ASSERT_TRUE(input.open(dir.file("P.BAS")));
+  EXPECT_EQ(input.line_end(), LineEnd::kLf);  // read ahead, before a record
+  EXPECT_EQ(read_pass(input, 1), (Records{"10 A\n", "20 B\n"}));
+  dir.write("P.BAS", "10 A\r\n20 B\r\n");
+  ASSERT_TRUE(input.start_second_pass());
+  EXPECT_EQ(read_pass(input, 1), (Records{"10 A\n", "20 B\n"}));
+  EXPECT_EQ(input.line_end(), LineEnd::kLf);
+
+  for (const auto& [bytes, end] :
+       {std::pair{"10 A\r20 B", LineEnd::kCr}, std::pair{"", LineEnd::kCrLf},
+        std::pair{"10 A", LineEnd::kCrLf}}) {
+    SCOPED_TRACE(bytes);
+    dir.write("Q.BAS", bytes);
+    TwoPassInput once(TwoPassInput::Passes::kOne);
+    ASSERT_TRUE(once.open(dir.file("Q.BAS")));
+    read_pass(once, 1);
+    EXPECT_EQ(once.line_end(), end);
+  }
+}
+
 }  // namespace
 }  // namespace kv

@@ -19,9 +19,11 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/files.h"
 #include "common/program.h"
@@ -116,15 +118,41 @@ class WholeFile {
   void open_standard_output() { open_descriptor(STDOUT_FILENO); }
   // The result goes into the process's open descriptor `fd`, as it is.
   void open_descriptor(int fd);
-  bool write(std::string_view text) { return file_.write(text); }
+  // The result's line ends (ResultFile::set_line_end): CR LF unless set,
+  // or, once `follow_line_ends` is given, those of an input.
+  void set_line_end(LineEnd end) {
+    line_end_source_ = nullptr;
+    file_.set_line_end(end);
+  }
+  // The line ends are those that `source` tells, an input's: asked for
+  // at the first write, or the first call of `line_end`, which come when
+  // the input has been read (it reads ahead otherwise).
+  void follow_line_ends(std::function<LineEnd()> source) {
+    line_end_source_ = std::move(source);
+  }
+  LineEnd line_end() {
+    settle_line_end();
+    return file_.line_end();
+  }
+  bool write(std::string_view text) {
+    settle_line_end();
+    return file_.write(text);
+  }
   bool write_record(std::string_view record) {
+    settle_line_end();
     return file_.write_record(record);
   }
-  bool write_dos_text(std::string_view text) {
-    return file_.write_dos_text(text);
+  // Text in the file's form, its line ends those of `line_end()`.
+  bool write_file_text(std::string_view text) {
+    settle_line_end();
+    return file_.write_file_text(text);
   }
-  // Writes the end marker and closes the file; false if any write failed.
-  bool finish() { return file_.finish(); }
+  // Writes the end marker (where the line ends have one) and closes the
+  // file; false if any write failed.
+  bool finish() {
+    settle_line_end();
+    return file_.finish();
+  }
   // Closes the file without an end marker, for a text that is no DOS text
   // (a report with the line ends of a Linux file, a JSON document).
   bool finish_without_end_marker() { return file_.close(); }
@@ -180,6 +208,11 @@ class WholeFile {
   bool write_in_place();
   bool copy_to_target(off_t from, off_t to);
   bool failed(int reason);
+  void settle_line_end() {
+    if (!line_end_source_) return;
+    file_.set_line_end(line_end_source_());
+    line_end_source_ = nullptr;
+  }
 
   std::string base_;
   TemporaryNaming naming_;
@@ -197,6 +230,7 @@ class WholeFile {
   PlaceTaker* taker_ = nullptr;
   std::optional<mode_t> mode_;
   int error_ = 0;
+  std::function<LineEnd()> line_end_source_;
 };
 
 }  // namespace kv

@@ -57,11 +57,10 @@ void expect_same_in_batches(const std::vector<std::string>& records,
   expect(same_plan(batched.plan(), plan),
          "the scan in batches plans as the sequential scan");
   std::string batched_text;
-  rename_program(reading(records), renames,
-                 [&](std::uint64_t, std::string_view part) {
-                   batched_text.append(part);
-                 },
-                 batching);
+  rename_program(
+      reading(records), renames, LineEnd::kCrLf,
+      [&](std::uint64_t, std::string_view part) { batched_text.append(part); },
+      batching);
   expect(batched_text == text,
          "the renaming in batches writes the sequential bytes");
 }
@@ -89,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     renamed.push_back(alone);
     if (is_written(alone)) {
       written.push_back(alone);
-      append_dos_record(text, alone);
+      append_file_record(text, alone, LineEnd::kCrLf);
     }
   }
   expect_same_in_batches(records, plan, renames, text, size);

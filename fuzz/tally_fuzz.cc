@@ -101,8 +101,8 @@ std::string written_text(const std::string& path, std::size_t least,
     const Numbered numbered = renumberer.number(record);
     if (numbered.outcome == Outcome::kDropped) return true;
     if (numbered.outcome != Outcome::kWritten) return false;
-    append_dos_record(text, numbered.number);
-    append_dos_record(text, numbered.text);
+    append_file_record(text, numbered.number, LineEnd::kCrLf);
+    append_file_record(text, numbered.text, LineEnd::kCrLf);
     return true;
   };
   SourceFile source;

@@ -24,17 +24,27 @@ using namespace kv::list;
 
 const char* const kUsage[] = {
     "\n            KV BASIC tools, 2026, free software, MIT licence",
-    "\n\nUsage is: KV-LIST  [d:][path]infile  [d:][path]outfile  [/b]",
-    "\n\nWhere [d:][path]infile is the input file,",
-    "\n      [d:][path]outfile is the output file,",
-    "\n      [/b] will SAVE the program in the interpreter's tokenized form.",
+    "\n\nUsage is: kv-list  [path]infile  [path]outfile  [/b]",
+    "\n      or: kv-list  --to=DIR  [/b]  FILE...",
+    "\n      or: kv-list  --in-place [--backup=SUFFIX]  [/b]  FILE...",
+    "\n      or: kv-list  --check  [/b]  FILE...",
+    "\n\nWhere [path]infile is the input file, - for standard input,",
+    "\n      [path]outfile is the output file, - for standard output,",
+    "\n      [/b] will SAVE the program in the interpreter's tokenized form,",
+    "\n      --to=DIR will write each FILE's output into DIR under FILE's name,",
+    "\n      --in-place will replace each FILE by its output; with --backup the",
+    "\n                 old FILE is kept under its name followed by SUFFIX,",
+    "\n      --check will write nothing, and return 1 if any FILE would change,",
+    "\n      -q or --quiet will show no status screen, progress or success line,",
+    "\n      -h or --help will show this text, --version the version.",
     "\n\nThis program will list a BASIC program saved in the interpreter's "
     "tokenized",
     "\nform as text, as the interpreter's LIST shows it.",
     "\n\nNOTES: 1) A protected program cannot be listed.",
     "\n       2) Error return codes are 0=No Errors, 1=Errors - Ideal for "
     "batch files.",
-    "\n       3) Disk free space should be 2x input file size\n\n\n",
+    "\n       3) Disk free space should be 2x input file size",
+    "\n\nThe full manual: man kv-list\n\n\n",
 };
 
 // In the batch forms the option field comes before the files, where a
@@ -185,7 +195,7 @@ void write_listing(Run& run, const Input& input, WholeFile& output) {
     text += "\r\n";
   }
   run.screen().end_of_pass();
-  if (!output.write_dos_text(text) || !output.commit())
+  if (!output.write_file_text(text) || !output.commit())
     run.fail_to_write(run.file(1), output.error());
 }
 

@@ -19,13 +19,14 @@ namespace kv::plain {
 
 class FileInputIo : public InputPassIo {
  public:
-  // Reads `path`, `block_size` bytes at a time; `dos_text`: the output
+  // Reads `path`, `block_size` bytes at a time; `file_text`: the output
   // takes the text of many records in the file's form, as a result file
-  // does.  False from `opened` when the file cannot be read.
-  FileInputIo(const std::string& path, std::size_t block_size, bool dos_text)
+  // does, with the line ends of the file read.  False from `opened` when
+  // the file cannot be read.
+  FileInputIo(const std::string& path, std::size_t block_size, bool file_text)
       : InputPassIo(file_),
         file_(TwoPassInput::Passes::kTwo, block_size),
-        dos_text_(dos_text) {
+        file_text_(file_text) {
     opened_ = file_.open(path);
   }
 
@@ -40,15 +41,16 @@ class FileInputIo : public InputPassIo {
     return InputPassIo::reopen_input();
   }
   bool write(std::string_view record) override {
-    if (dos_text_) {
-      append_dos_record(output, record);
+    if (file_text_) {
+      append_file_record(output, record, file_.line_end());
     } else {
       output += record;
     }
     return true;
   }
-  bool takes_dos_text() const override { return dos_text_; }
-  bool write_dos_text(std::string_view text) override {
+  bool takes_file_text() const override { return file_text_; }
+  LineEnd line_end() override { return file_.line_end(); }
+  bool write_file_text(std::string_view text) override {
     output += text;
     return true;
   }
@@ -67,7 +69,7 @@ class FileInputIo : public InputPassIo {
 
  private:
   TwoPassInput file_;
-  const bool dos_text_;
+  const bool file_text_;
   bool opened_ = false;
 };
 

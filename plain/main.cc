@@ -27,19 +27,27 @@ using namespace kv::plain;
 
 const char* const kUsage[] = {
     "\n               KV BASIC tools, 2026, free software, MIT licence",
-    "\n\nUsage is: KV-PLAIN  [d:][path]infile  [d:][path]outfile  "
-    "[/c][/i][/l][/r][/t]",
-    "\nwhere [d:][path]infile is the input file,",
-    "\n      [d:][path]outfile is the output file,",
+    "\n\nUsage is: kv-plain  [path]infile  [path]outfile  [/c][/i][/l][/r][/t]",
+    "\n      or: kv-plain  --to=DIR  [/c][/i][/l][/r][/t]  FILE...",
+    "\n      or: kv-plain  --in-place [--backup=SUFFIX]  [/c][/i][/l][/r][/t]  "
+    "FILE...",
+    "\n      or: kv-plain  --check  [/c][/i][/l][/r][/t]  FILE...",
+    "\nwhere [path]infile is the input file, - for standard input,",
+    "\n      [path]outfile is the output file, - for standard output,",
     "\n      [/c] will remove COMMENTS in the output file,",
     "\n      [/i] will INDENT lines having removed numbers in the output file,",
     "\n      [/l] will scan for LOWERCASE BASIC verbs (otherwise lowercase "
     "ignored),",
     "\n      [/r] will optimize RETURN statements (starting line number must "
     "be >2),",
-    "\n      [/t] will TRIM excess space and optimize what /C couldn't.",
-    "\n\nNOTES: 1) DOS version 2.00 or greater, ANSI.SYS, and 128K RAM are "
-    "required.",
+    "\n      [/t] will TRIM excess space and optimize what /C couldn't,",
+    "\n      --to=DIR will write each FILE's output into DIR under FILE's name,",
+    "\n      --in-place will replace each FILE by its output; with --backup the",
+    "\n                 old FILE is kept under its name followed by SUFFIX,",
+    "\n      --check will write nothing, and return 1 if any FILE would change,",
+    "\n      -q or --quiet will show no status screen, progress or success line,",
+    "\n      -h or --help will show this text, --version the version.",
+    "\n\nNOTES: 1) The status screen needs a terminal of at least 80x24.",
     "\n       2) Input file MUST be an ASCII file!",
     "\n       3) Separate infile, outfile, and option fields with one or more "
     "spaces.",
@@ -48,6 +56,7 @@ const char* const kUsage[] = {
     "batch files.",
     "\n       6) Disk free space should be 1x input file size, and 2x when /T "
     "is used.",
+    "\n\nThe full manual: man kv-plain",
     "\n",
 };
 
@@ -111,6 +120,9 @@ constexpr const char* kOutOfOrder =
     "\n%cERROR - LINE NUMBERS OUT OF ORDER AT THIS LINE:\n%s";
 constexpr const char* kStartingLineNumber =
     "\n%cERROR - STARTING LINE NUMBER NOT >2 AND /R SPECIFIED";
+constexpr const char* kLowerCaseLineLost =
+    "\n%cERROR - LINE %s WOULD LOSE ITS NUMBER, WHICH A LOWER CASE VERB NEEDS "
+    "(USE /L)";
 constexpr const char* kLowerCaseKeywords =
     "\n%cWARNING - LOWER CASE VERBS IGNORED (USE /L), FIRST IN THIS LINE:"
     "\n%s";
@@ -179,10 +191,11 @@ class FileIo : public InputPassIo {
     return true;
   }
   // The trim pass takes pass 2's records one by one.
-  bool takes_dos_text() const override { return !trim_; }
-  bool write_dos_text(std::string_view text) override {
+  bool takes_file_text() const override { return !trim_; }
+  LineEnd line_end() override { return output_.line_end(); }
+  bool write_file_text(std::string_view text) override {
     start_writing();
-    return output_.write_dos_text(text);
+    return output_.write_file_text(text);
   }
   void show_field(int pass, std::string_view field) override {
     run_.screen().show_pass(pass, field);
@@ -240,6 +253,8 @@ void report_pass_error(Run& run, const FileIo& io, const PassResult& result) {
       run.fail_to_read(run.file(0), io.input_error());
     case PassError::kCantWrite:
       run.fail_to_write(run.file(1), io.output_error());
+    case PassError::kLowerCaseLineLost:
+      run.fail(run.message(kLowerCaseLineLost, result.record));
   }
 }
 

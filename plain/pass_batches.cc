@@ -276,11 +276,12 @@ bool rewrites(const Options& options, bool referenced) {
 // or in the file's form, and the fields it shows between them.
 class BatchSink : public PassTwoSink {
  public:
-  BatchSink(BatchOutput& out, bool dos_text) : out_(out), dos_(dos_text) {}
+  BatchSink(BatchOutput& out, const PassTwoTables& tables)
+      : out_(out), file_text_(tables.file_text), line_end_(tables.line_end) {}
 
   bool write(std::string_view record) override {
-    if (dos_) {
-      append_dos_record(out_.text, record);
+    if (file_text_) {
+      append_file_record(out_.text, record, line_end_);
     } else {
       out_.text.append(record);
     }
@@ -294,7 +295,8 @@ class BatchSink : public PassTwoSink {
 
  private:
   BatchOutput& out_;
-  const bool dos_;
+  const bool file_text_;
+  const LineEnd line_end_;
 };
 
 // Writes a record by the output rule: the number stays on a referenced
@@ -320,9 +322,8 @@ bool write_record(PassTwoSink& out, const Options& options,
   return out.write(std::string_view(record).substr(from));
 }
 
-// Whether `line` is the first line past some threshold: one above the
-// highest line before it (`before`) and at or below `line`.  Taken in the
-// file's order, each threshold makes exactly one line the first past it.
+}  // namespace
+
 bool first_line_past(const std::vector<std::int32_t>& thresholds,
                      std::optional<std::int32_t> before, std::int32_t line) {
   const auto last = std::upper_bound(thresholds.begin(), thresholds.end(), line);
@@ -331,8 +332,6 @@ bool first_line_past(const std::vector<std::int32_t>& thresholds,
              : thresholds.begin();
   return first < last;
 }
-
-}  // namespace
 
 bool writes_unnumbered_as_read(const Options& options) {
   return !rewrites(options, true);
@@ -389,7 +388,7 @@ void write_batch(const RecordBatch& batch, const PassTwoTables& tables,
   out.shown_after.clear();
   out.text.reserve(batch.text().size() + batch.size());
   out.ends.reserve(batch.size());
-  BatchSink sink(out, tables.dos_text);
+  BatchSink sink(out, tables);
   PassTwoState state;
   state.last_line = line_before;
   for (std::size_t i = 0; i < batch.size(); ++i)

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/files.h"
 #include "common/record_batch.h"
 #include "plain/options.h"
 #include "plain/passes.h"
@@ -105,9 +106,18 @@ struct PassTwoTables {
   std::vector<std::int32_t> thresholds;
   // Pass 1 saw a tab: each record is searched for one.
   bool input_holds_tabs = true;
-  // The records of the output in the file's form (PassIo::takes_dos_text).
-  bool dos_text = false;
+  // The records of the output in the file's form (PassIo::takes_file_text),
+  // with these line ends.
+  bool file_text = false;
+  LineEnd line_end = LineEnd::kCrLf;
 };
+
+// Whether `line` is the first line past some threshold (lowest first): one
+// above the highest line before it (`before`) and at or below `line`.
+// Taken in the file's order, each threshold makes exactly one line the
+// first past it, which keeps its number.
+bool first_line_past(const std::vector<std::int32_t>& thresholds,
+                     std::optional<std::int32_t> before, std::int32_t line);
 
 // Whether pass 2 writes the records that pass 1 found to have text and no
 // number as they were read: when no option rewrites a record's text.

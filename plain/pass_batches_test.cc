@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <iterator>
 #include <ostream>
 #include <set>
@@ -132,6 +133,10 @@ const Program kPrograms[] = {
     {"a last record without a line end",
      {"10 GOTO 30\n", "20 PRINT\n", "30 END"}},
     {"no records", {}},
+    {"lower-case keywords in several batches, their lines kept by capitals",
+     {"10 PRINT\n", "20 PRINT\n", "30 x = 1 : goto 10\n", "40 PRINT\n",
+      "50 gosub 20\n", "60 RETURN\n", "return\n",
+      "70 IF X THEN 10 ELSE GOSUB 20\n"}},
 };
 
 // Every batch shape gives what one walk gives, under every combination of
@@ -161,7 +166,13 @@ TEST(PassBatches, OneWalkGivesTheKnownResults) {
   const Outcome out_of_order = passes(kPrograms[7].records, {}, kOneWalk);
   EXPECT_EQ(out_of_order.error, PassError::kOutOfOrder);
   EXPECT_EQ(out_of_order.record, "25 PRINT\n");
-  EXPECT_EQ(passes(kPrograms[3].records, {}, kOneWalk).lower_case_record,
+  // Without /L, line 10 would lose the number that goto needs.
+  const Outcome lost = passes(kPrograms[3].records, {}, kOneWalk);
+  EXPECT_EQ(lost.error, PassError::kLowerCaseLineLost);
+  EXPECT_EQ(lost.record, "10");
+  EXPECT_EQ(lost.output, "");
+  EXPECT_EQ(passes(std::end(kPrograms)[-1].records, {}, kOneWalk)
+                .lower_case_record,
             "30 x = 1 : goto 10\n");
 }
 
@@ -196,40 +207,49 @@ TEST(PassBatches, AReadErrorAnywhereIsReportedAsOneWalkReportsIt) {
   }
 }
 
-// An output that takes the text of a batch in the file's form gets the
-// bytes that writing each record in that form gives.
-class DosTextIo : public MemoryIo {
+// An output that takes the text of a batch in the file's form, with its
+// line ends, gets the bytes that writing each record in that form gives.
+class FileTextIo : public MemoryIo {
  public:
-  using MemoryIo::MemoryIo;
+  explicit FileTextIo(std::vector<std::string> records,
+                      LineEnd line_end = LineEnd::kCrLf)
+      : MemoryIo(std::move(records)), line_end_(line_end) {}
   bool write(std::string_view record) override {
-    append_dos_record(output, record);
+    append_file_record(output, record, line_end_);
     return true;
   }
-  bool takes_dos_text() const override { return true; }
-  bool write_dos_text(std::string_view text) override {
+  bool takes_file_text() const override { return true; }
+  LineEnd line_end() override { return line_end_; }
+  bool write_file_text(std::string_view text) override {
     output += text;
     ++texts_written;
     return true;
   }
   int texts_written = 0;
+
+ private:
+  const LineEnd line_end_;
 };
 
 TEST(PassBatches, TextInTheFilesFormIsWhatTheRecordsWouldBe) {
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.what);
-    for (unsigned set = 0; set < 16; ++set) {
-      const Options options = options_of(set);
+    for (unsigned set = 0; set < 48; ++set) {
+      const Options options = options_of(set % 16);
+      const LineEnd line_end =
+          std::array{LineEnd::kCrLf, LineEnd::kLf, LineEnd::kCr}[set / 16];
       const Outcome records = passes(program.records, options, kOneWalk);
       std::string expected;
       for (std::size_t at = 0; at < records.output.size();) {
         const std::size_t end = records.output.find('\n', at);
         const std::size_t next =
             end == std::string::npos ? records.output.size() : end + 1;
-        append_dos_record(expected, records.output.substr(at, next - at));
+        append_file_record(expected, records.output.substr(at, next - at),
+                           line_end);
         at = next;
       }
       for (const BatchShape& shape : small_shapes()) {
-        DosTextIo io(program.records);
+        FileTextIo io(program.records, line_end);
         const PassResult result = run_passes(io, options, shape);
         EXPECT_EQ(result.error, records.error);
         if (result.error != PassError::kNone) continue;
@@ -290,11 +310,14 @@ Outcome outcome_of(const FileInputIo& io, const PassResult& result) {
 
 // The program as a file holds it: CR LF line ends, but LF alone for every
 // third line, and no line end where the last record has none.
-std::string file_text(const std::vector<std::string>& program) {
+// The program as a file holds it: its line ends CR LF but every third
+// (the first one CR LF), or with `lf_first` LF but every third.
+std::string file_text(const std::vector<std::string>& program,
+                      bool lf_first = false) {
   std::string text;
   for (std::size_t i = 0; i < program.size(); ++i) {
     text += program[i];
-    if (program[i].ends_with('\n') && i % 3 != 2)
+    if (program[i].ends_with('\n') && (i % 3 != 2) != lf_first)
       text.insert(text.size() - 1, "\r");
   }
   return text;
@@ -360,35 +383,43 @@ std::string where(unsigned set, const LineShape& s) {
 
 // Both passes over whole lines of a file give what one walk over its
 // records gives, under every combination of the options, the output in
-// records or in the file's form; pass 1 counts every record.
+// records or in the file's form, with the line ends of its first line;
+// pass 1 counts every record.
 TEST(PassBatches, WholeLinesOfAFileGiveWhatOneWalkGives) {
   test::ScratchDir dir;
   const std::string path = dir.file("PROGRAM.BAS");
   for (const Program& program : programs_in_files()) {
-    SCOPED_TRACE(program.what);
-    test::write_bytes(path, file_text(program.records));
-    const std::vector<std::string> records = records_of_file(path);
-    for (unsigned set = 0; set < 16; ++set) {
-      const Options options = options_of(set);
-      const Outcome expected = passes(records, options, kOneWalk);
-      DosTextIo dos(records);
-      run_passes(dos, options, kOneWalk);
-      const std::vector<LineShape> shapes = line_shapes();
-      for (std::size_t i = 0; i < shapes.size(); ++i) {
-        const LineShape& s = shapes[i];
-        // Every other shape writes the output in the file's form.
-        const bool dos_text = i % 2 == 1;
-        FileInputIo io(path, s.block_size, dos_text);
-        ASSERT_TRUE(io.opened());
-        const PassResult result = run_passes(io, options, s.shape);
-        Outcome outcome = outcome_of(io, result);
-        if (dos_text) {
-          ASSERT_EQ(outcome.output, dos.output) << where(set, s);
-          outcome.output = expected.output;
-        }
-        ASSERT_EQ(outcome, expected) << where(set, s);
-        if (result.error == PassError::kNone) {
-          EXPECT_EQ(io.most_records(), records.size()) << where(set, s);
+    for (const bool lf_first : {false, true}) {
+      SCOPED_TRACE(std::string(program.what) +
+                   (lf_first ? ", LF first" : ", CR LF first"));
+      test::write_bytes(path, file_text(program.records, lf_first));
+      const std::vector<std::string> records = records_of_file(path);
+      const bool first_line_ends =
+          !records.empty() && records[0].ends_with('\n');
+      const LineEnd line_end =
+          lf_first && first_line_ends ? LineEnd::kLf : LineEnd::kCrLf;
+      for (unsigned set = 0; set < 16; ++set) {
+        const Options options = options_of(set);
+        const Outcome expected = passes(records, options, kOneWalk);
+        FileTextIo dos(records, line_end);
+        run_passes(dos, options, kOneWalk);
+        const std::vector<LineShape> shapes = line_shapes();
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+          const LineShape& s = shapes[i];
+          // Every other shape writes the output in the file's form.
+          const bool dos_text = i % 2 == 1;
+          FileInputIo io(path, s.block_size, dos_text);
+          ASSERT_TRUE(io.opened());
+          const PassResult result = run_passes(io, options, s.shape);
+          Outcome outcome = outcome_of(io, result);
+          if (dos_text) {
+            ASSERT_EQ(outcome.output, dos.output) << where(set, s);
+            outcome.output = expected.output;
+          }
+          ASSERT_EQ(outcome, expected) << where(set, s);
+          if (result.error == PassError::kNone) {
+            EXPECT_EQ(io.most_records(), records.size()) << where(set, s);
+          }
         }
       }
     }

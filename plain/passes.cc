@@ -11,6 +11,7 @@
 #include "common/basic_text.h"
 #include "common/record_batch.h"
 #include "common/text.h"
+#include "plain/lower_case.h"
 #include "plain/pass_batches.h"
 
 namespace kv::plain {
@@ -207,10 +208,10 @@ namespace {
 // Writes a batch's records in order, each field shown just before the
 // record it belongs to is written, as pass 2 over one record after another
 // would: a failed write leaves the screen as it was at that record.
-bool write_in_order(PassIo& io, const BatchOutput& out, bool dos_text) {
+bool write_in_order(PassIo& io, const BatchOutput& out, bool file_text) {
   const auto write_records = [&](std::size_t from, std::size_t to) {
     if (from == to) return true;
-    if (dos_text) return io.write_dos_text(out.written(from, to));
+    if (file_text) return io.write_file_text(out.written(from, to));
     for (std::size_t i = from; i < to; ++i)
       if (!io.write(out.written(i, i + 1))) return false;
     return true;
@@ -343,7 +344,7 @@ PassResult pass_two_in_batches(PassIo& io, const PassTwoTables& tables,
     ++index;
     last_line = out.last_line;
     batch.reuse(0);
-    return write_in_order(io, out, tables.dos_text);
+    return write_in_order(io, out, tables.file_text);
   };
   const auto is_full = [&] {
     return index < batches.size()
@@ -380,12 +381,14 @@ PassResult pass_two_over(PassIo& io, const Options& options,
       return failure(PassError::kCantWrite);
   }
   const std::set<std::int32_t> thresholds = references.all_thresholds();
+  const bool file_text = io.takes_file_text();
   const PassTwoTables tables{
       .options = options,
       .references = references,
       .thresholds = {thresholds.begin(), thresholds.end()},
       .input_holds_tabs = input_holds_tabs,
-      .dos_text = io.takes_dos_text(),
+      .file_text = file_text,
+      .line_end = file_text ? io.line_end() : LineEnd::kCrLf,
   };
   // Without /C and /R most records are written as read, which costs less
   // one by one than copying them into batches and their output back (a
@@ -431,11 +434,31 @@ PassResult pass_two(PassIo& io, const Options& options,
                        facts_of(unnumbered, shape.most_records), shape);
 }
 
+PassResult check_lower_case_references(PassIo& io,
+                                       const PassOneFindings& found) {
+  if (!io.reopen_input()) return failure(PassError::kCantReopen);
+  LowerCaseReferences lower_case;
+  std::string_view read;
+  while (io.read_record(read)) lower_case.take(read);
+  if (io.read_failed()) return failure(PassError::kCantRead);
+  if (const auto lost = lower_case.first_lost(found.references))
+    return failure(PassError::kLowerCaseLineLost, std::to_string(*lost));
+  return {};
+}
+
 PassResult run_passes(PassIo& io, const Options& options,
                       const BatchShape& shape) {
   PassOneFindings found;
   PassResult first = pass_one(io, options, found, shape);
   if (first.error != PassError::kNone) return first;
+  // A program that needs /L and does not get it would lose the numbers that
+  // its jumps in lower case need, and no longer run: refused, where a jump
+  // to a line that keeps its number anyway does no harm (the warning says
+  // so at the end).
+  if (!first.lower_case_record.empty()) {
+    PassResult checked = check_lower_case_references(io, found);
+    if (checked.error != PassError::kNone) return checked;
+  }
   io.end_pass_one();
   if (!io.reopen_input()) return failure(PassError::kCantReopen);
   PassResult second = pass_two(io, options, found, shape);

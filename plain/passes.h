@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/files.h"
 #include "common/record_batch.h"
 #include "plain/options.h"
 #include "plain/scan.h"
@@ -31,11 +32,15 @@ class PassIo {
   // last byte); false when the write failed.
   virtual bool write(std::string_view record) = 0;
   // Whether the output takes the text of many records at once, in the
-  // file's form (append_dos_record), which pass 2 then makes for each
-  // batch.  Otherwise pass 2 writes each record through `write`.
-  virtual bool takes_dos_text() const { return false; }
+  // file's form (append_file_record, with the line ends of `line_end`),
+  // which pass 2 then makes for each batch.  Otherwise pass 2 writes each
+  // record through `write`.
+  virtual bool takes_file_text() const { return false; }
+  // The line ends of the file's form, asked for once pass 1 has read the
+  // input.
+  virtual LineEnd line_end() { return LineEnd::kCrLf; }
   // Writes records in the file's form, as the `write` of each would.
-  virtual bool write_dos_text(std::string_view text) {
+  virtual bool write_file_text(std::string_view text) {
     static_cast<void>(text);
     return false;
   }
@@ -74,11 +79,16 @@ enum class PassError {
   kCantReopen,          // the input could not be opened for pass 2
   kCantRead,            // the input ended at a read error
   kCantWrite,           // a write to the output failed
+  // Without /L: a line that a keyword in lower case refers to would lose
+  // its number (LowerCaseReferences::first_lost).
+  kLowerCaseLineLost,
 };
 
 struct PassResult {
   PassError error = PassError::kNone;
-  std::string record;  // the record in error: kInvalidLineNumber, kOutOfOrder
+  // The record in error: kInvalidLineNumber, kOutOfOrder; the number of the
+  // line that would lose it: kLowerCaseLineLost.
+  std::string record;
   // Without /L: the first record of pass 1 that holds a reference keyword
   // in lower case (has_lower_case_keyword), which the scan did not see.
   std::string lower_case_record;
@@ -146,7 +156,15 @@ PassResult pass_two(PassIo& io, const Options& options,
                     bool input_holds_tabs = true,
                     const std::vector<bool>& unnumbered = {});
 
-// Both passes, with the reopening of the input between them.
+// Without /L, once pass 1 has found a keyword in lower case in code: the
+// input read once more, to find a line that such a keyword refers to and
+// that would lose its number (kLowerCaseLineLost), before anything is
+// written.
+PassResult check_lower_case_references(PassIo& io,
+                                       const PassOneFindings& found);
+
+// Both passes, with the reopening of the input between them, and the check
+// of the keywords in lower case before pass 2 where pass 1 found one.
 PassResult run_passes(PassIo& io, const Options& options,
                       const BatchShape& shape = {});
 

@@ -34,6 +34,8 @@ std::string plain_text(const std::vector<std::string>& records,
       return "<read>";
     case PassError::kCantWrite:
       return "<write>";
+    case PassError::kLowerCaseLineLost:
+      return "<line lost to lower case: " + result.record + ">";
   }
   return "<?>";
 }
@@ -210,13 +212,92 @@ TEST(NumberRemoval, IndentBlanksTheNumber) {
       "      PRINT X\n   A=1\n120 GOTO 120\n");
 }
 
+// Without /L the jump is not seen, and its line would lose its number:
+// refused, where /L keeps it.
 TEST(NumberRemoval, LowercaseScanKeepsNumbersAndCase) {
   const std::vector<std::string> program = {"10 gosub 30\n", "20 end\n",
                                             "30 return\n"};
-  EXPECT_EQ(plain_text(program), " gosub 30\n end\n return\n");
+  EXPECT_EQ(plain_text(program), "<line lost to lower case: 30>");
   Options lower;
   lower.lowercase_scan = true;
   EXPECT_EQ(plain_text(program, lower), " gosub 30\n end\n30 return\n");
+}
+
+// Without /L, a line that a keyword in lower case refers to, in code and
+// as /L reads its numbers, must keep its number by the references in
+// capitals, or the run is refused naming the first such line; a line that
+// keeps it anyway, or a number that names no line, leaves the warning.
+TEST(RunPasses, RefusesALineThatALowerCaseKeywordNeedsAndWouldLose) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> program;
+    std::string result;  // the output, or the refusal
+  };
+  const std::string lost = "<line lost to lower case: ";
+  const Case cases[] = {
+      {"a gosub", {"10 gosub 100\n", "20 END\n", "100 RETURN\n"},
+       lost + "100>"},
+      {"kept by a GOSUB too",
+       {"10 gosub 100\n", "20 GOSUB 100\n", "100 RETURN\n"},
+       " gosub 100\n GOSUB 100\n100 RETURN\n"},
+      {"a line that does not exist", {"10 goto 200\n", "100 END\n"},
+       " goto 200\n END\n"},
+      // As for a jump in capitals to a missing line, the first line past
+      // its number keeps its number, so that no line takes it.
+      {"the first line past one that does not exist",
+       {"10 goto 25\n", "20 END\n", "30 END\n"}, lost + "30>"},
+      {"the same in capitals", {"10 GOTO 25\n", "20 END\n", "30 END\n"},
+       " GOTO 25\n END\n30 END\n"},
+      {"the first in the program's order",
+       {"10 ON X gosub 200, 100\n", "100 END\n", "200 END\n"},
+       lost + "100>"},
+      {"run into its number", {"10 goto100\n", "100 END\n"}, lost + "100>"},
+      {"behind tabs and without a number of its own",
+       {"10 PRINT\n", "\tif x then\t10\n"}, lost + "10>"},
+      {"behind a jump written apart", {"10 go to 20\n", "20 END\n"},
+       lost + "20>"},
+      {"a DELETE range", {"10 delete 30-40\n", "20 END\n", "35 END\n",
+                          "50 END\n"},
+       lost + "35>"},
+      {"an ERL comparison",
+       {"10 ON ERROR GOTO 90\n", "20 IF erl = 35 THEN 30\n", "30 END\n",
+        "40 END\n", "90 RESUME NEXT\n"},
+       lost + "40>"},
+      {"an ERL comparison kept by one in capitals",
+       {"10 ON ERROR GOTO 90\n", "20 IF erl = 35 OR ERL = 35 THEN 30\n",
+        "30 END\n", "40 END\n", "90 RESUME NEXT\n"},
+       " ON ERROR GOTO 90\n IF erl = 35 OR ERL = 35 THEN 30\n30 END\n"
+       "40 END\n90 RESUME NEXT\n"},
+      {"in a string, a comment and DATA",
+       {"10 PRINT \"goto 20\" ' gosub 30\n", "20 DATA gosub 30\n",
+        "30 END\n"},
+       " PRINT \"goto 20\" ' gosub 30\n DATA gosub 30\n END\n"},
+      {"a listing command", {"10 list 20\n", "20 END\n"},
+       " list 20\n END\n"},
+      {"a number alone is no line", {"10 goto 20\n", "20\n"},
+       " goto 20\n20\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(plain_text(c.program), c.result);
+    Options lower;
+    lower.lowercase_scan = true;
+    EXPECT_EQ(plain_text(c.program, lower).find(lost), std::string::npos);
+  }
+}
+
+// The check reads the input once more, before pass 2 writes anything.
+TEST(RunPasses, ARefusalForLowerCaseWritesNothing) {
+  MemoryIo io({"10 gosub 100\n", "20 END\n", "100 RETURN\n"});
+  const PassResult result = run_passes(io, {});
+  EXPECT_EQ(result.error, PassError::kLowerCaseLineLost);
+  EXPECT_EQ(result.record, "100");
+  EXPECT_EQ(io.output, "");
+  EXPECT_EQ(io.reopened, 1);
+  EXPECT_EQ(io.pass_one_ended, 0);
+  MemoryIo unread({"10 gosub 100\n", "100 RETURN\n"});
+  unread.reopen_succeeds = false;
+  EXPECT_EQ(run_passes(unread, {}).error, PassError::kCantReopen);
 }
 
 // Without /L, pass 1 keeps the first record, as it was read, that holds a
@@ -258,7 +339,8 @@ TEST(RunPasses, KeepsTheFirstRecordWithAKeywordInLowerCase) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MemoryIo io(c.program);
-    EXPECT_EQ(run_passes(io, {}).lower_case_record, c.found);
+    PassOneFindings found;
+    EXPECT_EQ(pass_one(io, {}, found).lower_case_record, c.found);
     MemoryIo seen(c.program);
     Options lower;
     lower.lowercase_scan = true;
@@ -352,7 +434,8 @@ TEST(RunPasses, FailedWriteOfARecordWithoutANumberIsReported) {
 // gives (pass 2 without pass 1's findings).
 TEST(RunPasses, RecordsWithoutANumberComeOutAsALookAtEachGives) {
   const std::vector<std::vector<std::string>> programs = {
-      {"10 GOSUB 30\n", "PRINT 1 ' x\n", "\r\r X = 1 : RETURN\n", "\n",
+      {"10 GOSUB 30 : IF X THEN 20\n", "PRINT 1 ' x\n",
+       "\r\r X = 1 : RETURN\n", "\n",
        " \t\n", "20 END\n", "30 PRINT \"A\tB\" : RETURN\n", "\tREM x\n",
        "40\n", "goto 20\n", "RETURN"},
       {"\tPRINT:GOTO 20\n", "10 GOTO 10\n", std::string("\0 x\n", 4),

@@ -47,7 +47,7 @@ TEST(PlainRun, RefusesInTheOrderOfItsChecks) {
       {{"A.BAS", "B.BAS", "/C", "T"}, kInvalidOption},
       {{"missing.bas", "B.BAS", "/X"}, kInvalidOption},
       {{"missing.bas", "B.BAS", "/C"},
-       "\nERROR - CAN'T OPEN MISSING.BAS: No such file or directory\n"},
+       "\nERROR - CAN'T OPEN missing.bas: No such file or directory\n"},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.args[1]);
@@ -153,8 +153,8 @@ TEST(PlainRun, WritesTheOutputTheOptionsAsk) {
        "  GOTO 10\r\n2 RETURN\r\n10 REM counting\r\n"
        " FOR I=1 TO 3: GOSUB 100: NEXT I\r\n END\r\n"
        "100 PRINT I ' show it\r\n GOTO 2\r\n\x1a"},
-      {"LF-only input", "", "10 GOTO 10\n20 END\n",
-       "10 GOTO 10\r\n END\r\n\x1a"},
+      {"LF-only input, its line ends kept", "", "10 GOTO 10\n20 END\n",
+       "10 GOTO 10\n END\n"},
       {"no final line end", "", "10 GOTO 10\r\n20 END",
        "10 GOTO 10\r\n END\x1a"},
       {"empty input", "", "", "\x1a"},
@@ -217,12 +217,15 @@ TEST(PlainRun, PassErrorsLeaveTheOutputAsItWas) {
   }
 }
 
-// Without /L, keywords in lower case go unseen and the lines they jump to
-// lose their numbers; the output is written as asked, with a warning.
+// Without /L, keywords in lower case go unseen: where the lines they refer
+// to keep their numbers anyway, the output is written as asked, with a
+// warning; where one would lose its number, the program would no longer
+// run, and the run is refused with nothing written.
 TEST(PlainRun, WarnsOfLowerCaseKeywordsWithoutL) {
   ScratchDir dir;
   const std::string program =
-      "10 PRINT \"goto 30\"\r\n20 gosub 100\r\n30 END\r\n100 RETURN\r\n";
+      "10 PRINT \"goto 30\"\r\n20 gosub 100\r\n30 GOSUB 100\r\n"
+      "100 RETURN\r\n";
   const RunResult r = run_on(dir, program, "/C");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "\nNO ERRORS DETECTED\n");
@@ -230,9 +233,31 @@ TEST(PlainRun, WarnsOfLowerCaseKeywordsWithoutL) {
             "\nWARNING - LOWER CASE VERBS IGNORED (USE /L), FIRST IN THIS "
             "LINE:\n20 gosub 100\n");
   EXPECT_EQ(dir.read("OUT.BAS"),
-            " PRINT \"goto 30\"\r\n gosub 100\r\n END\r\n RETURN\r\n\x1a");
+            " PRINT \"goto 30\"\r\n gosub 100\r\n GOSUB 100\r\n"
+            "100 RETURN\r\n\x1a");
   EXPECT_EQ(run_on(dir, program, "/L/C"), succeeded());
   EXPECT_EQ(run_on(dir, "10 GOSUB 100\r\n100 RETURN\r\n", ""), succeeded());
+}
+
+TEST(PlainRun, RefusesToLoseALineThatALowerCaseKeywordNeeds) {
+  const std::string program =
+      "10 PRINT \"goto 30\"\r\n20 gosub 100\r\n30 END\r\n100 RETURN\r\n";
+  const std::string message =
+      "\nERROR - LINE 100 WOULD LOSE ITS NUMBER, WHICH A LOWER CASE VERB "
+      "NEEDS (USE /L)\n";
+  for (const char* options : {"", "/C/T", "/I/R"}) {
+    SCOPED_TRACE(options);
+    ScratchDir dir;
+    dir.write("OUT.BAS", "old contents");
+    EXPECT_EQ(run_on(dir, program, options), refused(message));
+    EXPECT_EQ(dir.read("OUT.BAS"), "old contents");
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"IN.BAS", "OUT.BAS"}));
+  }
+  // Into standard output, nothing is written either.
+  ScratchDir dir;
+  dir.write("IN.BAS", program);
+  EXPECT_EQ(run(kPlain, {"IN.BAS", "-"}, dir.path()), refused(message));
+  EXPECT_EQ(run_on(dir, program, "/L"), succeeded());
 }
 
 // A jump to a line that does not exist stops the program where it stands;
@@ -257,7 +282,9 @@ TEST(PlainRun, ReportsJumpsToMissingLines) {
 // the file's line, with -q too.
 TEST(PlainRun, WarnsOfLowerCaseKeywordsOnTheFilesLineInABatch) {
   ScratchDir dir;
-  dir.write("LOWER.BAS", "20 gosub 100\r\n100 RETURN\r\n");
+  // Line 100 keeps its number for the GOTO in upper case, so that the jump
+  // in lower case does no harm: a warning.
+  dir.write("LOWER.BAS", "20 gosub 100\r\n30 GOTO 100\r\n100 RETURN\r\n");
   dir.write("UPPER.BAS", "20 GOSUB 100\r\n100 RETURN\r\n");
   const std::string warning =
       "LOWER.BAS: WARNING - LOWER CASE VERBS IGNORED (USE /L), FIRST IN THIS "

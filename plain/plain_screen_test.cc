@@ -70,11 +70,13 @@ TEST(PlainScreen, ShowsTheReportsOfMissingLinesAboveTheClosingLine) {
   EXPECT_EQ(t.row(row + 1), "Undefined line 98 in 20");
   EXPECT_EQ(t.row(row + 2), "NO ERRORS DETECTED");
 
-  const TerminalRun lower = run_on("10 gosub 20\r\n20 RETURN\r\n", {});
+  // Line 20 keeps the number that gosub needs by the THEN in capitals.
+  const TerminalRun lower =
+      run_on("10 gosub 20:IF X THEN 20\r\n20 RETURN\r\n", {});
   ASSERT_EQ(lower.exit_code, 0) << lower.bytes;
   const int warning = lower.find_row("WARNING - LOWER CASE VERBS IGNORED");
   ASSERT_GT(warning, 0) << lower.bytes;
-  EXPECT_EQ(lower.row(warning + 1), "10 gosub 20");
+  EXPECT_EQ(lower.row(warning + 1), "10 gosub 20:IF X THEN 20");
   EXPECT_EQ(lower.row(warning + 2), "NO ERRORS DETECTED");
 }
 

@@ -217,21 +217,17 @@ void read_numbers(const LineKeywordMatch& match, std::string_view record,
 
 }  // namespace
 
-namespace {
-
 // What LIST, LLIST and EDIT show or edit is no line the program needs.
-void read_numbers_of_program_lines(const LineKeywordMatch& match,
-                                   std::string_view record, ScanState& state) {
+void read_keyword_numbers(const LineKeywordMatch& match,
+                          std::string_view record, ScanState& state) {
   if (match.keyword->lines != LinesOf::kListing)
     read_numbers(match, record, state);
 }
 
-}  // namespace
-
 void scan_keywords(std::string_view record, std::size_t from,
                    ScanState& state) {
   for_each_line_keyword(record, from, true, [&](const LineKeywordMatch& match) {
-    read_numbers_of_program_lines(match, record, state);
+    read_keyword_numbers(match, record, state);
   });
 }
 
@@ -241,7 +237,7 @@ bool scan_keywords_seeing_lower_case(std::string_view record, std::size_t from,
   for_each_line_keyword(record, from, false,
                         [&](const LineKeywordMatch& match) {
                           if (match.capitals)
-                            read_numbers_of_program_lines(match, record, state);
+                            read_keyword_numbers(match, record, state);
                           else
                             lower_case |= is_lower_case_keyword(record, match);
                         });

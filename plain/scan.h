@@ -8,6 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/line_references.h"
+
 namespace kv::plain {
 
 // The lines that must keep their numbers.  Any number of them, and every
@@ -161,6 +163,11 @@ void read_number_after_file_name(std::string_view record, std::size_t start,
 // a line.
 void read_erl_comparison(std::string_view record, std::size_t erl,
                          std::size_t erl_end, ScanState& state);
+
+// Reads the numbers behind one keyword found in `record`, as scan_keywords
+// reads them: none behind LIST, LLIST and EDIT.
+void read_keyword_numbers(const LineKeywordMatch& match,
+                          std::string_view record, ScanState& state);
 
 // Reads the numbers behind every reference keyword (those of
 // common/line_references.h but the listing commands LIST, LLIST and EDIT)

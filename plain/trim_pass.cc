@@ -31,14 +31,16 @@ TrimPass::TrimPass(Run& run, WholeFile& output, const FileName& name,
     : run_(run),
       output_(output),
       name_(name),
+      line_end_(output.line_end()),
       loop_([this](std::string_view record) { write_result(record); },
             counter_shown(run)) {
   run_.screen().draw_trim_pass(digits(most_records));
 }
 
 // Reading the output back would split it at its line ends; a line end is
-// always written as CR LF and read back as a line end, and a lone CR stays,
-// except one right before the end of the text, which the reader drops.
+// written as the output's line end and read back as one, and a lone CR
+// stays, except one right before the end of the text, which the reader
+// drops.
 void TrimPass::write(std::string_view text) {
   for (std::size_t end = find_byte(text, '\n'); end < text.size();
        end = find_byte(text, '\n')) {
@@ -74,12 +76,13 @@ void TrimPass::finish() {
   run_.screen().show_finalizing();
 }
 
-// The loop's record, its line feed made CR LF as every line end of the
-// result; one that the trim joined from several keeps its inner ones.
+// The loop's record, its line feed made the result's line end as every
+// line end of the result; one that the trim joined from several keeps its
+// inner ones.
 void TrimPass::write_result(std::string_view record) {
   written_.clear();
-  append_dos_record(written_, record);
-  if (!output_.write_dos_text(written_))
+  append_file_record(written_, record, line_end_);
+  if (!output_.write_file_text(written_))
     run_.fail_to_write(name_, output_.error());
 }
 

@@ -35,6 +35,7 @@ class TrimPass {
   Run& run_;
   WholeFile& output_;
   const FileName& name_;
+  const LineEnd line_end_;  // the output's, settled once pass 1 has read
   TrimLoop loop_;
   std::string partial_;  // pass 2's text after its last line end
   std::string written_;  // a record written, in the file's form

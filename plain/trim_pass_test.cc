@@ -148,6 +148,47 @@ TEST(TrimPass, WritesTheTrimmedTextInPlaceOfTheOutput) {
   }
 }
 
+// The trimmed records end as the output's lines end: a result of an input
+// whose lines end at LF gets LF and no end marker, one of CR gets CR.
+TEST(TrimPass, WritesTheLineEndsOfTheOutput) {
+  struct LineEndCase {
+    LineEnd line_end;
+    std::string after;
+  };
+  const std::string pass_two =
+      "100 REM start\n PRINT  X , Y\n110 GOTO 100\n120 PRINT  \"A\"\n";
+  for (const LineEndCase& c :
+       {LineEndCase{LineEnd::kLf,
+                    "100 PRINT X,Y\n110 GOTO 100\n120 PRINT \"A\"\n"},
+        LineEndCase{LineEnd::kCr,
+                    "100 PRINT X,Y\r110 GOTO 100\r120 PRINT \"A\"\r\x1a"}}) {
+    for (const bool by_records : {false, true}) {
+      SCOPED_TRACE(line_end_bytes(c.line_end) == "\n" ? "LF" : "CR");
+      Scratch s;
+      write_bytes(s.at("OUT.BAS"), "");
+      Screen screen(false);
+      kv::Run run(screen.console, kProgram, {"IN.BAS", s.at("OUT.BAS")});
+      const FileName name{s.at("OUT.BAS"), "OUT.BAS"};
+      WholeFile output(kProgram.temporary_name);
+      run.create_output(output, name);
+      output.set_line_end(c.line_end);
+      TrimPass pass(run, output, name, 100);
+      if (by_records) {
+        for (std::string_view rest = pass_two; !rest.empty();) {
+          const std::size_t size = rest.find('\n') + 1;
+          pass.write_record(rest.substr(0, size));
+          rest.remove_prefix(size);
+        }
+      } else {
+        pass.write(pass_two);
+      }
+      pass.finish();
+      ASSERT_TRUE(output.commit());
+      EXPECT_EQ(file_bytes(s.at("OUT.BAS")), c.after);
+    }
+  }
+}
+
 // The counter shows the records counted, whatever was held at the end.
 TEST(TrimPass, ShowsTheLastCount) {
   Scratch s;

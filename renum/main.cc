@@ -22,13 +22,22 @@ using namespace kv::renum;
 
 const char* const kUsage[] = {
     "\n            KV BASIC tools, 2026, free software, MIT licence",
-    "\n\nUsage is: KV-RENUM  [d:][path]infile  [d:][path]outfile  "
-    "[new[,old[,step]]]",
-    "\n\nWhere [d:][path]infile is the input file,",
-    "\n      [d:][path]outfile is the output file,",
+    "\n\nUsage is: kv-renum  [path]infile  [path]outfile  [new[,old[,step]]]",
+    "\n      or: kv-renum  --to=DIR  [new[,old[,step]]]  FILE...",
+    "\n      or: kv-renum  --in-place [--backup=SUFFIX]  [new[,old[,step]]]  "
+    "FILE...",
+    "\n      or: kv-renum  --check  [new[,old[,step]]]  FILE...",
+    "\n\nWhere [path]infile is the input file, - for standard input,",
+    "\n      [path]outfile is the output file, - for standard output,",
     "\n      new  is the first new line number (default 10),",
     "\n      old  is the first line renumbered (default the first line),",
-    "\n      step is the step between new numbers (default 10).",
+    "\n      step is the step between new numbers (default 10),",
+    "\n      --to=DIR will write each FILE's output into DIR under FILE's name,",
+    "\n      --in-place will replace each FILE by its output; with --backup the",
+    "\n                 old FILE is kept under its name followed by SUFFIX,",
+    "\n      --check will write nothing, and return 1 if any FILE would change,",
+    "\n      -q or --quiet will show no status screen, progress or success line,",
+    "\n      -h or --help will show this text, --version the version.",
     "\n\nThis program will renumber a BASIC program and change every GOTO, "
     "GOSUB,",
     "\nTHEN, ELSE, RESTORE, RESUME, RETURN, RUN and ERL number to match. "
@@ -38,7 +47,8 @@ const char* const kUsage[] = {
     "\n       2) Lines before old keep their numbers; new must be above them.",
     "\n       3) Error return codes are 0=No Errors, 1=Errors - Ideal for "
     "batch files.",
-    "\n       4) Disk free space should be 1x input file size + 10%\n\n\n",
+    "\n       4) Disk free space should be 1x input file size + 10%",
+    "\n\nThe full manual: man kv-renum\n\n\n",
 };
 
 // In the batch forms the numbers come before the files: an argument of
@@ -179,15 +189,14 @@ void pass_two(Run& run, const Program& program, Rewriter& rewriter,
   if (!output.commit()) run.fail_to_write(run.file(1), output.error());
 }
 
-// The summary takes the credit line's place on the screen; plain mode does
-// not show it, for there a successful run writes its closing line alone.
-// The reports scroll up above the closing line, or in plain mode go to
-// standard error, one a line, as one message that begins with a line end
-// as every message does.
+// The summary takes the credit line's place on the screen, and in plain
+// mode goes where the closing line goes, before it.  The reports scroll up
+// above the closing line, or in plain mode go to standard error, one a
+// line, as one message that begins with a line end as every message does.
 void show_results(Run& run, const Numbering& numbering,
                   const Rewriter& rewriter) {
-  run.screen().show_summary(format(kSummary, numbering.lines_renumbered(),
-                                   rewriter.references_changed()));
+  run.show_summary(format(kSummary, numbering.lines_renumbered(),
+                          rewriter.references_changed()));
   std::string reports;
   for (const std::string& report : rewriter.reports()) reports += "\n" + report;
   if (!reports.empty()) run.warn(reports);

@@ -11,7 +11,13 @@ namespace {
 const std::string kRenum = KV_RENUM;
 const std::string kUntouched = "OLD TEXT\r\n";
 
-const std::string kClosing = "\nNO ERRORS DETECTED\n";
+// What a run that succeeded writes where its closing line goes: the
+// summary, then the closing line.
+std::string closing(int lines, int references) {
+  return "\nLINES RENUMBERED: " + std::to_string(lines) +
+         "   REFERENCES CHANGED: " + std::to_string(references) +
+         "\n\nNO ERRORS DETECTED\n";
+}
 
 struct Case {
   const char* what;
@@ -46,49 +52,49 @@ TEST(RenumRun, RenumbersAsTheTableSays) {
            "5 GOTO 7\r\n6 PRINT\r\n7 GOTO 5\r\n",
            {},
            "10 GOTO 30\r\n20 PRINT\r\n30 GOTO 10\r\n\x1a",
-           kClosing},
+           closing(3, 2)},
           {"new and step",
            "5 GOTO 7\r\n6 PRINT\r\n7 GOTO 5\r\n",
            {"1000,,5"},
            "1000 GOTO 1010\r\n1005 PRINT\r\n1010 GOTO 1000\r\n\x1a",
-           kClosing},
+           closing(3, 2)},
           {"from old on",
            "5 GOTO 7\r\n6 PRINT\r\n7 GOTO 5\r\n",
            {"100,6"},
            "5 GOTO 110\r\n100 PRINT\r\n110 GOTO 5\r\n\x1a",
-           kClosing},
+           closing(2, 1)},
           {"nothing changes",
            "10 GOTO 10\r\n",
            {},
            "10 GOTO 10\r\n\x1a",
-           kClosing},
-          {"un-numbered lines, LF line ends, no last line end",
+           closing(0, 0)},
+          {"un-numbered lines, LF line ends kept, no last line end",
            "PRINT 1\n GOSUB 100\n100 RETURN",
            {},
-           "10 PRINT 1\r\n20 GOSUB 30\r\n30 RETURN\x1a",
-           kClosing},
+           "10 PRINT 1\n20 GOSUB 30\n30 RETURN",
+           closing(3, 1)},
           {"blank lines vanish, tabs stay",
            "1 PRINT\t\"A\tB\"\r\n\r\n  \r\n2\tGOTO\t1\r\n",
            {},
            "10 PRINT\t\"A\tB\"\r\n20\tGOTO\t10\r\n\x1a",
-           kClosing},
+           closing(2, 1)},
           {"the data end at ^Z",
            "1 PRINT\r\n\x1a"
            "2 PRINT\r\n",
            {},
            "10 PRINT\r\n\x1a",
-           kClosing},
-          {"empty program", "", {}, "\x1a", kClosing},
+           closing(1, 0)},
+          {"empty program", "", {}, "\x1a", closing(0, 0)},
           {"a line of 70000 characters",
            "1 PRINT \"" + long_text + "\":GOTO 1\r\n",
            {},
            "10 PRINT \"" + long_text + "\":GOTO 10\r\n\x1a",
-           kClosing},
+           closing(1, 1)},
           {"references to missing lines are reported, one a line",
            "1 GOTO 99\r\n2 ON X GOSUB 1, 98\r\n",
            {},
            "10 GOTO 99\r\n20 ON X GOSUB 10, 98\r\n\x1a",
-           kClosing,
+           closing(2, 1),
            "\nUndefined line 99 in 10\nUndefined line 98 in 20\n"},
           {"ERL in parentheses and behind arithmetic that leaves it as it is",
            "10 X=1\r\n20 IF (ERL)=30 OR ERL+0=30 OR (ERL*1)>=(30) THEN 10\r\n"
@@ -96,26 +102,26 @@ TEST(RenumRun, RenumbersAsTheTableSays) {
            {"1000,,10"},
            "1000 X=1\r\n1010 IF (ERL)=1020 OR ERL+0=1020 OR (ERL*1)>=(1020) "
            "THEN 1000\r\n1020 IF 1020=(ERL) OR ERL=1020+0 THEN 1000\r\n\x1a",
-           kClosing},
+           closing(3, 7)},
           {"a comparison with ERL that cannot be read for sure is reported",
            "10 X=1\r\n20 IF ERL+10=30 THEN 10\r\n30 IF FN A(ERL)=30 THEN 99\r\n"
            "40 IF ERL=30 AND X MOD 10=30 THEN 10\r\n",
            {"1000,,10"},
            "1000 X=1\r\n1010 IF ERL+10=30 THEN 1000\r\n1020 IF FN A(ERL)=30 "
            "THEN 99\r\n1030 IF ERL=1020 AND X MOD 10=30 THEN 1000\r\n\x1a",
-           kClosing,
+           closing(4, 3),
            "\nERL comparison not renumbered in 1010\nERL comparison not "
            "renumbered in 1020\nUndefined line 99 in 1020\n"},
           {"a line given a number gives up blanks to stay within 255",
            std::string(" PRINT \"") + std::string(244, 'A') + "\":END\r\n",
            {},
            std::string("10PRINT \"") + std::string(244, 'A') + "\":END\r\n\x1a",
-           kClosing},
+           closing(1, 0)},
           {"escape bytes are shown, not sent",
            "1 GOTO 9\x1b[2J\r\n",
            {},
            "10 GOTO 9\x1b[2J\r\n\x1a",
-           kClosing,
+           closing(1, 0),
            "\nUndefined line 9 in 10\n"},
       },
       0);

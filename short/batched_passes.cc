@@ -12,12 +12,12 @@ ProgramNames names_of_batch(const RecordBatch& batch) {
 }
 
 void rename_batch(const RecordBatch& batch, const RenameMap& renames,
-                  std::string& text) {
+                  LineEnd line_end, std::string& text) {
   text.clear();
   Renamer renamer(renames);
   for (std::size_t i = 0; i < batch.size(); ++i) {
     const std::string_view renamed = renamer.rename(batch[i]);
-    if (is_written(renamed)) append_dos_record(text, renamed);
+    if (is_written(renamed)) append_file_record(text, renamed, line_end);
   }
 }
 

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/files.h"
 #include "common/record_batch.h"
 #include "short/name_table.h"
 
@@ -36,10 +37,10 @@ struct Batching {
 ProgramNames names_of_batch(const RecordBatch& batch);
 
 // Pass 2's work on one batch: its records renamed, those written (see
-// is_written) put into `text` as the result file holds them, line ends
-// CR LF.  `text` is emptied first; its room is kept.
+// is_written) put into `text` as the result file holds them, with the
+// line ends `line_end`.  `text` is emptied first; its room is kept.
 void rename_batch(const RecordBatch& batch, const RenameMap& renames,
-                  std::string& text);
+                  LineEnd line_end, std::string& text);
 
 // Reads every record with `read` into batches, and for each batch, in the
 // order read, fills a Result with `work(batch, result)`, then hands both
@@ -104,15 +105,15 @@ ProgramNames scan_program(Read&& read, Counted&& counted,
 
 // Pass 2: every record that `read` or `lines` gives, renamed.
 // `write(n, text)` gets, in order, the text of the records up to the nth,
-// as the result file holds it.
+// as the result file with the line ends `line_end` holds it.
 template <class Read, class Write, class Lines = NoWholeLines>
-void rename_program(Read&& read, const RenameMap& renames, Write&& write,
-                    const Batching& batching = {},
+void rename_program(Read&& read, const RenameMap& renames, LineEnd line_end,
+                    Write&& write, const Batching& batching = {},
                     Lines&& lines = Lines{}) {
   in_batches<std::string>(
       batching, read, lines,
-      [&renames](const RecordBatch& batch, std::string& text) {
-        rename_batch(batch, renames, text);
+      [&renames, line_end](const RecordBatch& batch, std::string& text) {
+        rename_batch(batch, renames, line_end, text);
       },
       [&](const RecordBatch& batch, const std::string& text) {
         write(batch.end(), std::string_view(text));

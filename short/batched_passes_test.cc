@@ -56,7 +56,7 @@ std::string renamed_one_by_one(const Records& program,
   std::string text;
   for (const std::string& record : program) {
     const std::string renamed = rename_record(record, renames);
-    if (is_written(renamed)) append_dos_record(text, renamed);
+    if (is_written(renamed)) append_file_record(text, renamed, LineEnd::kCrLf);
   }
   return text;
 }
@@ -165,7 +165,7 @@ TEST(BatchedPasses, RenamingWritesTheSequentialBytesInOrder) {
       std::string written;
       std::uint64_t counted = 0;
       rename_program(
-          Reading(program), renames,
+          Reading(program), renames, LineEnd::kCrLf,
           [&](std::uint64_t records, std::string_view text) {
             EXPECT_GT(records, counted) << where;
             counted = records;
@@ -233,7 +233,7 @@ TEST(BatchedPasses, PassesOverWholeLinesOfAFileDoWhatTheSequentialDo) {
           std::string written;
           std::uint64_t counted = 0;
           rename_program(
-              read, renames,
+              read, renames, LineEnd::kCrLf,
               [&](std::uint64_t records, std::string_view text) {
                 counted = records;
                 written.append(text);
@@ -258,11 +258,12 @@ TEST(BatchedPasses, BatchesEndAtTheirMostBytes) {
   Batching batching;
   batching.most_bytes = 1;
   std::vector<std::uint64_t> counts;
-  rename_program(Reading(program), renames,
-                 [&](std::uint64_t records, std::string_view) {
-                   counts.push_back(records);
-                 },
-                 batching);
+  rename_program(
+      Reading(program), renames, LineEnd::kCrLf,
+      [&](std::uint64_t records, std::string_view) {
+        counts.push_back(records);
+      },
+      batching);
   ASSERT_EQ(counts.size(), program.size());
   for (std::size_t i = 0; i < counts.size(); ++i) EXPECT_EQ(counts[i], i + 1);
 }
@@ -288,15 +289,15 @@ TEST(BatchedPasses, AFailureEndsThePassCleanly) {
 
     std::uint64_t written_through = 0;
     int writes_after_failure = 0;
-    EXPECT_THROW(
-        rename_program(Reading(program), renames,
-                       [&](std::uint64_t records, std::string_view) {
-                         if (written_through >= 100) ++writes_after_failure;
-                         written_through = records;
-                         if (records >= 100) throw std::runtime_error("write");
-                       },
-                       batching_of(shape)),
-        std::runtime_error)
+    EXPECT_THROW(rename_program(
+                     Reading(program), renames, LineEnd::kCrLf,
+                     [&](std::uint64_t records, std::string_view) {
+                       if (written_through >= 100) ++writes_after_failure;
+                       written_through = records;
+                       if (records >= 100) throw std::runtime_error("write");
+                     },
+                     batching_of(shape)),
+                 std::runtime_error)
         << where;
     EXPECT_EQ(writes_after_failure, 0) << where;
   }

@@ -46,7 +46,7 @@ TEST(ShortRun, WritesTheProgramAndTheReportByteForByte) {
        "10 X1=0:FOR I=1 TO 3\r\n"
        "20 X1=X1+I:X0$=STR$(X1)\r\n"
        "30 NEXT I:PRINT \"TOTAL\";X1;X0$:A$=X0$\r\n\x1a",
-       dos_text(report_header("IN.BAS", "OUT.BAS") +
+       dos_text(report_header("in.bas", "out.bas") +
                 "I ...................................... - unchanged\n"
                 "A$ ..................................... - unchanged\n"
                 "NM$ .................................... - renamed to - X0$\n"
@@ -55,32 +55,31 @@ TEST(ShortRun, WritesTheProgramAndTheReportByteForByte) {
            "\x1a"},
       {"a program without names", "10 PRINT \"HELLO\"\r\n20 END\r\n",
        "10 PRINT \"HELLO\"\r\n20 END\r\n\x1a",
-       dos_text(report_header("IN.BAS", "OUT.BAS") + report_totals(0, 0)) +
+       dos_text(report_header("in.bas", "out.bas") + report_totals(0, 0)) +
            "\x1a"},
       {"an empty file", "", "\x1a",
-       dos_text(report_header("IN.BAS", "OUT.BAS") + report_totals(0, 0)) +
+       dos_text(report_header("in.bas", "out.bas") + report_totals(0, 0)) +
            "\x1a"},
       {"a name of 40 characters and one cut to 40",
        "10 " + forty + "=1\r\n20 " + name40 + "=2:Q=3\n",
        "10 X0=1\r\n20 X0=2:Q=3\r\n\x1a",
-       dos_text(report_header("IN.BAS", "OUT.BAS") +
+       dos_text(report_header("in.bas", "out.bas") +
                 "Q ...................................... - unchanged\n" +
                 forty + " - renamed to - X0\n" + report_totals(2, 1)) +
            "\x1a"},
-      {"LF line ends, tabs and a last line without line end",
+      {"LF line ends kept in both, tabs and a last line without line end",
        "10 AB=1\n20\tPRINT \"\tAB\"\n30 END",
-       "10 X0=1\r\n20 PRINT \"\tAB\"\r\n30 END\x1a",
-       dos_text(report_header("IN.BAS", "OUT.BAS") +
-                "AB ..................................... - renamed to - X0\n" +
-                report_totals(1, 1)) +
-           "\x1a"},
+       "10 X0=1\n20 PRINT \"\tAB\"\n30 END",
+       report_header("in.bas", "out.bas") +
+           "AB ..................................... - renamed to - X0\n" +
+           report_totals(1, 1)},
       {"a tokenized program", "\xFF\x12\x34\r\n", "", "", 1,
        "\nERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE!\n"
        "To write it as text, type: kv-list in.bas in.txt\n"},
       {"a protected program", "\xFE\x12\x34\r\n", "", "", 1,
        "\nERROR - PROTECTED PROGRAM - INPUT FILE MUST BE AN ASCII FILE!\n"},
       {"0xFF later is text", "10 AB=1\r\n\xFF\r\n", "10 X0=1\r\n\xFF\r\n\x1a",
-       dos_text(report_header("IN.BAS", "OUT.BAS") +
+       dos_text(report_header("in.bas", "out.bas") +
                 "AB ..................................... - renamed to - X0\n" +
                 report_totals(1, 1)) +
            "\x1a"},
@@ -196,7 +195,8 @@ TEST(ShortRun, RenamesPastAThousandNames) {
 }
 
 // With the report's name: a fourth name is too many, and no two of the
-// three may name one file, even one still to be created.
+// three may name one file, even one still to be created.  Names that
+// differ in letter case are two files.
 TEST(ShortRun, RefusesBadCommandLines) {
   ScratchDir dir;
   dir.write("A.BAS", "10 AB=1\r\n");
@@ -212,9 +212,9 @@ TEST(ShortRun, RefusesBadCommandLines) {
   const Refusal cases[] = {
       {{"A.BAS", "B.BAS", "C.TXT", "D.TXT"},
        "\nToo many arguments - type 'kv-short --help' for info\n"},
-      {{"a.bas", "b.bas", "A.BAS"}, duplicate},
-      {{"A.BAS", "B.BAS", "b.bas"}, duplicate},
-      {{"A.BAS", "lpt1", "LPT1"}, duplicate},
+      {{"A.BAS", "b.bas", "A.BAS"}, duplicate},
+      {{"A.BAS", "B.BAS", "B.BAS"}, duplicate},
+      {{"A.BAS", "LPT1", "LPT1"}, duplicate},
       {{"A.BAS", "C.BAS", "HARD.BAS"}, duplicate},
       {{"A.BAS", "B.BAS", "SOFT.BAS"}, duplicate},
       {{"A.BAS", "NEW.BAS", "./NEW.BAS"}, duplicate},
@@ -237,13 +237,13 @@ TEST(ShortRun, LeavesTheOutputAsItWasWhenTheReportCannotBeOpened) {
   dir.write("OUT.BAS", "old output\r\n");
   const RunResult r =
       run(kShort, {"IN.BAS", "OUT.BAS", "no/such/rep.txt"}, dir.path());
-  EXPECT_EQ(r, refused("\nCan't open NO/SUCH/REP.TXT: No such file or "
+  EXPECT_EQ(r, refused("\nCan't open no/such/rep.txt: No such file or "
                        "directory\n"));
   EXPECT_EQ(dir.read("OUT.BAS"), "old output\r\n");
   EXPECT_EQ(dir.list(), (std::vector<std::string>{"IN.BAS", "OUT.BAS"}));
 }
 
-TEST(ShortRun, WritesTheReportUnderItsTypedNameWithTheNamesUpperCased) {
+TEST(ShortRun, WritesTheReportUnderItsTypedNameWithTheNamesAsTyped) {
   ScratchDir dir;
   dir.write("prog.bas", "PRINT AB\r\n");
   const RunResult r =
@@ -252,7 +252,7 @@ TEST(ShortRun, WritesTheReportUnderItsTypedNameWithTheNamesUpperCased) {
   EXPECT_EQ(dir.list(),
             (std::vector<std::string>{"Rep.Txt", "out.bas", "prog.bas"}));
   EXPECT_EQ(
-      dir.read("Rep.Txt").find(dos_text(report_header("PROG.BAS", "OUT.BAS"))),
+      dir.read("Rep.Txt").find(dos_text(report_header("prog.bas", "out.bas"))),
       0u);
 }
 
@@ -263,7 +263,7 @@ TEST(ShortRun, ReportsAFullDiskForTheReport) {
   const RunResult r =
       run(kShort, {"IN.BAS", "OUT.BAS", "/dev/full"}, dir.path());
   EXPECT_EQ(r,
-            refused("\nCan't write /DEV/FULL: No space left on device\n"));
+            refused("\nCan't write /dev/full: No space left on device\n"));
   // The output takes its place only with its report.
   EXPECT_EQ(dir.read("OUT.BAS"), "old output\r\n");
   EXPECT_EQ(dir.list(), (std::vector<std::string>{"IN.BAS", "OUT.BAS"}));
@@ -347,9 +347,22 @@ TEST_F(ShortPrinter, WritesOtherPrinterNamesAsFiles) {
       0u);
 }
 
+// The printer is a report's name alone: an output of that name is a file,
+// as every name but the report's is.
+TEST_F(ShortPrinter, WritesAnOutputNamedLikeThePrinterAsAFile) {
+  install("lp");
+  ::setenv("PATH", bin().c_str(), 1);
+  const RunResult r = run(kShort, {"IN.BAS", "lpt1", "LPT1"}, dir_.path());
+  ::setenv("PATH", saved_path_.c_str(), 1);
+  EXPECT_EQ(r, succeeded());
+  EXPECT_EQ(dir_.read("lpt1"), "10 X0=1:Z=2\r\n\x1a");
+  EXPECT_NE(dir_.read("lp.out").find("** OUTPUT FILE: lpt1 **"),
+            std::string::npos);
+}
+
 TEST_F(ShortPrinter, CannotOpenThePrinterWithoutASpooler) {
   const RunResult r = run_with_report("lpt1");
-  EXPECT_EQ(r, refused("\nCan't open LPT1\n"));
+  EXPECT_EQ(r, refused("\nCan't open lpt1\n"));
   EXPECT_FALSE(dir_.exists("OUT.BAS"));
 }
 

@@ -25,7 +25,7 @@ TEST(ShortScreen, ShowsTheReportNamePassRowsAndClosingLine) {
   EXPECT_EQ(t.text(21, 68, 12), "REPORT FILE:");
   EXPECT_EQ(t.cell(21, 68).colour, kLightCyan);
   // The report name ends in column 79.
-  const std::string report = "REPORTS/NAMES.TXT";
+  const std::string report = "reports/names.txt";
   EXPECT_EQ(t.text(22, 80 - static_cast<int>(report.size()), report.size() + 1),
             report + " ");
   EXPECT_EQ(t.cell(22, 79).colour, kYellow);
@@ -72,7 +72,7 @@ TEST(ShortScreen, ShowsTheEndOfAReportNameTooLongForTheRow) {
   const TerminalRun t =
       run_in_terminal(kShort, {"in.bas", "out.bas", report}, dir.path());
   ASSERT_EQ(t.exit_code, 0) << t.bytes;
-  const std::string shown = "-IS-LONG-TOO.TXT";
+  const std::string shown = "-is-long-too.txt";
   EXPECT_EQ(t.text(22, 80 - static_cast<int>(shown.size()), shown.size()),
             shown);
   EXPECT_EQ(t.text(22, 80, 1), " ");
@@ -99,7 +99,7 @@ TEST(ShortScreen, ReportsAFullDiskForTheReportOnTheBottomRow) {
   const TerminalRun t =
       run_in_terminal(kShort, {"in.bas", "out.bas", "/dev/full"}, dir.path());
   EXPECT_EQ(t.exit_code, 1);
-  failure_row(t, "Can't write /DEV/FULL");
+  failure_row(t, "Can't write /dev/full");
 }
 
 }  // namespace

@@ -27,16 +27,23 @@ using namespace kv;
 using namespace kv::short_names;
 
 const char* const kUsage[] = {
-    "\n\nUsage is:   KV-SHORT  [d:][path]infile  [d:][path]outfile  "
-    "[d:][path]report",
-    "\n\nWhere [d:][path]infile is the input file,",
-    "\n      [d:][path]outfile is the output file,",
-    "\n      [d:][path]report is the report file (optional).",
+    "\n\nUsage is:   kv-short  [path]infile  [path]outfile  [path]report",
+    "\n      or:   kv-short  --to=DIR  FILE...",
+    "\n      or:   kv-short  --in-place [--backup=SUFFIX]  FILE...",
+    "\n      or:   kv-short  --check  FILE...",
+    "\n\nWhere [path]infile is the input file, - for standard input,",
+    "\n      [path]outfile is the output file, - for standard output,",
+    "\n      [path]report is the report file (optional, not with FILE...),",
+    "\n      --to=DIR will write each FILE's output into DIR under FILE's name,",
+    "\n      --in-place will replace each FILE by its output; with --backup the",
+    "\n                 old FILE is kept under its name followed by SUFFIX,",
+    "\n      --check will write nothing, and return 1 if any FILE would change,",
+    "\n      -q or --quiet will show no status screen, progress or success line,",
+    "\n      -h or --help will show this text, --version the version.",
     "\n\nThis program will re-name variables in a BASIC program to produce a "
     "savings",
     "\nin compiler or interpreter workspace.",
-    "\n\nNOTES: 1) DOS version 2.00 or greater, ANSI.SYS and 128K RAM are "
-    "required.",
+    "\n\nNOTES: 1) The status screen needs a terminal of at least 80x24.",
     "\n       2) Input file MUST be an ASCII file! Line numbers in file are "
     "optional.",
     "\n       3) If disk space is low and you want a report, use 'LPT1' for "
@@ -45,6 +52,7 @@ const char* const kUsage[] = {
     "batch files.",
     "\n       5) Disk free space should be 1x input file size (with no "
     "report).",
+    "\n\nThe full manual: man kv-short",
 };
 
 const ProgramText kShort = {
@@ -129,13 +137,14 @@ void rename_names(Run& run, TwoPassInput& input, WholeFile& output,
   const auto read = [&](std::string_view& record) {
     return input.read_record(record);
   };
-  rename_program(read, renames,
-                 [&](std::uint64_t records, std::string_view text) {
-                   run.screen().show_counter(2, static_cast<long>(records));
-                   if (!output.write_dos_text(text))
-                     run.fail_to_write(run.file(1), output.error());
-                 },
-                 {}, input);
+  rename_program(
+      read, renames, output.line_end(),
+      [&](std::uint64_t records, std::string_view text) {
+        run.screen().show_counter(2, static_cast<long>(records));
+        if (!output.write_file_text(text))
+          run.fail_to_write(run.file(1), output.error());
+      },
+      {}, input);
   if (input.read_failed()) run.fail_to_read(run.file(0), input.error());
   run.screen().end_of_pass();
 }

@@ -16,18 +16,27 @@ namespace {
 using namespace kv;
 
 const char* const kUsage[] = {
-    "\n\nUsage is:   KV-TALLY  [d:][path]infile  [d:][path]outfile",
-    "\n\nWhere [d:][path]infile is the input file,",
-    "\n      [d:][path]outfile is the output file,",
+    "\n\nUsage is:   kv-tally  [path]infile  [path]outfile",
+    "\n      or:   kv-tally  --to=DIR  FILE...",
+    "\n      or:   kv-tally  --in-place [--backup=SUFFIX]  FILE...",
+    "\n      or:   kv-tally  --check  FILE...",
+    "\n\nWhere [path]infile is the input file, - for standard input,",
+    "\n      [path]outfile is the output file, - for standard output,",
+    "\n      --to=DIR will write each FILE's output into DIR under FILE's name,",
+    "\n      --in-place will replace each FILE by its output; with --backup the",
+    "\n                 old FILE is kept under its name followed by SUFFIX,",
+    "\n      --check will write nothing, and return 1 if any FILE would change,",
+    "\n      -q or --quiet will show no status screen, progress or success line,",
+    "\n      -h or --help will show this text, --version the version.",
     "\n\nThis program will re-number a BASIC program that was Un-Numbered by "
     "KV-PLAIN.",
-    "\n\nNOTES: 1) DOS version 2.00 or greater, ANSI.SYS and 128K RAM are "
-    "required.",
+    "\n\nNOTES: 1) The status screen needs a terminal of at least 80x24.",
     "\n       2) Input file MUST be an ASCII file!",
     "\n       3) Error return codes are 0=No Errors, 1=Errors - Ideal for "
     "batch files.",
     "\n       4) Disk free space should be at approximately 1x input file size "
-    "+ 10%\n\n\n",
+    "+ 10%",
+    "\n\nThe full manual: man kv-tally\n\n\n",
 };
 
 const ProgramText kTally = {
@@ -112,10 +121,11 @@ constexpr std::size_t kPlainTextRoom = 2 * kLinesAtOnce;
 void number_lines(Run& run, tally::Renumberer& renumberer, TwoPassInput& input,
                   WholeFile& output, long& counter) {
   RecordBatch lines;
-  tally::PlainText plain{std::string(kPlainTextRoom, '\0')};
+  tally::PlainText plain{.room = std::string(kPlainTextRoom, '\0'),
+                         .line_end = output.line_end()};
   const auto write_plain = [&] {
     run.screen().show_counter(1, counter);
-    if (!output.write_dos_text(plain.text()))
+    if (!output.write_file_text(plain.text()))
       run.fail_to_write(run.file(1), output.error());
     plain.used = 0;
   };

@@ -38,8 +38,8 @@ class OneByOne {
       written_.refused = numbered.record;
       return false;
     }
-    append_dos_record(written_.text, numbered.number);
-    append_dos_record(written_.text, numbered.text);
+    append_file_record(written_.text, numbered.number, LineEnd::kCrLf);
+    append_file_record(written_.text, numbered.text, LineEnd::kCrLf);
     return true;
   }
 

@@ -128,6 +128,10 @@ std::size_t Renumberer::number_plain_lines(std::string_view bytes,
   if (number >= kLastLineNumber) return from;  // a number too long to count
   NumberText number_text(number);
   LineEndsAndTabs stops(bytes);
+  // The line end's bytes, both stored behind each line and those of a
+  // line end of one byte counted: no branch on its kind.
+  const std::string_view line_end = line_end_bytes(out.line_end);
+  const char line_end_pair[2] = {line_end[0], line_end.back()};
   while (from < bytes.size() && starts_plainly(at[from]) &&
          number < kLastLineNumber) {
     const std::size_t lf = stops.first_from(from);
@@ -141,8 +145,9 @@ std::size_t Renumberer::number_plain_lines(std::string_view bytes,
     put = number_text.put_with_blank(put);
     std::memcpy(put, at + from, length);
     put += length;
-    *put++ = '\r';
-    *put++ = '\n';
+    put[0] = line_end_pair[0];
+    put[1] = line_end_pair[1];
+    put += line_end.size();
     previous_ = number;
     ++numbered;
     from = lf + 1;

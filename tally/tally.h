@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/basic_text.h"
+#include "common/files.h"
 #include "common/record_batch.h"
 #include "common/text.h"
 
@@ -38,11 +39,12 @@ struct Numbered {
   std::string_view text;
 };
 
-// Room for the text of plain lines in the result file's form: its size is
-// the room, and `used` bytes of it are filled.
+// Room for the text of plain lines in the result file's form, with its
+// line ends: its size is the room, and `used` bytes of it are filled.
 struct PlainText {
   std::string room;
   std::size_t used = 0;
+  LineEnd line_end = LineEnd::kCrLf;
   std::string_view text() const { return {room.data(), used}; }
 };
 

@@ -59,6 +59,8 @@ struct Program {
   // Whether the result is the program (and may replace it, or tell
   // whether it would change it): not a report.
   bool result_is_the_program = true;
+  // What the run of the sample says before its closing line, if anything.
+  std::string summary = "";
   // The title and version of the frame, and a text of the screen drawn
   // before the input is read.
   std::string title, version, before_reading;
@@ -74,6 +76,10 @@ struct Program {
   // How the program refuses an empty input (none: it takes it as an empty
   // program).
   std::string empty_input_error = "";
+  // Its result is the program rewritten, with the line ends of its input
+  // (kv-list's listing of a tokenized program is the interpreter's CR LF,
+  // and kv-xref's report has rules of its own, tested beside it).
+  bool keeps_line_ends = false;
 };
 
 void PrintTo(const Program& program, std::ostream* out) {
@@ -84,19 +90,28 @@ void PrintTo(const Program& program, std::ostream* out) {
 const std::string kPlainUsage =
     "\n               KV-PLAIN version 3.00 - BASIC Un-numbering utility"
     "\n               KV BASIC tools, 2026, free software, MIT licence"
-    "\n\nUsage is: KV-PLAIN  [d:][path]infile  [d:][path]outfile  "
-    "[/c][/i][/l][/r][/t]"
-    "\nwhere [d:][path]infile is the input file,"
-    "\n      [d:][path]outfile is the output file,"
+    "\n\nUsage is: kv-plain  [path]infile  [path]outfile  [/c][/i][/l][/r][/t]"
+    "\n      or: kv-plain  --to=DIR  [/c][/i][/l][/r][/t]  FILE..."
+    "\n      or: kv-plain  --in-place [--backup=SUFFIX]  [/c][/i][/l][/r][/t]  "
+    "FILE..."
+    "\n      or: kv-plain  --check  [/c][/i][/l][/r][/t]  FILE..."
+    "\nwhere [path]infile is the input file, - for standard input,"
+    "\n      [path]outfile is the output file, - for standard output,"
     "\n      [/c] will remove COMMENTS in the output file,"
     "\n      [/i] will INDENT lines having removed numbers in the output file,"
     "\n      [/l] will scan for LOWERCASE BASIC verbs (otherwise lowercase "
     "ignored),"
     "\n      [/r] will optimize RETURN statements (starting line number must "
     "be >2),"
-    "\n      [/t] will TRIM excess space and optimize what /C couldn't."
-    "\n\nNOTES: 1) DOS version 2.00 or greater, ANSI.SYS, and 128K RAM are "
-    "required."
+    "\n      [/t] will TRIM excess space and optimize what /C couldn't,"
+    "\n      --to=DIR will write each FILE's output into DIR under FILE's name,"
+    "\n      --in-place will replace each FILE by its output; with --backup the"
+    "\n                 old FILE is kept under its name followed by SUFFIX,"
+    "\n      --check will write nothing, and return 1 if any FILE would change,"
+    "\n      -q or --quiet will show no status screen, progress or success "
+    "line,"
+    "\n      -h or --help will show this text, --version the version."
+    "\n\nNOTES: 1) The status screen needs a terminal of at least 80x24."
     "\n       2) Input file MUST be an ASCII file!"
     "\n       3) Separate infile, outfile, and option fields with one or more "
     "spaces."
@@ -105,83 +120,118 @@ const std::string kPlainUsage =
     "batch files."
     "\n       6) Disk free space should be 1x input file size, and 2x when /T "
     "is used."
+    "\n\nThe full manual: man kv-plain"
     "\n";
 
 const std::string kShortUsage =
     "\n            KV-SHORT version 1.00 - BASIC Variable Renaming utility"
-    "\n\nUsage is:   KV-SHORT  [d:][path]infile  [d:][path]outfile  "
-    "[d:][path]report"
-    "\n\nWhere [d:][path]infile is the input file,"
-    "\n      [d:][path]outfile is the output file,"
-    "\n      [d:][path]report is the report file (optional)."
+    "\n\nUsage is:   kv-short  [path]infile  [path]outfile  [path]report"
+    "\n      or:   kv-short  --to=DIR  FILE..."
+    "\n      or:   kv-short  --in-place [--backup=SUFFIX]  FILE..."
+    "\n      or:   kv-short  --check  FILE..."
+    "\n\nWhere [path]infile is the input file, - for standard input,"
+    "\n      [path]outfile is the output file, - for standard output,"
+    "\n      [path]report is the report file (optional, not with FILE...),"
+    "\n      --to=DIR will write each FILE's output into DIR under FILE's name,"
+    "\n      --in-place will replace each FILE by its output; with --backup the"
+    "\n                 old FILE is kept under its name followed by SUFFIX,"
+    "\n      --check will write nothing, and return 1 if any FILE would change,"
+    "\n      -q or --quiet will show no status screen, progress or success "
+    "line,"
+    "\n      -h or --help will show this text, --version the version."
     "\n\nThis program will re-name variables in a BASIC program to produce a "
     "savings"
     "\nin compiler or interpreter workspace."
-    "\n\nNOTES: 1) DOS version 2.00 or greater, ANSI.SYS and 128K RAM are "
-    "required."
+    "\n\nNOTES: 1) The status screen needs a terminal of at least 80x24."
     "\n       2) Input file MUST be an ASCII file! Line numbers in file are "
     "optional."
     "\n       3) If disk space is low and you want a report, use 'LPT1' for "
     "report."
     "\n       4) Error return codes are 0=No Errors, 1=Errors - Ideal for "
     "batch files."
-    "\n       5) Disk free space should be 1x input file size (with no "
-    "report).\n";
+    "\n       5) Disk free space should be 1x input file size (with no report)."
+    "\n\nThe full manual: man kv-short"
+    "\n";
 
 const std::string kTallyUsage =
     "\n            KV-TALLY version 2.00 - BASIC Re-numbering utility pgm."
-    "\n\nUsage is:   KV-TALLY  [d:][path]infile  [d:][path]outfile"
-    "\n\nWhere [d:][path]infile is the input file,"
-    "\n      [d:][path]outfile is the output file,"
+    "\n\nUsage is:   kv-tally  [path]infile  [path]outfile"
+    "\n      or:   kv-tally  --to=DIR  FILE..."
+    "\n      or:   kv-tally  --in-place [--backup=SUFFIX]  FILE..."
+    "\n      or:   kv-tally  --check  FILE..."
+    "\n\nWhere [path]infile is the input file, - for standard input,"
+    "\n      [path]outfile is the output file, - for standard output,"
+    "\n      --to=DIR will write each FILE's output into DIR under FILE's name,"
+    "\n      --in-place will replace each FILE by its output; with --backup the"
+    "\n                 old FILE is kept under its name followed by SUFFIX,"
+    "\n      --check will write nothing, and return 1 if any FILE would change,"
+    "\n      -q or --quiet will show no status screen, progress or success "
+    "line,"
+    "\n      -h or --help will show this text, --version the version."
     "\n\nThis program will re-number a BASIC program that was Un-Numbered by "
     "KV-PLAIN."
-    "\n\nNOTES: 1) DOS version 2.00 or greater, ANSI.SYS and 128K RAM are "
-    "required."
+    "\n\nNOTES: 1) The status screen needs a terminal of at least 80x24."
     "\n       2) Input file MUST be an ASCII file!"
     "\n       3) Error return codes are 0=No Errors, 1=Errors - Ideal for "
     "batch files."
-    "\n       4) Disk free space should be at approximately 1x input file "
-    "size + 10%\n\n\n";
+    "\n       4) Disk free space should be at approximately 1x input file size "
+    "+ 10%"
+    "\n\nThe full manual: man kv-tally"
+    "\n\n"
+    "\n";
 
 const std::string kRenumUsage =
     "\n            KV-RENUM version 1.00 - BASIC Renumbering utility"
     "\n            KV BASIC tools, 2026, free software, MIT licence"
-    "\n\nUsage is: KV-RENUM  [d:][path]infile  [d:][path]outfile  "
-    "[new[,old[,step]]]"
-    "\n\nWhere [d:][path]infile is the input file,"
-    "\n      [d:][path]outfile is the output file,"
+    "\n\nUsage is: kv-renum  [path]infile  [path]outfile  [new[,old[,step]]]"
+    "\n      or: kv-renum  --to=DIR  [new[,old[,step]]]  FILE..."
+    "\n      or: kv-renum  --in-place [--backup=SUFFIX]  [new[,old[,step]]]  "
+    "FILE..."
+    "\n      or: kv-renum  --check  [new[,old[,step]]]  FILE..."
+    "\n\nWhere [path]infile is the input file, - for standard input,"
+    "\n      [path]outfile is the output file, - for standard output,"
     "\n      new  is the first new line number (default 10),"
     "\n      old  is the first line renumbered (default the first line),"
-    "\n      step is the step between new numbers (default 10)."
+    "\n      step is the step between new numbers (default 10),"
+    "\n      --to=DIR will write each FILE's output into DIR under FILE's name,"
+    "\n      --in-place will replace each FILE by its output; with --backup the"
+    "\n                 old FILE is kept under its name followed by SUFFIX,"
+    "\n      --check will write nothing, and return 1 if any FILE would change,"
+    "\n      -q or --quiet will show no status screen, progress or success "
+    "line,"
+    "\n      -h or --help will show this text, --version the version."
     "\n\nThis program will renumber a BASIC program and change every GOTO, "
     "GOSUB,"
-    "\nTHEN, ELSE, RESTORE, RESUME, RETURN, RUN and ERL number to match. "
-    "Lines"
+    "\nTHEN, ELSE, RESTORE, RESUME, RETURN, RUN and ERL number to match. Lines"
     "\nwithout a number are numbered in the same sequence."
     "\n\nNOTES: 1) Input file MUST be an ASCII file!"
     "\n       2) Lines before old keep their numbers; new must be above them."
     "\n       3) Error return codes are 0=No Errors, 1=Errors - Ideal for "
     "batch files."
-    "\n       4) Disk free space should be 1x input file size + 10%\n\n\n";
+    "\n       4) Disk free space should be 1x input file size + 10%"
+    "\n\nThe full manual: man kv-renum"
+    "\n\n"
+    "\n";
 
 const std::string kXrefUsage =
     "\n            KV-XREF version 1.00 - BASIC Cross Reference utility"
     "\n            KV BASIC tools, 2026, free software, MIT licence"
-    "\n\nUsage is: KV-XREF  [d:][path]infile  [[d:][path]report]  [--json]  "
-    "[-q]"
-    "\n\nWhere [d:][path]infile is the input file,"
-    "\n      [d:][path]report is the report file (default: standard output),"
+    "\n\nUsage is: kv-xref  [path]infile  [[path]report]  [--json]  [-q]"
+    "\n\nWhere [path]infile is the input file, - for standard input,"
+    "\n      [path]report is the report file (default: standard output, or -),"
     "\n      --json writes the report as one JSON document,"
-    "\n      -q (--quiet) shows no screen and no closing line."
-    "\n\nThis program lists the lines that GOTO, GOSUB, THEN, ELSE, ON, "
-    "RESTORE,"
+    "\n      -q (--quiet) shows no screen and no closing line,"
+    "\n      -h (--help) shows this text, --version the version."
+    "\n\nThis program lists the lines that GOTO, GOSUB, THEN, ELSE, ON, RESTORE,"
     "\nRESUME, RETURN, RUN, ERL, LIST and DELETE refer to, undefined targets,"
-    "\nsubroutines and unreachable lines, where each variable is set and "
-    "read,"
+    "\nsubroutines and unreachable lines, where each variable is set and read,"
     "\nthe keywords used and the counts. The input is never changed."
     "\n\nNOTES: 1) Input may be text, numbered or not, or tokenized."
     "\n       2) Error return codes are 0=No Errors, 1=Errors - Ideal for "
-    "batch files.\n\n\n";
+    "batch files."
+    "\n\nThe full manual: man kv-xref"
+    "\n\n"
+    "\n";
 
 // A text with line feeds as a DOS text: CR LF line ends and the end marker.
 std::string dos_text(std::string text) {
@@ -250,17 +300,30 @@ Tied to the machine (screen, sound, memory and ports, files, printer, devices):
 const std::string kListUsage =
     "\n            KV-LIST version 1.00 - BASIC Tokenized Program Lister"
     "\n            KV BASIC tools, 2026, free software, MIT licence"
-    "\n\nUsage is: KV-LIST  [d:][path]infile  [d:][path]outfile  [/b]"
-    "\n\nWhere [d:][path]infile is the input file,"
-    "\n      [d:][path]outfile is the output file,"
-    "\n      [/b] will SAVE the program in the interpreter's tokenized form."
+    "\n\nUsage is: kv-list  [path]infile  [path]outfile  [/b]"
+    "\n      or: kv-list  --to=DIR  [/b]  FILE..."
+    "\n      or: kv-list  --in-place [--backup=SUFFIX]  [/b]  FILE..."
+    "\n      or: kv-list  --check  [/b]  FILE..."
+    "\n\nWhere [path]infile is the input file, - for standard input,"
+    "\n      [path]outfile is the output file, - for standard output,"
+    "\n      [/b] will SAVE the program in the interpreter's tokenized form,"
+    "\n      --to=DIR will write each FILE's output into DIR under FILE's name,"
+    "\n      --in-place will replace each FILE by its output; with --backup the"
+    "\n                 old FILE is kept under its name followed by SUFFIX,"
+    "\n      --check will write nothing, and return 1 if any FILE would change,"
+    "\n      -q or --quiet will show no status screen, progress or success "
+    "line,"
+    "\n      -h or --help will show this text, --version the version."
     "\n\nThis program will list a BASIC program saved in the interpreter's "
     "tokenized"
     "\nform as text, as the interpreter's LIST shows it."
     "\n\nNOTES: 1) A protected program cannot be listed."
     "\n       2) Error return codes are 0=No Errors, 1=Errors - Ideal for "
     "batch files."
-    "\n       3) Disk free space should be 2x input file size\n\n\n";
+    "\n       3) Disk free space should be 2x input file size"
+    "\n\nThe full manual: man kv-list"
+    "\n\n"
+    "\n";
 
 // A program saved in the interpreter's tokenized form: 10 REM counting,
 // 20 FOR I=1 TO 3:PRINT I:NEXT, 522 END (whose number's first byte is a
@@ -330,12 +393,14 @@ const Program kPrograms[] = {
          "ERROR - PROTECTED PROGRAM - INPUT FILE MUST BE AN ASCII FILE",
      .settled = " FOR I=1 TO 3: GOSUB 100: NEXT I\r\n END\r\n"
                 "100 PRINT I \r\n RETURN\r\n\x1a",
+     .summary = "",
      .title = "K V - P L A I N",
      .version = "3.00",
      .before_reading = "PASS TWO:",
      .shown_name = "KV-PLAIN",
      .refused_options =
-         {{"/X"}, {"/T"}, {"/C/T/I"}, {"-C"}, {"C"}, {"/C", "T"}}},
+         {{"/X"}, {"/T"}, {"/C/T/I"}, {"-C"}, {"C"}, {"/C", "T"}},
+     .keeps_line_ends = true},
     {.name = "renum",
      .binary = KV_RENUM,
      .usage = kRenumUsage,
@@ -358,13 +423,15 @@ const Program kPrograms[] = {
      .protected_refusal =
          "ERROR - PROTECTED PROGRAM - INPUT FILE MUST BE AN ASCII FILE!",
      .settled = "100 GOTO 110\r\n105 PRINT\r\n110 GOTO 100\r\n\x1a",
+     .summary = "\nLINES RENUMBERED: 3   REFERENCES CHANGED: 2\n",
      .title = "K V - R E N U M",
      .version = "1.00",
      .before_reading = "PASS TWO - RECORD NUMBER:",
      .shown_name = "KV-RENUM",
      // Numbers that are none, a step of 0, and numbers that would pass the
      // last line, which only the pass over the program finds.
-     .refused_options = {{"X"}, {"10,,0"}, {"65529"}}},
+     .refused_options = {{"X"}, {"10,,0"}, {"65529"}},
+     .keeps_line_ends = true},
     {.name = "short",
      .binary = KV_SHORT,
      .usage = kShortUsage,
@@ -390,11 +457,13 @@ const Program kPrograms[] = {
          "ERROR - PROTECTED PROGRAM - INPUT FILE MUST BE AN ASCII FILE!",
      .settled =
          "10 X0=0\r\n20 FOR I=1 TO 3:X0=X0+I:NEXT\r\n30 PRINT X0\r\n\x1a",
+     .summary = "",
      .title = "K V - S H O R T",
      .version = "1.00",
      .before_reading = "PASS TWO - PROCESSING RECORD NUMBER:",
      .shown_name = "KV-SHORT",
-     .refused_options = {{"no/such/dir/rep.txt"}}},
+     .refused_options = {{"no/such/dir/rep.txt"}},
+     .keeps_line_ends = true},
     {.name = "tally",
      .binary = KV_TALLY,
      .usage = kTallyUsage,
@@ -417,11 +486,13 @@ const Program kPrograms[] = {
      .protected_refusal =
          "ERROR - PROTECTED PROGRAM - INPUT FILE MUST BE AN ASCII FILE!",
      .settled = "10 A\r\n11 B\r\n12 C\r\n20 D\r\n\x1a",
+     .summary = "",
      .title = "K V - T A L L Y",
      .version = "2.00",
      .before_reading = "PROCESSING RECORD NUMBER:",
      .shown_name = "KV-TALLY",
-     .refused_options = {{"THIRD.BAS"}}},
+     .refused_options = {{"THIRD.BAS"}},
+     .keeps_line_ends = true},
     {.name = "xref",
      .binary = KV_XREF,
      .usage = kXrefUsage,
@@ -488,6 +559,14 @@ class SharedPromises : public ::testing::TestWithParam<Program> {
     return as_sample(program(), bytes);
   }
 
+  // The sample's run in plain mode, succeeded: its summary and closing line
+  // on standard output.
+  RunResult sample_succeeded() const {
+    RunResult done = succeeded();
+    done.out = program().summary + done.out;
+    return done;
+  }
+
   // The two names, then the sample's arguments.
   std::vector<std::string> sample_args(const std::string& input,
                                        const std::string& output) const {
@@ -530,7 +609,7 @@ TEST_P(SharedPromises, OpensNamesExactlyAsTyped) {
   dir.write("prog.bas", program().sample);
   const RunResult r =
       run(program().binary, sample_args("prog.bas", "out.bas"), dir.path());
-  EXPECT_EQ(r, succeeded());
+  EXPECT_EQ(r, sample_succeeded());
   EXPECT_EQ(result(dir.read("out.bas")), program().sample_output);
   EXPECT_EQ(dir.read("prog.bas"), program().sample);
   EXPECT_EQ(dir.list(), named_files("out.bas", "prog.bas"));
@@ -547,19 +626,21 @@ TEST_P(SharedPromises, RefusesOneFileTwiceAndNamesItCannotOpen) {
     std::vector<std::string> args;
     std::string text;
   } cases[] = {
-      {{"A.BAS", "a.bas"}, p.same_file},
-      {{"a.bas", "A.BAS"}, p.same_file},
+      {{"A.BAS", "A.BAS"}, p.same_file},
       {{"A.BAS", "./A.BAS"}, p.same_file},
       {{"A.BAS", "SUB/../A.BAS"}, p.same_file},
       {{"A.BAS", "HARD.BAS"}, p.same_file},
       {{"A.BAS", "SOFT.BAS"}, p.same_file},
       {{"missing.bas", "B.BAS"},
-       error_output(text_of(p.cant_open, "MISSING.BAS"),
+       error_output(text_of(p.cant_open, "missing.bas"),
+                    "No such file or directory")},
+      {{"a.bas", "B.BAS"},
+       error_output(text_of(p.cant_open, "a.bas"),
                     "No such file or directory")},
       {{"SUB", "B.BAS"},
        error_output(text_of(p.cant_open, "SUB"), "Is a directory")},
       {{"A.BAS", "no/such/dir.bas"},
-       error_output(text_of(p.cant_open, "NO/SUCH/DIR.BAS"),
+       error_output(text_of(p.cant_open, "no/such/dir.bas"),
                     "No such file or directory")},
       {{"A.BAS", "SUB"},
        error_output(text_of(p.cant_open, "SUB"), "Is a directory")},
@@ -588,13 +669,13 @@ const IoFailure kIoFailures[] = {
     {"full disk",
      {"IN.BAS", "/dev/full"},
      &Program::cant_write,
-     "/DEV/FULL",
+     "/dev/full",
      "No space left on device"},
     // Reading a process's own memory from address 0 fails with EIO.
     {"read error",
      {"/proc/self/mem", "OUT.BAS"},
      &Program::cant_read,
-     "/PROC/SELF/MEM",
+     "/proc/self/mem",
      "Input/output error"},
 };
 
@@ -644,7 +725,7 @@ TEST_P(SharedPromises, ReadsAnInputThatCanBeReadOnlyOnce) {
   const RunResult r =
       run(program().binary, sample_args("IN.BAS", "OUT.BAS"), dir.path());
   EXPECT_TRUE(input.delivered());
-  EXPECT_EQ(r, succeeded());
+  EXPECT_EQ(r, sample_succeeded());
   EXPECT_EQ(result(dir.read("OUT.BAS")), program().sample_output);
 }
 
@@ -659,8 +740,8 @@ TEST_P(SharedPromises, AnswersHelpAndVersionRequests) {
 }
 
 // A program has one version: the first line of its usage text shows it,
-// the status frame (ShowsTheFrameTheNamesAndTheTimes) and --version, with
-// the suite's version beside it.
+// the status frame (ShowsTheFrameTheNamesAndTheTimes) and --version, below
+// the command's name and the suite's version, and above the licence.
 TEST_P(SharedPromises, ShowsOneVersionInItsUsageAndForVersionRequests) {
   const std::string usage = run(program().binary, {"--help"}).out;
   const std::regex title("\n +" + program().shown_name +
@@ -672,9 +753,25 @@ TEST_P(SharedPromises, ShowsOneVersionInItsUsageAndForVersionRequests) {
   EXPECT_EQ(found[1], program().version);
   EXPECT_EQ(run(program().binary, {"--version"}),
             (RunResult{0,
-                       program().shown_name + " " + found[1].str() +
-                           " (KV BASIC tools " + KV_VERSION + ")\n",
+                       "kv-" + program().name + " (KV BASIC tools) " +
+                           KV_VERSION + "\n" + program().shown_name +
+                           " version " + found[1].str() +
+                           "\nMIT licence: free software, free to change and "
+                           "redistribute; NO WARRANTY.\n",
                        ""}));
+}
+
+// Each usage text ends by saying where the manual is.
+TEST_P(SharedPromises, EndsItsUsageWithWhereTheManualIs) {
+  const std::string usage = run(program().binary, {"--help"}).out;
+  const std::string manual = "\nThe full manual: man kv-" + program().name;
+  const std::size_t at = usage.rfind(manual);
+  ASSERT_NE(at, std::string::npos) << usage;
+  EXPECT_EQ(usage.find_first_not_of('\n', at + manual.size()),
+            std::string::npos)
+      << usage;
+  for (const char* untrue : {"DOS", "ANSI.SYS", "RAM", "[d:]"})
+    EXPECT_EQ(usage.find(untrue), std::string::npos) << untrue;
 }
 
 // Whatever refuses a run, before or during its passes, changes no file and
@@ -714,7 +811,7 @@ TEST_P(SharedPromises, WritesThroughALinkAndKeepsIt) {
   ASSERT_EQ(::chmod(dir.file("REAL.BAS").c_str(), 0640), 0);
   ASSERT_EQ(::symlink("REAL.BAS", dir.file("OUT.BAS").c_str()), 0);
   EXPECT_EQ(run(program().binary, sample_args("IN.BAS", "OUT.BAS"), dir.path()),
-            succeeded());
+            sample_succeeded());
   EXPECT_EQ(result(dir.read("REAL.BAS")), program().sample_output);
   struct stat st;
   ASSERT_EQ(::lstat(dir.file("OUT.BAS").c_str(), &st), 0);
@@ -830,15 +927,21 @@ TEST_P(SharedPromises, RefusesStandardStreamsThatAreTheInputOrAResult) {
       EXPECT_EQ(dir.read(also), kOldOutput);
     EXPECT_EQ(dir.list(), before);
   }
-  // A device may well be both (it holds no program, which kv-list refuses).
+  // A device may well be both (it holds no program, which kv-list
+  // refuses).  The run's other results, kv-short's report, go into a
+  // directory of its own, not the tests' own.
+  ScratchDir dir;
   const int null = ::open("/dev/null", O_RDWR);
-  const RunResult from_null = run_with_streams(
-      p.binary, sample_args("-", "-"), ".", {.input = null, .output = null});
+  const RunResult from_null =
+      run_with_streams(p.binary, sample_args("-", "-"), dir.path(),
+                       {.input = null, .output = null});
   if (p.empty_input_error.empty())
     EXPECT_EQ(from_null.exit_code, 0);
   else
     EXPECT_EQ(from_null, refused(error_output(p.empty_input_error)));
   ::close(null);
+  EXPECT_EQ(dir.list(), from_null.exit_code == 0 ? p.also_written
+                                                 : std::vector<std::string>{});
 }
 
 // A link to an open descriptor names a file that the shell has opened
@@ -858,8 +961,10 @@ TEST_P(SharedPromises, WritesALinkToADescriptorIntoTheDescriptor) {
         run_with_streams(program().binary, sample_args("IN.BAS", name),
                          dir.path(), {.output = log});
     ::close(log);
-    EXPECT_EQ(r, (RunResult{0, "", "\nNO ERRORS DETECTED\n"}));
-    EXPECT_EQ(result(dir.read("LOG.TXT")), "earlier\r\n" + program().sample_output);
+    EXPECT_EQ(r, (RunResult{0, "",
+                            program().summary + "\nNO ERRORS DETECTED\n"}));
+    EXPECT_EQ(result(dir.read("LOG.TXT")),
+              "earlier\r\n" + program().sample_output);
     struct stat after;
     ASSERT_EQ(::stat(dir.file("LOG.TXT").c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
@@ -915,7 +1020,7 @@ TEST_P(SharedPromises, TheSuperuserWritesAReadOnlyResult) {
   dir.write("RO.BAS", kOldOutput);
   ASSERT_EQ(::chmod(dir.file("RO.BAS").c_str(), 0444), 0);
   EXPECT_EQ(run(program().binary, sample_args("IN.BAS", "RO.BAS"), dir.path()),
-            succeeded());
+            sample_succeeded());
   EXPECT_EQ(result(dir.read("RO.BAS")), program().sample_output);
   struct stat st;
   ASSERT_EQ(::stat(dir.file("RO.BAS").c_str(), &st), 0);
@@ -932,7 +1037,7 @@ TEST_P(SharedPromises, KeepsEveryLinkOfAResult) {
   struct stat before;
   ASSERT_EQ(::stat(dir.file("H1.BAS").c_str(), &before), 0);
   EXPECT_EQ(run(program().binary, sample_args("IN.BAS", "H2.BAS"), dir.path()),
-            succeeded());
+            sample_succeeded());
   EXPECT_EQ(result(dir.read("H1.BAS")), program().sample_output);
   struct stat after;
   ASSERT_EQ(::stat(dir.file("H2.BAS").c_str(), &after), 0);
@@ -960,12 +1065,12 @@ TEST_P(SharedPromises, WritesAResultInADirectoryNotItsOwn) {
   const RunResult r = run_as_ordinary_user(
       p.binary, sample_args("IN.BAS", "OUT.BAS"), dir.path());
   ASSERT_EQ(::chmod(dir.path().c_str(), 0700), 0);
-  EXPECT_EQ(r, succeeded());
+  EXPECT_EQ(r, sample_succeeded());
   EXPECT_EQ(result(dir.read("OUT.BAS")), p.sample_output);
   ScratchDir usual;
   usual.write("IN.BAS", p.sample);
   ASSERT_EQ(run(p.binary, sample_args("IN.BAS", "OUT.BAS"), usual.path()),
-            succeeded());
+            sample_succeeded());
   for (const std::string& also : p.also_written)
     EXPECT_EQ(dir.read(also), usual.read(also)) << also;
   EXPECT_EQ(dir.list(), named_files("IN.BAS", "OUT.BAS"));
@@ -987,7 +1092,7 @@ TEST_P(SharedPromises, KeepsTheOwnerOfSomeoneElsesResult) {
     EXPECT_EQ(
         run_as_ordinary_user(program().binary, sample_args("IN.BAS", "OUT.BAS"),
                              dir.path()),
-        succeeded());
+        sample_succeeded());
     EXPECT_EQ(result(dir.read("OUT.BAS")), program().sample_output);
     struct stat st;
     ASSERT_EQ(::stat(dir.file("OUT.BAS").c_str(), &st), 0);
@@ -1017,7 +1122,7 @@ TEST_P(SharedPromises, AnInterruptAtAnyMomentLeavesAllResultsOldOrAllNew) {
     ScratchDir dir;
     dir.write("IN.BAS", p.sample);
     ASSERT_EQ(run(p.binary, sample_args("IN.BAS", "OUT.BAS"), dir.path()),
-              succeeded());
+              sample_succeeded());
     new_results = results_in(dir, results);
   }
   for (const std::string& result : results) old_results[result] = kOldOutput;
@@ -1046,10 +1151,11 @@ TEST_P(SharedPromises, ReadsStandardInputAndWritesStandardOutputForADash) {
   std::vector<std::string> args = sample_args("-", "-");
   RunResult r = run(program().binary, args, dir.path(), {}, program().sample);
   r.out = result(r.out);
-  EXPECT_EQ(r, (RunResult{0, program().sample_output, "\nNO ERRORS DETECTED\n"}));
+  EXPECT_EQ(r, (RunResult{0, program().sample_output,
+                          program().summary + "\nNO ERRORS DETECTED\n"}));
   EXPECT_EQ(run(program().binary, sample_args("-", "OUT.BAS"), dir.path(), {},
                 program().sample),
-            succeeded());
+            sample_succeeded());
   EXPECT_EQ(result(dir.read("OUT.BAS")), program().sample_output);
 }
 
@@ -1057,7 +1163,7 @@ TEST_P(SharedPromises, KeepsAByteOrderMarkInFrontOfTheResult) {
   ScratchDir dir;
   dir.write("IN.BAS", "\xEF\xBB\xBF" + program().sample);
   EXPECT_EQ(run(program().binary, sample_args("IN.BAS", "OUT.BAS"), dir.path()),
-            succeeded());
+            sample_succeeded());
   EXPECT_EQ(result(dir.read("OUT.BAS")),
             "\xEF\xBB\xBF" + program().sample_output);
 }
@@ -1336,10 +1442,10 @@ TEST_P(SharedBatch, RefusesAMissingDirectoryAndBadArgumentsBeforeAnyFile) {
     std::string err;
   } cases[] = {
       {batch_args({"--to=missing"}, {"a.bas"}),
-       error_output(text_of(p.cant_open, "MISSING"),
+       error_output(text_of(p.cant_open, "missing"),
                     "No such file or directory")},
       {batch_args({"--to=file"}, {"a.bas"}),
-       error_output(text_of(p.cant_open, "FILE"), "Not a directory")},
+       error_output(text_of(p.cant_open, "file"), "Not a directory")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -1451,6 +1557,113 @@ TEST_P(SharedBatch, RefusesAResultOrABackupThatIsAFileOfTheBatch) {
   }
 }
 
+// The text with each CR LF made `line_end`.
+std::string with_line_ends(const std::string& text,
+                           const std::string& line_end) {
+  std::string made;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text.compare(at, 2, "\r\n") == 0) {
+      made += line_end;
+      ++at;
+    } else {
+      made += text[at];
+    }
+  }
+  return made;
+}
+
+// A result takes the line ends of its input, and so do the other files a
+// run writes: CR LF and the end marker as the interpreter writes them, LF
+// alone without it as Linux has them, CR alone with it.
+TEST_P(SharedPromises, KeepsTheLineEndsOfItsInput) {
+  const Program& p = program();
+  if (!p.keeps_line_ends) GTEST_SKIP() << "its result has line ends of its own";
+  struct Form {
+    const char* what;
+    std::string line_end;
+    bool end_marker;
+  };
+  for (const Form& form : {Form{"CR LF", "\r\n", true}, Form{"LF", "\n", false},
+                           Form{"CR", "\r", true}}) {
+    SCOPED_TRACE(form.what);
+    ScratchDir dir;
+    dir.write("IN.BAS", with_line_ends(p.sample, form.line_end));
+    EXPECT_EQ(run(p.binary, sample_args("IN.BAS", "OUT.BAS"), dir.path()),
+              sample_succeeded());
+    // The sample's last line ends at the end of the data, where a lone CR
+    // ends no line: that line stays without a line end.
+    std::string expected = p.sample_output;
+    expected.pop_back();  // the end marker
+    if (form.line_end == "\r") expected.resize(expected.size() - 2);
+    expected = with_line_ends(expected, form.line_end);
+    if (form.end_marker) expected += '\x1a';
+    EXPECT_EQ(dir.read("OUT.BAS"), expected);
+    for (const std::string& also : p.also_written) {
+      const std::string written = dir.read(also);
+      EXPECT_EQ(written.ends_with('\x1a'), form.end_marker) << also;
+      EXPECT_EQ(with_line_ends(written, form.line_end), written) << also;
+      EXPECT_NE(written.find(form.line_end), std::string::npos) << also;
+      if (form.line_end != "\r\n") {
+        EXPECT_EQ(written.find(form.line_end == "\n" ? '\r' : '\n'),
+                  std::string::npos)
+            << also;
+      }
+    }
+  }
+}
+
+// Linux keeps names that differ in letter case apart: each is a file of
+// its own, and a run may read one and write the other.
+TEST_P(SharedPromises, TakesNamesThatDifferInLetterCaseForTwoFiles) {
+  const Program& p = program();
+  for (const bool other_exists : {false, true}) {
+    SCOPED_TRACE(other_exists ? "both exist" : "the output is new");
+    ScratchDir dir;
+    dir.write("prog.bas", p.sample);
+    if (other_exists) dir.write("PROG.BAS", kOldOutput);
+    EXPECT_EQ(run(p.binary, sample_args("prog.bas", "PROG.BAS"), dir.path()),
+              sample_succeeded());
+    EXPECT_EQ(dir.read("prog.bas"), p.sample);
+    EXPECT_EQ(result(dir.read("PROG.BAS")), p.sample_output);
+    EXPECT_EQ(dir.list(), named_files("PROG.BAS", "prog.bas"));
+  }
+}
+
+// A result in a pipe whose reader has gone (kv-plain - - < p.bas | head)
+// ends the run as cat ends there: by SIGPIPE, or with exit code 1 when the
+// program was started with SIGPIPE ignored, without a word either way, and
+// with no temporary file left.  A result larger than the writer's buffer
+// meets the closed pipe in the middle of its pass.
+TEST_P(SharedPromises, EndsSilentlyWhenTheReaderOfItsOutputHasGone) {
+  const Program& p = program();
+  std::string large;
+  for (int i = 0; i < 6000; ++i) large += "PRINT 12345678901234567890\r\n";
+  std::vector<std::string> inputs = {p.sample};
+  // A program saved tokenized (kv-list's) takes no lines of text.
+  if (!p.sample.starts_with('\xff')) inputs.push_back(large);
+  for (const std::string& input : inputs) {
+    for (const bool ignored : {false, true}) {
+      SCOPED_TRACE(std::to_string(input.size()) + " bytes, SIGPIPE " +
+                   (ignored ? "ignored" : "as it comes"));
+      ScratchDir dir;
+      dir.write("IN.BAS", input);
+      int pipe_ends[2];
+      ASSERT_EQ(::pipe(pipe_ends), 0);
+      ::close(pipe_ends[0]);
+      const int in = ::open(dir.file("IN.BAS").c_str(), O_RDONLY);
+      if (ignored) std::signal(SIGPIPE, SIG_IGN);
+      const RunResult r = run_with_streams(p.binary, sample_args("-", "-"),
+                                           dir.path(),
+                                           {.input = in, .output = pipe_ends[1]});
+      if (ignored) std::signal(SIGPIPE, SIG_DFL);
+      ::close(in);
+      ::close(pipe_ends[1]);
+      EXPECT_EQ(r, (RunResult{ignored ? 1 : 128 + SIGPIPE, "", ""}));
+      EXPECT_EQ(dir.list(), std::vector<std::string>{"IN.BAS"});
+    }
+  }
+}
+
 TEST_P(SharedScreen, ShowsTheFrameTheNamesAndTheTimes) {
   ScratchDir dir;
   dir.write("in.bas", program().sample);
@@ -1474,9 +1687,9 @@ TEST_P(SharedScreen, ShowsTheFrameTheNamesAndTheTimes) {
   EXPECT_EQ(t.cell(16, 80).text, " ");
   EXPECT_EQ(t.cell(16, 1).colour, kBrown);
 
-  // The names as typed, shown upper-cased.
-  EXPECT_EQ(t.row(17), "INPUT  FILE: IN.BAS");
-  EXPECT_EQ(t.row(18), "OUTPUT FILE: OUT.BAS");
+  // The names as typed.
+  EXPECT_EQ(t.row(17), "INPUT  FILE: in.bas");
+  EXPECT_EQ(t.row(18), "OUTPUT FILE: out.bas");
   EXPECT_EQ(t.cell(17, 1).colour, kLightCyan);
   EXPECT_EQ(t.cell(17, 14).colour, kYellow);
   EXPECT_EQ(dir.list(), named_files("in.bas", "out.bas"));
@@ -1538,7 +1751,7 @@ TEST_P(SharedScreen, ShowsErrorsBeforeTheScreenWithoutDrawingIt) {
   // With its bell, on the terminal, and a line end behind it for the
   // shell's prompt.
   const std::string message =
-      "\a" + text_of(program().cant_open, "MISSING.BAS");
+      "\a" + text_of(program().cant_open, "missing.bas");
   const std::size_t at = t.bytes.find(message);
   ASSERT_NE(at, std::string::npos) << t.bytes;
   EXPECT_NE(t.bytes.find('\n', at), std::string::npos) << t.bytes;
@@ -1715,7 +1928,7 @@ TEST_P(SharedScreen, DrawsTheScreenOnWindowsOfEverySize) {
     // On 24 rows the top border row goes; everything else moves up one.
     EXPECT_EQ(t.find_row(program().title) == 1, size.hidden == 0);
     const int input_row = 17 - size.hidden;
-    EXPECT_EQ(t.row(input_row), "INPUT  FILE: IN.BAS");
+    EXPECT_EQ(t.row(input_row), "INPUT  FILE: in.bas");
     EXPECT_EQ(t.cell(input_row, 1).colour, kLightCyan);
     EXPECT_EQ(t.cell(input_row, 14).colour, kYellow);
     EXPECT_EQ(t.text(input_row - 1, 1, 1), "─");
@@ -1835,9 +2048,68 @@ TEST_P(SharedScreen, ShowsTheEndOfANameTooLongForItsRow) {
   const TerminalRun t = run_in_terminal(
       program().binary, sample_args(name, "out.bas"), dir.path());
   ASSERT_EQ(t.exit_code, 0) << t.bytes;
-  EXPECT_EQ(t.row(17), "INPUT  FILE: ..." + std::string(60, 'D') + ".BAS");
-  EXPECT_EQ(t.row(18), "OUTPUT FILE: OUT.BAS");
+  EXPECT_EQ(t.row(17), "INPUT  FILE: ..." + std::string(60, 'd') + ".bas");
+  EXPECT_EQ(t.row(18), "OUTPUT FILE: out.bas");
   EXPECT_EQ(t.text(16, 1, 1), "─");
+}
+
+// A program kept in git with Linux line ends goes through a chain of the
+// tools and back into its file: git shows the lines that changed and no
+// other, for every result kept the line ends of its input.  Numbered one
+// by one, it keeps its numbers through kv-plain and kv-tally (and kv-renum
+// 1,,1); kv-short renames TOTAL on its two lines.
+TEST(SuiteChain, GitShowsOnlyTheLinesThatChangedInAFileWithLinuxLineEnds) {
+  const std::string git = "/usr/bin/git";
+  if (::access(git.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << git;
+  ScratchDir dir;
+  const std::string repository = dir.file("repo");
+  ASSERT_EQ(::mkdir(repository.c_str(), 0755), 0);
+  const std::vector<std::string> env = {"HOME=" + dir.path(),
+                                        "GIT_CONFIG_NOSYSTEM=1"};
+  const auto in_git = [&](const std::vector<std::string>& args) {
+    const RunResult r = run(git, args, repository, env);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return r.out;
+  };
+  const std::string program =
+      "1 REM ** ADD UP ONE TO THREE **\n"
+      "2 FOR I = 1 TO 3\n"
+      "3 GOSUB 7\n"
+      "4 NEXT I\n"
+      "5 PRINT \"TOTAL\"; TOTAL\n"
+      "6 END\n"
+      "7 TOTAL = TOTAL + I\n"
+      "8 RETURN\n";
+  dir.write("repo/prog.bas", program);
+  in_git({"init", "-q"});
+  in_git({"add", "prog.bas"});
+  in_git({"-c", "user.name=KV", "-c", "user.email=kv@example.org", "commit",
+          "-q", "-m", "the program"});
+
+  const struct {
+    std::string binary;
+    std::vector<std::string> args;
+  } chain[] = {
+      {KV_PLAIN, {"repo/prog.bas", "plain.bas"}},
+      {KV_TALLY, {"plain.bas", "tally.bas"}},
+      {KV_SHORT, {"tally.bas", "short.bas"}},
+      {KV_RENUM, {"short.bas", "repo/prog.bas", "1,,1"}},
+  };
+  for (const auto& step : chain)
+    ASSERT_EQ(run(step.binary, step.args, dir.path()).exit_code, 0)
+        << step.binary;
+
+  EXPECT_EQ(in_git({"diff", "--numstat"}), "2\t2\tprog.bas\n");
+  const std::string diff = in_git({"diff", "-U0"});
+  const std::size_t hunks = diff.find("\n@@");
+  ASSERT_NE(hunks, std::string::npos) << diff;
+  EXPECT_EQ(diff.substr(hunks + 1),
+            "@@ -5 +5 @@\n"
+            "-5 PRINT \"TOTAL\"; TOTAL\n"
+            "+5 PRINT \"TOTAL\"; X0\n"
+            "@@ -7 +7 @@\n"
+            "-7 TOTAL = TOTAL + I\n"
+            "+7 X0 = X0 + I\n");
 }
 
 std::string row_name(const ::testing::TestParamInfo<Program>& info) {

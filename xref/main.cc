@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,12 +27,12 @@ using namespace kv::xref;
 
 const char* const kUsage[] = {
     "\n            KV BASIC tools, 2026, free software, MIT licence",
-    "\n\nUsage is: KV-XREF  [d:][path]infile  [[d:][path]report]  [--json]  "
-    "[-q]",
-    "\n\nWhere [d:][path]infile is the input file,",
-    "\n      [d:][path]report is the report file (default: standard output),",
+    "\n\nUsage is: kv-xref  [path]infile  [[path]report]  [--json]  [-q]",
+    "\n\nWhere [path]infile is the input file, - for standard input,",
+    "\n      [path]report is the report file (default: standard output, or -),",
     "\n      --json writes the report as one JSON document,",
-    "\n      -q (--quiet) shows no screen and no closing line.",
+    "\n      -q (--quiet) shows no screen and no closing line,",
+    "\n      -h (--help) shows this text, --version the version.",
     "\n\nThis program lists the lines that GOTO, GOSUB, THEN, ELSE, ON, "
     "RESTORE,",
     "\nRESUME, RETURN, RUN, ERL, LIST and DELETE refer to, undefined targets,",
@@ -40,7 +41,8 @@ const char* const kUsage[] = {
     "\nthe keywords used and the counts. The input is never changed.",
     "\n\nNOTES: 1) Input may be text, numbered or not, or tokenized.",
     "\n       2) Error return codes are 0=No Errors, 1=Errors - Ideal for "
-    "batch files.\n\n\n",
+    "batch files.",
+    "\n\nThe full manual: man kv-xref\n\n\n",
 };
 
 const char* const kSwitches[] = {"--json"};
@@ -166,7 +168,10 @@ Read read_text(Run& run, std::string_view bytes) {
   }
   if (input.read_failed()) run.fail_to_read(run.file(0), input.error());
   run.screen().end_of_pass();
-  return {std::move(referencer).finish(), std::string(input.first_line_end()),
+  // A report on an input in which no line ends is a Linux text.
+  const std::optional<LineEnd> line_end = input.first_line_end();
+  return {std::move(referencer).finish(),
+          std::string(line_end ? line_end_bytes(*line_end) : "\n"),
           input.had_byte_order_mark()};
 }
 
@@ -191,7 +196,7 @@ void write_report(Run& run, WholeFile& report, const Read& read) {
   const ReportHeader header{visible(run.file(0).shown), kVersion};
   bool written;
   if (run.has_switch("--json")) {
-    written = report.write_dos_text(json_report(header, read.reference)) &&
+    written = report.write_file_text(json_report(header, read.reference)) &&
               report.finish_without_end_marker();
   } else {
     std::string text = text_report(header, read.reference);
@@ -202,7 +207,8 @@ void write_report(Run& run, WholeFile& report, const Read& read) {
       if (read.line_end == "\r")
         for (char& c : text)
           if (c == '\n') c = '\r';
-      written = report.write_dos_text(text) && report.finish_without_end_marker();
+      written =
+          report.write_file_text(text) && report.finish_without_end_marker();
     }
   }
   if (!written || !report.replace())

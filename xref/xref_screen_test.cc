@@ -19,7 +19,7 @@ TEST(XrefScreen, ShowsTheRecordsReadAndTheSummary) {
   const TerminalRun t =
       run_in_terminal(kXref, {"in.bas", "report.txt"}, dir.path());
   ASSERT_EQ(t.exit_code, 0) << t.bytes;
-  EXPECT_EQ(t.row(18), "OUTPUT FILE: REPORT.TXT");
+  EXPECT_EQ(t.row(18), "OUTPUT FILE: report.txt");
   // Every record is counted, the empty one too.
   EXPECT_EQ(t.row(23), "READING RECORD NUMBER: 4");
   EXPECT_EQ(t.cell(23, 1).colour, kLightCyan);

@@ -66,9 +66,24 @@ CHAINS = {
     "plain-LCRT-short": [("plain", "/L/C/R/T"), ("tally", ""), ("short", "")],
 }
 
+# The same chains on the program saved with Linux line ends (LF alone, no
+# end marker), as a Linux editor leaves it: every result must keep them,
+# and the program must still run as it did.
+LINUX_PREFIX = "lf-"
+LINUX_CHAINS = {LINUX_PREFIX + name: CHAINS[name]
+                for name in ("plain", "plain-CRT-short", "plain-L", "plain-LCRT-short")}
+
 # /R puts the shared RETURN on line 2, so a program that starts on line 1 or 2
 # cannot take it; kv-plain refuses such a program by design.
 R_REFUSAL = "ERROR - STARTING LINE NUMBER NOT >2 AND /R SPECIFIED"
+# Without /L, kv-plain does not see the jumps of a program written in lower
+# case, and the lines they name would lose their numbers: it refuses such a
+# program, naming the first of those lines, rather than break it.
+LOWER_CASE_REFUSAL = re.compile(
+    r"ERROR - LINE \d+ WOULD LOSE ITS NUMBER, WHICH A LOWER CASE VERB NEEDS "
+    r"\(USE /L\)")
+LOWER_CASE_REFUSED_CHAINS = {"plain-without-L": [("plain", ""), ("tally", "")]}
+ALL_CHAINS = {**CHAINS, **LINUX_CHAINS, **LOWER_CASE_REFUSED_CHAINS}
 BINARY_MESSAGES = {
     "plain": "ERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE\n",
     "tally": "ERROR - BINARY SOURCE FILE - INPUT FILE MUST BE AN ASCII FILE!\n",
@@ -133,7 +148,30 @@ def describe(result):
             f"stderr: {result.stderr.decode('latin-1')!r}")
 
 
-def apply_chain(tools, program, steps, work):
+def with_linux_line_ends(program, work):
+    """Writes the program with LF alone at the end of each line, and no end
+    marker, and returns its path: CR LF becomes LF, and in a file whose CRs
+    alone end its lines, each CR."""
+    with open(program, "rb") as f:
+        text = f.read()
+    text = text.split(b"\x1a", 1)[0]
+    text = text.replace(b"\r\n", b"\n") if b"\n" in text else text.replace(b"\r", b"\n")
+    path = os.path.join(fresh_dir(work, "linux"), "LINUX.BAS")
+    with open(path, "wb") as f:
+        f.write(text)
+    return path
+
+
+def check_linux_text(path, label):
+    """A result of a program with Linux line ends has them too."""
+    with open(path, "rb") as f:
+        text = f.read()
+    if b"\r\n" in text or text.endswith(b"\x1a") or (text and b"\n" not in text):
+        raise Failure(f"{label}: the result of a file with LF line ends does not keep "
+                      f"them: {text[:80]!r}")
+
+
+def apply_chain(tools, program, steps, work, linux=False):
     """Runs the chain's steps one after the other, each in its own directory.
     Returns the path of the transformed program."""
     current = program
@@ -146,6 +184,8 @@ def apply_chain(tools, program, steps, work):
         if result.returncode != 0:
             raise Failure(f"step {index}: kv-{tool} {' '.join(args)} failed\n{describe(result)}")
         current = os.path.join(step_dir, "OUT.BAS")
+        if linux:
+            check_linux_text(current, f"step {index}: kv-{tool} {' '.join(args)}")
     return current
 
 
@@ -224,13 +264,19 @@ def referee(tools, program, answers, chain, work, seed=None):
     if seed is not None:
         label += f" laid out anew (seed {seed})"
         program, expected = laid_out_anew(program, answers, seed, work)
-    steps = CHAINS[chain]
+    if chain in LOWER_CASE_REFUSED_CHAINS:
+        return expect_lower_case_refusal(tools, program, work, label)
+    linux = chain.startswith(LINUX_PREFIX)
+    if linux:
+        # The program as written is the one with Linux line ends.
+        program, expected = with_linux_line_ends(program, work), None
+    steps = LINUX_CHAINS[chain] if linux else CHAINS[chain]
     first = first_line_number(program)
     if any(tool == "plain" and "/R" in options.upper() for tool, options in steps) \
             and first is not None and first <= 2:
         return expect_r_refusal(tools, program, steps, work, label)
 
-    transformed = apply_chain(tools, program, steps, work)
+    transformed = apply_chain(tools, program, steps, work, linux)
     if expected is None:
         expected = run_program(program, answers, fresh_dir(work, "run-original"))
     expected_out, expected_files, ended = expected
@@ -299,6 +345,24 @@ def expect_r_refusal(tools, program, steps, work, label):
     print(f"{label}: /R refused by design ({R_REFUSAL})")
 
 
+def expect_lower_case_refusal(tools, program, work, label):
+    """A program whose jumps are written in lower case, given to kv-plain
+    without /L: refused with exit code 1, its output left as it was."""
+    step_dir = fresh_dir(work, "refusal")
+    shutil.copyfile(program, os.path.join(step_dir, "IN.BAS"))
+    with open(os.path.join(step_dir, "OUT.BAS"), "wb") as f:
+        f.write(OLD_OUTPUT)
+    result = run_tool(tools["plain"], ["IN.BAS", "OUT.BAS"], step_dir)
+    said = LOWER_CASE_REFUSAL.search(result.stderr.decode("latin-1"))
+    if result.returncode != 1 or not said:
+        raise Failure(f"kv-plain without /L on a program in lower case: expected "
+                      f"{LOWER_CASE_REFUSAL.pattern!r} and exit 1\n{describe(result)}")
+    problems = untouched(step_dir, ["OUT.BAS"])
+    if problems:
+        raise Failure("kv-plain refusal without /L: " + "; ".join(problems))
+    print(f"{label}: refused without /L ({said.group(0)})")
+
+
 def tokenized(tools, program, work):
     """A program saved by the interpreter in its tokenized form is refused by
     all three tools with their binary-source message and exit code 1; the
@@ -353,12 +417,12 @@ def main():
     parser.add_argument("--relayout", type=int, metavar="SEED",
                         help="run the program laid out anew under SEED instead")
     parser.add_argument("program", nargs="?")
-    parser.add_argument("chain", nargs="?", choices=sorted(CHAINS))
+    parser.add_argument("chain", nargs="?", choices=sorted(ALL_CHAINS))
     args = parser.parse_args()
 
     try:
         if args.chains:
-            print("\n".join(CHAINS))
+            print("\n".join(ALL_CHAINS))
             return 0
         ensure_interpreter()
         if args.ensure_interpreter:
