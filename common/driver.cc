@@ -361,8 +361,10 @@ void Run::fail_to_read(const FileName& name, int error) {
 }
 
 void Run::fail_to_write(const FileName& name, int error) {
-  // The printer's spooler that stops reading is a failure to say.
-  if (error == EPIPE && !is_printer(name)) end_run_by_closed_pipe();
+  // The printer's spooler that stops reading is a failure to say, and so
+  // is a file of a batch, whose line must say how it ended.
+  if (error == EPIPE && !is_printer(name) && batch_ == nullptr)
+    end_run_by_closed_pipe();
   fail(with_reason(message(text_.messages.cant_write, name.shown), error));
 }
 

@@ -220,7 +220,8 @@ class Run {
   [[noreturn]] void fail_to_read(const FileName& name, int error = 0);
   // A result written into a pipe that its reader has closed (EPIPE), as
   // `kv-plain - - < p.bas | head` does, ends the run without a message, as
-  // cat ends (end_run_by_closed_pipe); any other failure is a message.
+  // cat ends (end_run_by_closed_pipe); any other failure is a message, and
+  // so is every failure of a file in a batch, whose line tells it.
   [[noreturn]] void fail_to_write(const FileName& name, int error = 0);
 
   // A message of the program's with the bell and a name filled in; the

@@ -15,6 +15,7 @@
 #include <ostream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -1610,6 +1611,47 @@ TEST_P(SharedPromises, KeepsTheLineEndsOfItsInput) {
       }
     }
   }
+}
+
+// A file of a batch whose result goes into a pipe that its reader has
+// closed fails on its line with the reason, as any failure to write does
+// there (a run over two names ends silently instead); the files behind it
+// go on.  The result is larger than the pipe holds, so that the write
+// meets the closed pipe whenever the reader leaves.
+TEST_P(SharedBatch, SaysOnItsLineThatTheReaderOfAResultHasGone) {
+  const Program& p = program();
+  if (p.sample.starts_with('\xff')) GTEST_SKIP() << "it takes no lines of text";
+  std::string large;
+  for (int n = 10; n < 60000; n += 10)
+    large += std::to_string(n) + " GOSUB " + std::to_string(n + 10) +
+             ": PRINT 12345678901234567890\r\n";
+  large += "60000 RETURN\r\n";
+  ScratchDir dir;
+  ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0755), 0);
+  dir.write("a.bas", large);
+  dir.write("b.bas", p.sample);
+  const std::string pipe = dir.file("out/a.bas");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  std::thread reader([&] {
+    const int fd = ::open(pipe.c_str(), O_RDONLY);
+    if (fd >= 0) ::close(fd);
+  });
+  const RunResult r =
+      run(p.binary, batch_args({"--to=out"}, {"a.bas", "b.bas"}), dir.path());
+  // A reader still waiting for a writer is let go.
+  const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+  if (writer >= 0) ::close(writer);
+  reader.join();
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find(line_of(
+                "a.bas", text_of(p.cant_write, "out/a.bas") + ": Broken pipe")),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find(line_of("b.bas", "NO ERRORS DETECTED")),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(result(dir.read("out/b.bas")), p.sample_output);
+  EXPECT_EQ(dir.temporary_files(), std::vector<std::string>{});
 }
 
 // Linux keeps names that differ in letter case apart: each is a file of
