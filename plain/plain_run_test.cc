@@ -302,6 +302,23 @@ TEST(PlainRun, WarnsOfLowerCaseKeywordsOnTheFilesLineInABatch) {
             (RunResult{0, "", warning}));
 }
 
+// A file whose jump in lower case would lose its target's number is
+// refused on its line, with nothing written for it; the others go on.
+TEST(PlainRun, RefusesAFileThatWouldLoseALowerCaseJumpsLineInABatch) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0755), 0);
+  dir.write("LOST.BAS", "20 gosub 100\r\n100 RETURN\r\n");
+  dir.write("UPPER.BAS", "20 GOSUB 100\r\n100 RETURN\r\n");
+  EXPECT_EQ(run(kPlain, {"--to=out", "LOST.BAS", "UPPER.BAS"}, dir.path()),
+            (RunResult{1, "",
+                       "LOST.BAS: ERROR - LINE 100 WOULD LOSE ITS NUMBER, "
+                       "WHICH A LOWER CASE VERB NEEDS (USE /L)\n"
+                       "UPPER.BAS: NO ERRORS DETECTED\n"
+                       "FILES CHANGED: 1   UNCHANGED: 0   FAILED: 1\n"}));
+  EXPECT_FALSE(dir.exists("out/LOST.BAS"));
+  EXPECT_EQ(dir.read("out/UPPER.BAS"), " GOSUB 100\r\n100 RETURN\r\n\x1a");
+}
+
 // Before the files, a field of a slash and letters is options (refused
 // once when it names none); a file's name may begin with a slash all the
 // same.

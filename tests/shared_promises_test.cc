@@ -1613,6 +1613,24 @@ TEST_P(SharedPromises, KeepsTheLineEndsOfItsInput) {
   }
 }
 
+// A file's line and its message name it as typed, in its letter case.
+TEST_P(SharedBatch, NamesEachFileAsTyped) {
+  const Program& p = program();
+  ScratchDir dir;
+  ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0755), 0);
+  dir.write("Mixed.Bas", p.sample);
+  EXPECT_EQ(
+      run(p.binary, batch_args({"--to=out"}, {"Mixed.Bas", "Gone.bas"}),
+          dir.path()),
+      (RunResult{1, "",
+                 line_of("Mixed.Bas", "NO ERRORS DETECTED") +
+                     line_of("Gone.bas", text_of(p.cant_open, "Gone.bas") +
+                                             ": No such file or directory") +
+                     summary_of(1, 0, 1)}));
+  EXPECT_EQ(result(dir.read("out/Mixed.Bas")), p.sample_output);
+  EXPECT_EQ(names_in(dir.file("out")), std::vector<std::string>{"Mixed.Bas"});
+}
+
 // A file of a batch whose result goes into a pipe that its reader has
 // closed fails on its line with the reason, as any failure to write does
 // there (a run over two names ends silently instead); the files behind it
@@ -1652,6 +1670,53 @@ TEST_P(SharedBatch, SaysOnItsLineThatTheReaderOfAResultHasGone) {
       << r.err;
   EXPECT_EQ(result(dir.read("out/b.bas")), p.sample_output);
   EXPECT_EQ(dir.temporary_files(), std::vector<std::string>{});
+}
+
+// A text of the sample's results, CR LF and the end marker, in the form
+// of an input whose lines end at `line_end`: a last line that ends the
+// data, where a lone CR ends no line, keeps no line end in that form.
+std::string in_form_of(std::string text, const std::string& line_end) {
+  text.pop_back();  // the end marker
+  if (line_end == "\r") text.resize(text.size() - 2);
+  text = with_line_ends(text, line_end);
+  if (line_end != "\n") text += '\x1a';
+  return text;
+}
+
+// In the batch forms each file's result takes that file's own line ends,
+// whatever the files beside it have; a file already in its settled form
+// with LF line ends is unchanged.
+TEST_P(SharedBatch, KeepsEachFilesOwnLineEnds) {
+  const Program& p = program();
+  if (!p.keeps_line_ends) GTEST_SKIP() << "its result has line ends of its own";
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"crlf.bas", "\r\n"},
+      {"lf.bas", "\n"},
+      {"cr.bas", "\r"},
+      {"lf2.bas", "\n"}};
+  ScratchDir dir;
+  ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0755), 0);
+  std::vector<std::string> names;
+  for (const auto& [name, line_end] : files) {
+    dir.write(name, with_line_ends(p.sample, line_end));
+    names.push_back(name);
+  }
+  const RunResult to =
+      run(p.binary, batch_args({"--to=out", "-q"}, names), dir.path());
+  EXPECT_EQ(to, (RunResult{0, "", ""}));
+  const RunResult in_place =
+      run(p.binary, batch_args({"--in-place", "-q"}, names), dir.path());
+  EXPECT_EQ(in_place, (RunResult{0, "", ""}));
+  for (const auto& [name, line_end] : files) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(dir.read("out/" + name), in_form_of(p.sample_output, line_end));
+    EXPECT_EQ(dir.read(name), in_form_of(p.sample_output, line_end));
+  }
+  if (p.settled.empty()) return;
+  dir.write("settled.bas", in_form_of(p.settled, "\n"));
+  EXPECT_EQ(
+      run(p.binary, batch_args({"--check", "-q"}, {"settled.bas"}), dir.path()),
+      (RunResult{0, "", ""}));
 }
 
 // Linux keeps names that differ in letter case apart: each is a file of
