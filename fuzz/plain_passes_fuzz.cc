@@ -60,11 +60,15 @@ class RecordingIo : public PassIo {
     return true;
   }
   bool read_failed() const override { return false; }
+  // Opened again after pass 1 has read every record: for the check of the
+  // keywords in lower case, which reads every record too, and then for
+  // pass 2, once pass 1 has ended.
   bool reopen_input() override {
     expect(pass_ == 1 && next_ == records_.size(),
            "pass 1 reads every record, then the input is opened again");
-    pass_ = 2;
+    if (pass_one_ended_) pass_ = 2;
     next_ = 0;
+    ++reopened_;
     return true;
   }
   bool write(std::string_view record) override {
@@ -76,7 +80,10 @@ class RecordingIo : public PassIo {
     return true;
   }
   void show_field(int, std::string_view) override {}
-  void end_pass_one() override {}
+  void end_pass_one() override {
+    expect(!pass_one_ended_, "pass 1 ends once");
+    pass_one_ended_ = true;
+  }
 
   // The records written before pass 2 read any.
   const std::vector<std::string>& header() const { return header_; }
@@ -86,11 +93,14 @@ class RecordingIo : public PassIo {
   }
   const std::string& output() const { return output_; }
   bool wrote_anything() const { return !output_.empty(); }
+  int times_reopened() const { return reopened_; }
 
  private:
   const std::vector<std::string>& records_;
   std::size_t next_ = 0;
   int pass_ = 1;
+  bool pass_one_ended_ = false;
+  int reopened_ = 0;
   std::vector<std::string> header_;
   std::vector<std::vector<std::string>> written_;
   std::string output_;
@@ -274,6 +284,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     return 0;
   }
   expect(io.written().size() == records.size(), "pass 2 reads every record");
+  expect(io.times_reopened() == (result.lower_case_record.empty() ? 1 : 2),
+         "the input is read once more before pass 2 only to check the "
+         "keywords in lower case that pass 1 found",
+         fuzz::joined(records));
   expect(io.header().size() == (options.rework_returns ? 2u : 0u),
          "only /R writes records of its own: the jump and the RETURN");
   for (std::size_t r = 0; r < records.size(); ++r)
