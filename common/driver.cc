@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "common/basic_text.h"
+#include "common/batch_run.h"
 #include "common/files.h"
 #include "common/text.h"
 #include "common/two_pass_input.h"
@@ -34,10 +35,6 @@ bool same_new_file(const std::string& a, const std::string& b) {
   const auto [dir_a, name_a] = split_path(a);
   const auto [dir_b, name_b] = split_path(b);
   return !name_a.empty() && name_a == name_b && same_file(dir_a, dir_b);
-}
-
-bool asks_for_help(const std::string& arg) {
-  return arg == "-h" || arg == "--help" || arg == "/?";
 }
 
 bool goes_to_standard_output(const FileName& result) {
@@ -103,24 +100,26 @@ std::string text_name_for(const std::string& input) {
 
 const char* const kVersion = KV_VERSION;
 
+FileName named(const std::string& typed) { return {typed, typed}; }
+
 std::string list_command(const std::string& input) {
   return "kv-list " + shell_word(input) + " " +
          shell_word(text_name_for(input));
 }
 
 Run::Run(Console& console, const ProgramText& text,
-         const std::vector<std::string>& args)
+         const std::vector<std::string>& args, bool quiet)
     : console_(console),
       text_(text),
       screen_(console, text.screen != nullptr ? *text.screen : kTallyScreen),
-      args_(args) {
+      args_(args),
+      quiet_(quiet) {
   take_switches();
-  answer_requests();
   // Quiet: nothing on standard output but a result, every message on
   // standard error.
   if (quiet_) console_.send_messages_to_standard_error();
   for (std::size_t i = 0; i < args_.size() && i < text_.most_files; ++i) {
-    files_.push_back({args_[i], args_[i]});
+    files_.push_back(named(args_[i]));
     if (i > 0 && goes_to_standard_output(files_.back()))
       console_.send_messages_to_standard_error();
   }
@@ -131,15 +130,24 @@ Run::Run(Console& console, const ProgramText& text,
   check_arguments();
 }
 
-// The switches are taken out of the arguments, so that they neither name a
-// file nor count among the arguments.
+Run::Run(Console& console, const ProgramText& text,
+         const std::vector<std::string>& args, FileInBatch& batch)
+    : console_(console),
+      text_(text),
+      screen_(console, text.screen != nullptr ? *text.screen : kTallyScreen),
+      args_(args),
+      quiet_(true),
+      batch_(&batch) {
+  take_switches();
+  for (std::size_t i = 0; i < 2 && i < args_.size(); ++i)
+    files_.push_back(named(args_[i]));
+}
+
+// The program's switches are taken out of the arguments, so that they
+// neither name a file nor count among the arguments.
 void Run::take_switches() {
   std::vector<std::string> rest;
   for (std::string& arg : args_) {
-    if (text_.takes_quiet && (arg == "-q" || arg == "--quiet")) {
-      quiet_ = true;
-      continue;
-    }
     bool is_switch = false;
     for (const char* name : text_.switches) is_switch |= arg == name;
     if (is_switch)
@@ -161,28 +169,33 @@ std::span<const std::string> Run::option_fields() const {
   return std::span<const std::string>(args_).subspan(files_.size());
 }
 
-void Run::print_usage() {
-  std::string usage = kv::format(text_.usage_title, text_.version);
-  for (const char* line : text_.usage) usage += line;
-  console_.print(usage);
+void print_usage(Console& console, const ProgramText& text) {
+  std::string usage = kv::format(text.usage_title, text.version);
+  for (const char* line : text.usage) usage += line;
+  console.print(usage);
 }
+
+namespace {
 
 // Help and the version are asked for in the forms every command takes; the
 // usage goes to standard output and the run ends well.
-void Run::answer_requests() {
-  for (const std::string& arg : args_) {
-    if (asks_for_help(arg)) {
-      print_usage();
+void answer_request(Console& console, const ProgramText& text,
+                    CommandLine::Request request) {
+  switch (request) {
+    case CommandLine::Request::kNone:
+      return;
+    case CommandLine::Request::kHelp:
+      print_usage(console, text);
       end_run(0);
-    }
-    if (arg == "--version") {
-      console_.print(kv::format("%s (KV BASIC tools) %s\n%s version %s\n%s",
-                                command_name(text_.name).c_str(), kVersion,
-                                text_.name, text_.version, kLicenceLine));
+    case CommandLine::Request::kVersion:
+      console.print(kv::format("%s (KV BASIC tools) %s\n%s version %s\n%s",
+                               command_name(text.name).c_str(), kVersion,
+                               text.name, text.version, kLicenceLine));
       end_run(0);
-    }
   }
 }
+
+}  // namespace
 
 // The printer's name is a DOS device's, which DOS took in either letter
 // case; no file of that name is ever made.
@@ -255,18 +268,19 @@ std::string Run::message(const char* format, const std::string& name) const {
 std::string Run::with_reason(std::string message, int error) const {
   if (error != 0 && !console_.screen()) {
     message += ": ";
-    message += std::strerror(error);
+    message += error_text(error);
   }
   return message;
 }
 
 void Run::refuse(const std::string& message) {
-  console_.error(message);
+  if (batch_ == nullptr || !batch_->take_message(message, true))
+    console_.error(message);
   end_run(1);
 }
 
 void Run::refuse_with_usage() {
-  print_usage();
+  print_usage(console_, text_);
   end_run(1);
 }
 
@@ -274,7 +288,12 @@ void Run::refuse_to_open(const FileName& name, int error) {
   refuse(with_reason(message(text_.messages.cant_open, name.shown), error));
 }
 
+void Run::before_opening_input() {
+  if (batch_ != nullptr) batch_->before_opening();
+}
+
 void Run::open_input(TwoPassInput& input, const FileName& name) {
+  before_opening_input();
   if (!input.open(name.typed)) refuse_to_open(name, input.error());
   input_ = &input;
 }
@@ -282,6 +301,10 @@ void Run::open_input(TwoPassInput& input, const FileName& name) {
 void Run::create_output(WholeFile& output, const FileName& name) {
   if (input_ != nullptr)
     output.follow_line_ends([input = input_] { return input->line_end(); });
+  if (batch_ != nullptr) {
+    batch_->open_result(*this, output, name);
+    return;
+  }
   if (name.standard_stream()) {
     output.open_standard_output();
     return;
@@ -297,7 +320,8 @@ void Run::draw_screen(const std::function<void()>& own_rows) {
 }
 
 void Run::fail(const std::string& message) {
-  screen_.show_failure(message);
+  if (batch_ == nullptr || !batch_->take_message(message, true))
+    screen_.show_failure(message);
   end_run(1);
 }
 
@@ -337,12 +361,15 @@ void Run::fail_to_read(const FileName& name, int error) {
 }
 
 void Run::fail_to_write(const FileName& name, int error) {
-  // The printer's spooler that stops reading is a failure to say.
-  if (error == EPIPE && !is_printer(name)) end_run_by_closed_pipe();
+  // The printer's spooler that stops reading is a failure to say, and so
+  // is a file of a batch, whose line must say how it ended.
+  if (error == EPIPE && !is_printer(name) && batch_ == nullptr)
+    end_run_by_closed_pipe();
   fail(with_reason(message(text_.messages.cant_write, name.shown), error));
 }
 
 void Run::warn(const std::string& message) {
+  if (batch_ != nullptr && batch_->take_message(message, false)) return;
   if (console_.screen())
     warnings_.push_back(message);
   else
@@ -365,11 +392,30 @@ int Run::finish() {
 
 int run_program(int argc, char** argv, const ProgramText& text,
                 const std::function<int(Run&)>& body) {
-  return run_process(argc, argv,
-                     [&](Console& console, std::vector<std::string>& args) {
-                       Run run(console, text, args);
-                       return body(run);
-                     });
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const bool batch = asks_for_batch_form(args);
+  CommandLine line =
+      read_command_line(args, text.own_arguments, text.switches);
+  // A result that is no program (a report) neither replaces the file nor
+  // tells whether the file would change.
+  if (!text.result_is_the_program && line.batch() &&
+      line.form != Form::kToDirectory)
+    line.misused = true;
+  const ProcessForm form = {.argument_limit = !batch,
+                            .screen = !batch && !line.quiet};
+  return run_process(
+      argc, argv,
+      [&](Console& console, std::vector<std::string>&) {
+        answer_request(console, text, line.request);
+        if (line.misused) {
+          print_usage(console, text);
+          return 1;
+        }
+        if (batch) return run_batch(console, text, line, body);
+        Run run(console, text, line.arguments, line.quiet);
+        return body(run);
+      },
+      form);
 }
 
 }  // namespace kv

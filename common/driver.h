@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/clock.h"
+#include "common/command_forms.h"
 #include "common/console.h"
 #include "common/files.h"
 #include "common/program.h"
@@ -94,12 +95,16 @@ struct ProgramText {
   // With the input named alone, the result goes to standard output, as
   // though "-" were named for it.
   bool result_defaults_to_standard_output = false;
-  // -q and --quiet are taken: no screen and no closing line, while
-  // warnings and errors still go to standard error.
-  bool takes_quiet = false;
   // The program's own switches ("--json"), taken wherever they stand and
   // no argument of their own; a file of such a name is written "./--json".
   std::span<const char* const> switches = {};
+  // In the batch forms (common/command_forms.h): what the program's own
+  // arguments look like, which come before the files, and how many it
+  // takes (none unless it says so).
+  OwnArguments own_arguments = {};
+  // Whether the result is the program, changed: only then may a file be
+  // replaced by it (--in-place) or checked against it (--check).
+  bool result_is_the_program = true;
 };
 
 // A file named on the command line, as typed: how it is opened, shown (on
@@ -111,6 +116,9 @@ struct FileName {
   bool standard_stream() const { return typed == "-"; }
 };
 
+// The name typed, which is also how it is shown.
+FileName named(const std::string& typed);
+
 // The version of the suite, from the build.
 extern const char* const kVersion;
 
@@ -118,22 +126,48 @@ extern const char* const kVersion;
 // name for the text beside it: "kv-list prog.bas prog.txt".
 std::string list_command(const std::string& input);
 
+class Run;
+
+// A run over one file of a batch (common/batch_run.h) hands the batch what
+// a run of its own would show or do itself: the batch shows the messages
+// in the files' order, and decides where each result goes.
+class FileInBatch {
+ public:
+  virtual ~FileInBatch() = default;
+  // Before the input is opened, where the program's own checks of its
+  // arguments are done: the batch checks them once, by a run that it ends
+  // here.
+  virtual void before_opening() {}
+  // Prepares `result` for the result named `name`, or refuses the run.
+  virtual void open_result(Run& run, WholeFile& result,
+                           const FileName& name) = 0;
+  // The run's failure (`failure`) or a warning; false when the run is to
+  // show it itself.
+  virtual bool take_message(const std::string& message, bool failure) = 0;
+};
+
 // One run of a program, from its argument checks to its closing line.
 // Every failure ends the run through `end_run`, after its message.
 class Run {
  public:
-  // Checks the arguments: -h, --help and /? show the usage and --version
-  // the version, each ending the run with 0; fewer than the program needs
-  // (two, unless it says otherwise) show the usage, more than the program
-  // takes and two names of one file are refused: names that lead to one
-  // existing file, or that would create one (the same name in one
-  // directory), and standard input or output among them when it is the
-  // file that a name leads to.  Names that differ only in letter case are
-  // two files, as Linux has them.  A result named "-", or a link to
-  // standard output such as /dev/stdout, goes to standard output, which
-  // then carries no screen and no message.
+  // Checks the arguments (-h, --help, /? and --version are answered
+  // before): fewer than the program needs (two, unless it says otherwise)
+  // show the usage, more than the program takes and two names of one file
+  // are refused: names that lead to one existing file, or that would create
+  // one (the same name in one directory), and standard input or output
+  // among them when it is the file that a name leads to.  Names that differ
+  // only in letter case are two files, as Linux has them.  A result named
+  // "-", or a link to standard output such as /dev/stdout, goes to standard
+  // output, which then carries no screen and no message.
+  // `quiet`: no screen and no closing line; the messages on standard error.
   Run(Console& console, const ProgramText& text,
-      const std::vector<std::string>& args);
+      const std::vector<std::string>& args, bool quiet = false);
+  // The run over one file of a batch: `args` are the input's name, the
+  // result's and the program's own arguments.  The batch has refused the
+  // two names of one file among its own (the result may be the input: the
+  // file replaced by its own result).
+  Run(Console& console, const ProgramText& text,
+      const std::vector<std::string>& args, FileInBatch& batch);
 
   Console& console() { return console_; }
   StatusScreen& screen() { return screen_; }
@@ -146,14 +180,17 @@ class Run {
   std::span<const std::string> option_fields() const;
   // Whether the switch (one of ProgramText::switches) was given.
   bool has_switch(std::string_view name) const;
-  // Whether -q or --quiet was given, where the program takes it.
-  bool quiet() const { return quiet_; }
   bool is_printer(const FileName& name) const;
+  // Whether -q or --quiet was given.
+  bool quiet() const { return quiet_; }
 
   // Opening, before the screen is drawn; a failure is refused with the
   // can't-open message.  A result is written whole or not at all, with the
   // line ends of the input opened before it (TwoPassInput::line_end).
   void open_input(TwoPassInput& input, const FileName& name);
+  // For a program that opens its input itself: called first.  The
+  // program's own checks of its arguments come before it.
+  void before_opening_input();
   void create_output(WholeFile& output, const FileName& name);
 
   // Writes the message where the cursor stands (before the screen is
@@ -183,7 +220,8 @@ class Run {
   [[noreturn]] void fail_to_read(const FileName& name, int error = 0);
   // A result written into a pipe that its reader has closed (EPIPE), as
   // `kv-plain - - < p.bas | head` does, ends the run without a message, as
-  // cat ends (end_run_by_closed_pipe); any other failure is a message.
+  // cat ends (end_run_by_closed_pipe); any other failure is a message, and
+  // so is every failure of a file in a batch, whose line tells it.
   [[noreturn]] void fail_to_write(const FileName& name, int error = 0);
 
   // A message of the program's with the bell and a name filled in; the
@@ -206,9 +244,7 @@ class Run {
   int finish();
 
  private:
-  void print_usage();
   void take_switches();
-  void answer_requests();
   void check_arguments();
   bool counts_as_argument(std::size_t index) const;
   bool one_file(std::size_t a, std::size_t b) const;
@@ -223,12 +259,17 @@ class Run {
   std::vector<std::string> warnings_;
   std::vector<std::string> switches_;  // those given
   bool quiet_ = false;
+  FileInBatch* batch_ = nullptr;  // a file of a batch, or its check
   // The input opened, whose line ends the results take.
   TwoPassInput* input_ = nullptr;
   TimeOfDay start_;
 };
 
-// The process of a program: `body` runs with a checked Run.  For main.
+// Prints the usage text, its first line with the program's version.
+void print_usage(Console& console, const ProgramText& text);
+
+// The process of a program: `body` runs with a checked Run, once, or once
+// for each file of a batch form (common/batch_run.h).  For main.
 int run_program(int argc, char** argv, const ProgramText& text,
                 const std::function<int(Run&)>& body);
 

@@ -267,9 +267,10 @@ bool SourceFile::read_record(std::string_view& record) {
   return true;
 }
 
-// The bytes go from the file straight into the batch, which a worker will
-// cut: the reading thread neither looks for the line ends nor copies the
-// records, but for the bytes of the last line, which it carries over.
+// The bytes go from the file straight into the batch, which cuts them
+// into records in place: the reader neither looks for the line ends nor
+// copies the records, but for the bytes of the last line, which it
+// carries over.
 bool SourceFile::read_lines(RecordBatch& batch, std::size_t least,
                             bool& ends_data) {
   assert(lines_end_at_lf());
@@ -327,7 +328,7 @@ bool ResultFile::create(const std::string& path) {
 
 bool ResultFile::create_new(const std::string& path) {
   const int fd = ::open(
-      path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     error_ = errno;
     return false;

@@ -86,7 +86,7 @@ class SourceFile {
   // it holds one.  None when no line of the data ends.  Before the first
   // record is read, the data is read ahead to tell.
   std::optional<LineEnd> first_line_end();
-  // For a pass whose workers cut the records themselves: puts the bytes of
+  // For a pass that cuts the records in its batches: puts the bytes of
   // whole lines into `batch`, behind those it holds, as the file holds
   // them (RecordBatch::cut_lines makes the records): the bytes at hand,
   // then blocks read until the batch holds `least` bytes and an LF.  The
@@ -164,7 +164,8 @@ class ResultFile {
 
   // Creates the file exactly as named, or empties it; false on failure.
   bool create(const std::string& path);
-  // Creates the file only when no file or link of that name exists.
+  // Creates the file only when no file or link of that name exists, open
+  // for reading too (a temporary file, which is read back).
   bool create_new(const std::string& path);
   // Writes to an already open descriptor (which it then owns).
   void attach(int fd);
@@ -180,8 +181,7 @@ class ResultFile {
   // last byte, as every record read is: no search for line feeds.
   bool write_record(std::string_view record);
   // Writes text that is in the file's form already, its line ends the
-  // file's (made by append_file_record, on another thread perhaps), as it
-  // is.
+  // file's (made by append_file_record for a batch of records), as it is.
   bool write_file_text(std::string_view text);
   // Writes the end marker (where the line ends have one), flushes and
   // closes; false if anything failed.

@@ -31,18 +31,28 @@ struct ExitRequest {
 using Body =
     std::function<int(Console& console, std::vector<std::string>& args)>;
 
+// What the command line asks of the process around the run.
+struct ProcessForm {
+  // More than 30 arguments are refused: the limit of a run over two names.
+  bool argument_limit = true;
+  // The status screen may be drawn, where standard output can show it.
+  bool screen = true;
+};
+
 // Refuses more than 30 arguments ("\nTOO MANY ARGS" on standard error, exit
-// code 130), picks screen or plain mode, installs the interrupt handlers,
-// runs `body` with the arguments (without the program name) and restores
-// the terminal.  Returns the exit code for main.
-int run_process(int argc, char** argv, const Body& body);
+// code 130) where `form` says so, picks screen or plain mode, installs the
+// interrupt handlers, runs `body` with the arguments (without the program
+// name) and restores the terminal.  Returns the exit code for main.
+int run_process(int argc, char** argv, const Body& body, ProcessForm form = {});
 
 // Holds off the interrupts that end a run (SIGINT, SIGTERM, SIGHUP) for as
 // long as it lives, so that a step that must not be cut in two runs whole:
 // a temporary file created and registered for removal, results put in
 // their places together.  An interrupt that came meanwhile takes effect at
-// the end of the step.  Only the thread that takes the interrupts needs
-// it: the worker threads hold them off for good.
+// the end of the step.  It holds for the whole process, whichever thread
+// makes it: the worker threads never take the interrupts themselves, and
+// while any thread holds them off, the thread that takes them leaves the
+// end of the run to the last step held.
 class InterruptsHeld {
  public:
   InterruptsHeld();
@@ -58,8 +68,13 @@ class InterruptsHeld {
 // rather than that the output was left as it was.
 void note_results_in_place();
 
+// A run over many files: an interrupt says that the files done are
+// complete and the rest as they were, on standard error, and first clears
+// the progress line on standard output if one is shown.
+void note_batch_run(bool progress_shown);
+
 // A temporary file removed when the guard ends, and by the interrupt
-// handler when the run is interrupted.
+// handler when the run is interrupted.  Guards may be made on any thread.
 class TemporaryFileGuard {
  public:
   explicit TemporaryFileGuard(std::string path);

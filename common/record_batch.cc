@@ -25,7 +25,7 @@ void for_each_line_feed(const char* at, std::size_t size, Take&& take) {
 }  // namespace
 
 // The records are put together in place, each moved down over the CRs
-// dropped before it: the bytes are the worker's own, in its cache.
+// dropped before it, while the bytes are still in the cache.
 void RecordBatch::cut_lines(bool ends_data) {
   char* const at = text_.data();
   const std::size_t held = size_;

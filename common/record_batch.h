@@ -1,6 +1,6 @@
-// A run of records for a worker of OrderedWork to take on while the reader
-// goes on: either copied out of the reader one by one, or read as the
-// bytes of whole lines that the worker itself cuts into records.
+// A run of records that a pass takes on at once: either copied out of the
+// reader one by one, or read as the bytes of whole lines that the batch
+// itself cuts into records.
 #pragma once
 
 #include <algorithm>
@@ -14,9 +14,9 @@ namespace kv {
 
 class RecordBatch {
  public:
-  // A batch is given away once it holds this many records or bytes:
-  // large enough that handing it over costs nothing beside its work, small
-  // enough that the batches in flight stay a few MiB.
+  // A batch is taken on once it holds this many records or bytes: large
+  // enough that its turn costs nothing beside its work, small enough to
+  // stay in the processor's caches.
   static constexpr std::size_t kMostRecords = 4096;
   static constexpr std::size_t kMostBytes = 256 * 1024;
 
@@ -25,9 +25,9 @@ class RecordBatch {
   explicit RecordBatch(std::uint64_t first = 0) : first_(first) {}
 
   // Empties the batch for records from `first` on, keeping its room: a
-  // pass that takes its batches back and fills them again saves the page
-  // faults that fresh memory for each would cost, and the room is never
-  // cleared or filled with zeros again.
+  // pass that fills its batch again saves the page faults that fresh
+  // memory for each would cost, and the room is never cleared or filled
+  // with zeros again.
   void reuse(std::uint64_t first) {
     first_ = first;
     size_ = 0;
@@ -60,9 +60,9 @@ class RecordBatch {
   std::string_view text() const { return {text_.data(), size_}; }
 
   // The bytes of whole lines as a file holds them, read straight into the
-  // batch (`room`, then `grown`) on the reading thread and cut into records
-  // by `cut_lines` on a worker.  Only the reading thread's rules decide
-  // where the bytes end: after a line feed, or where the data ends.
+  // batch (`room`, then `grown`) and cut into records by `cut_lines`.  Only
+  // the reader's rules decide where the bytes end: after a line feed, or
+  // where the data ends.
   //
   // Room for `wanted` more bytes behind those held.
   char* room(std::size_t wanted) {

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "common/basic_text.h"
 
@@ -90,6 +91,18 @@ std::string visible(std::string_view text) {
     }
   }
   return shown;
+}
+
+std::string visible_on_one_line(std::string_view text) {
+  std::string shown;
+  for (char c : visible(text))
+    shown += c == '\n' ? std::string("^J") : std::string(1, c);
+  return shown;
+}
+
+std::string error_text(int error) {
+  char buffer[256];
+  return ::strerror_r(error, buffer, sizeof buffer);
 }
 
 std::string format(const char* fmt, ...) {

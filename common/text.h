@@ -137,6 +137,13 @@ std::string upper_cased(std::string_view text);
 // other than tab and line feed become a caret form (^[ for ESC, ^? for
 // DEL), so that a file cannot send escape sequences to the user's screen.
 std::string visible(std::string_view text);
+// The same, with a line feed shown as well (^J): a name on a line of its
+// own.
+std::string visible_on_one_line(std::string_view text);
+
+// The system's text for an errno value ("No such file or directory"), safe
+// on any thread.
+std::string error_text(int error);
 
 // printf-style formatting into a string ("%X" for upper-case hex digits).
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <vector>
 
 namespace kv {
@@ -135,6 +136,12 @@ TEST(Visible, ShowsControlCharactersAsCarets) {
   EXPECT_EQ(visible("10 PRINT \x1b[2J\n"), "10 PRINT ^[[2J\n");
   EXPECT_EQ(visible("A\tB\x7f\x01\r\n"), "A\tB^?^A^M\n");
   EXPECT_EQ(visible(std::string_view("\0", 1)), "^@");
+  EXPECT_EQ(visible_on_one_line("a\tb\nc\x1b"), "a\tb^Jc^[");
+}
+
+TEST(ErrorText, IsTheSystemsTextOfTheReason) {
+  EXPECT_EQ(error_text(ENOENT), "No such file or directory");
+  EXPECT_EQ(error_text(ENOSPC), "No space left on device");
   EXPECT_EQ(visible("\xC9\xCD plain"), "\xC9\xCD plain");
 }
 

@@ -53,7 +53,7 @@ class TwoPassInput {
   bool read_lines(RecordBatch& batch, std::size_t least, bool& ends_data) {
     return file_.read_lines(batch, least, ends_data);
   }
-  // The records that a worker cut from lines read: the first pass counts
+  // The records cut from the lines read: the first pass counts
   // them among its own.
   void count_records(std::uint64_t records) {
     if (!second_pass_) first_pass_records_ += records;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -41,8 +42,15 @@ bool name_is_taken(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The permissions a file created now would get.
+// The umask that learn_umask kept, or -1.
+std::atomic<int> g_learnt_umask{-1};
+
+// The permissions a file created now would get.  The umask is told only by
+// setting it: where threads create files, it is learnt once, before them,
+// for none of their files to be made without it meanwhile.
 mode_t new_file_mode() {
+  const int learnt = g_learnt_umask.load();
+  if (learnt >= 0) return 0666 & ~static_cast<mode_t>(learnt);
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
@@ -157,6 +165,12 @@ std::string temporary_directory() {
 
 }  // namespace
 
+void learn_umask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  g_learnt_umask.store(static_cast<int>(mask));
+}
+
 std::optional<int> own_descriptor_behind(const std::string& name) {
   LinkWalk walk;
   if (!walk_links(name, walk) || walk.own_descriptor < 0) return std::nullopt;
@@ -236,6 +250,7 @@ bool WholeFile::open(const std::string& path) {
     return file_.create(path);
   }
   target_ = *target;
+  if (mode_) target_.mode = *mode_;
   if (target_.own_descriptor >= 0) {
     open_descriptor(target_.own_descriptor);
     return true;
@@ -279,7 +294,7 @@ bool WholeFile::open_target_for_writing() {
   struct stat st;
   if (::fstat(target_fd_, &st) != 0) return false;
   target_.regular = S_ISREG(st.st_mode);
-  target_.mode = st.st_mode & 07777;
+  target_.mode = mode_ ? *mode_ : st.st_mode & 07777;
   target_.owner = st.st_uid;
   target_.group = st.st_gid;
   target_.links = st.st_nlink;
@@ -300,7 +315,7 @@ bool WholeFile::create_temporary() {
 
 bool WholeFile::create_unnamed_temporary() {
   const int fd = ::open(openable(target_.directory).c_str(),
-                        O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+                        O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   file_.attach(fd);
   unnamed_ = true;
@@ -368,16 +383,22 @@ bool WholeFile::failed(int reason) {
   return false;
 }
 
-// A machine crash must not leave the target's name on a file whose text
-// never reached the disk: the text goes there before the rename.  A result
-// written in place needs its room first: a full disk found halfway would
-// leave the target part new, part old.
+// A machine crash must not leave an old text's name on a file whose new
+// text never reached the disk: the text goes there before the rename over
+// an existing target.  A new target has no old text to lose, and is not
+// waited for: a thousand files flushed one by one took ten times as long
+// as copying them (a crash may leave such a result empty or cut short).
+// Its permissions are given now, off the thread that puts results in
+// their places.  A result written in place needs its room first: a full
+// disk found halfway would leave the target part new, part old.
 bool WholeFile::prepare_replacement() {
   switch (way_) {
     case Way::kDirect:
       return true;
     case Way::kRename:
-      if (::fsync(temporary_fd_) != 0) return failed(errno);
+      if (target_.exists && ::fsync(temporary_fd_) != 0) return failed(errno);
+      if (!target_.exists && unnamed_)
+        std::ignore = ::fchmod(temporary_fd_, target_.mode & 07777);
       return true;
     case Way::kInPlace: {
       struct stat st;
@@ -393,10 +414,16 @@ bool WholeFile::prepare_replacement() {
 }
 
 bool WholeFile::take_place() {
+  if (taker_ != nullptr) return taker_->take_place(*this);
+  return put_in_place();
+}
+
+bool WholeFile::put_in_place() {
   switch (way_) {
     case Way::kDirect:
       return true;
     case Way::kRename:
+      if (unnamed_ && !target_.exists && link_unnamed_to_target()) break;
       if (unnamed_ && !name_unnamed_temporary()) return failed(errno);
       if (!replace_target(target_, temporary_)) {
         const int reason = errno;
@@ -416,8 +443,11 @@ bool WholeFile::take_place() {
 
 bool WholeFile::replace() {
   if (!prepare_replacement()) return false;
+  // A place taker holds the interrupts off where the result takes its
+  // place.
+  if (taker_ != nullptr) return take_place();
   const InterruptsHeld held;
-  return take_place();
+  return put_in_place();
 }
 
 // The complete file gets its temporary name only now, with interrupts held
@@ -432,6 +462,14 @@ bool WholeFile::name_unnamed_temporary() {
   if (!name) return false;
   temporary_ = *name;
   return true;
+}
+
+// A new target takes the complete unnamed file under its own name in one
+// step, as a rename would put it there.  False when that name has been
+// taken meanwhile (or the link fails): the rename way then replaces it.
+bool WholeFile::link_unnamed_to_target() {
+  return ::linkat(AT_FDCWD, descriptor_link(temporary_fd_).c_str(), AT_FDCWD,
+                  target_.path.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 // Copies the temporary file's bytes from `from` up to `to` into the target,

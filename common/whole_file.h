@@ -47,6 +47,11 @@ struct Target {
   int own_descriptor = -1;
 };
 
+// For a process whose threads create files, before it starts them: keeps
+// the umask as it is now, so that no result asks for it again (which sets
+// it, for a moment, for every thread's files).
+void learn_umask();
+
 // Follows links to the file a name leads to.  Nothing when the name cannot
 // lead to a file of its own (a link that leads nowhere, a path through a
 // file).
@@ -70,6 +75,21 @@ std::optional<std::string> create_temporary_file(ResultFile& file,
 // renames it over the target.  False when the rename fails; the target is
 // then unchanged.
 bool replace_target(const Target& target, const std::string& temporary);
+
+class WholeFile;
+
+// Who puts a prepared result in its target's place.  Without one, the
+// result itself does, at once; a run over many files has each result put
+// in its place by the thread that takes the interrupts, in the files'
+// order (common/batch_run.h).
+class PlaceTaker {
+ public:
+  virtual ~PlaceTaker() = default;
+  // Puts `result` in its place (WholeFile::put_in_place), or leaves the
+  // target as it is where there is no need to change it; false when that
+  // fails (`result.error()` says why).
+  virtual bool take_place(WholeFile& result) = 0;
+};
 
 // Whether a result replaced by rename is made in an unnamed temporary file
 // where the file system allows it, or always under a name as the others
@@ -139,13 +159,25 @@ class WholeFile {
   // After `finish`, what can fail before the target is touched: the result
   // flushed to the disk, or the room for it made sure of in the target.
   bool prepare_replacement();
-  // Puts the prepared result in the target's place; false when that fails.
-  // Interrupts must be held off around it (InterruptsHeld), and around the
-  // calls for several results that must take their places together.
+  // Puts the prepared result in the target's place, or has its place
+  // taker do so; false when that fails.  Interrupts must be held off around
+  // it (InterruptsHeld), and around the calls for several results that must
+  // take their places together.
   bool take_place();
+  // What take_place does itself, without a place taker.
+  bool put_in_place();
   // Both, with interrupts held off: the whole result takes the target's
   // place; false when that fails, and the target is then unchanged.
   bool replace();
+  // From `open` on, the result's place is taken by `taker`.
+  void set_place_taker(PlaceTaker* taker) { taker_ = taker; }
+  // A result replaced by rename (or new) gets these permissions, as far as
+  // allowed, in place of its target's or those of a new file.  Before
+  // `open`.
+  void set_mode(mode_t mode) { mode_ = mode; }
+  // After `finish`: a descriptor from which the complete result can be read
+  // (its temporary file), or -1 when it went to its target directly.
+  int result_descriptor() const { return temporary_fd_; }
   // Finishing and replacing.
   bool commit() { return finish() && replace(); }
   // The same without the end marker, for a result that ends as it must by
@@ -172,6 +204,7 @@ class WholeFile {
   // Keeps a descriptor of its own for the file the writer was given.
   bool keep_descriptor();
   bool name_unnamed_temporary();
+  bool link_unnamed_to_target();
   bool write_in_place();
   bool copy_to_target(off_t from, off_t to);
   bool failed(int reason);
@@ -194,6 +227,8 @@ class WholeFile {
   int target_fd_ = -1;
   std::string temporary_;
   std::optional<TemporaryFileGuard> guard_;
+  PlaceTaker* taker_ = nullptr;
+  std::optional<mode_t> mode_;
   int error_ = 0;
   std::function<LineEnd()> line_end_source_;
 };

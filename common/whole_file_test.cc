@@ -268,16 +268,37 @@ TEST(WholeFile, CannotTakeItsPlaceWithoutAFreeName) {
     write_bytes(s.at("$$kvtest.$$$"), "");
     for (int n = 1; n <= 999; ++n)
       write_bytes(s.at("$$kvtest.$$$." + std::to_string(n)), "");
+    // The unnamed file needs a name to be renamed over an old text (a new
+    // target takes it under its own name: ANewTargetNeedsNoTemporaryName).
+    if (unnamed) write_bytes(s.at("OUT.BAS"), "old\r\n");
     WholeFile file("$$kvtest.$$$", naming);
     EXPECT_EQ(file.open(s.at("OUT.BAS")), unnamed);
     if (unnamed) {
       EXPECT_TRUE(file.write("10 X\n"));
       EXPECT_FALSE(file.commit());
       EXPECT_EQ(file.error(), EEXIST);
+      EXPECT_EQ(file_bytes(s.at("OUT.BAS")), "old\r\n");
+    } else {
+      EXPECT_FALSE(fs::exists(s.at("OUT.BAS")));
     }
-    EXPECT_FALSE(fs::exists(s.at("OUT.BAS")));
-    EXPECT_EQ(s.list().size(), 1000u);
+    EXPECT_EQ(s.list().size(), unnamed ? 1001u : 1000u);
   }
+}
+
+// A new target takes the complete unnamed file under its own name: it
+// needs no name of ours on the way.
+TEST(WholeFile, ANewTargetNeedsNoTemporaryName) {
+  Scratch s;
+  if (!makes_unnamed_files(s.path())) GTEST_SKIP() << "no unnamed files here";
+  write_bytes(s.at("$$kvtest.$$$"), "");
+  for (int n = 1; n <= 999; ++n)
+    write_bytes(s.at("$$kvtest.$$$." + std::to_string(n)), "");
+  WholeFile file("$$kvtest.$$$");
+  ASSERT_TRUE(file.open(s.at("NEW.BAS")));
+  EXPECT_TRUE(file.write("10 X\n"));
+  EXPECT_TRUE(file.commit());
+  EXPECT_EQ(file_bytes(s.at("NEW.BAS")), "10 X\r\n\x1a");
+  EXPECT_EQ(s.list().size(), 1001u);
 }
 
 TEST(WholeFile, CannotBeOpenedInAMissingDirectory) {

@@ -71,9 +71,37 @@ check "kv-list prog.bas plain.bas /B " ""
 # kv-xref: file names, and its switches wherever they stand.
 check "kv-xref pr" "prog.bas progs"
 check "kv-xref prog.bas n" "notes.txt"
-check "kv-xref prog.bas --" "--json --quiet"
-check "kv-xref -" "--json --quiet -q"
+check "kv-xref prog.bas --" "--json --quiet --to="
+check "kv-xref -" "--json --quiet --to= -q"
 check "kv-xref --json pl" "plain.bas"
+
+# The switches, before any "--" and in every form.
+check "kv-tally --c" "--check"
+check "kv-renum --" "--backup= --check --in-place --quiet --to="
+check "kv-plain prog.bas -" "--backup= --check --in-place --quiet --to= -q"
+check "kv-short --check -- -" ""
+# A directory behind --to=, whether bash cut the word at "=" or not.
+check "kv-plain --to=p" "--to=progs/"
+check "kv-plain --to=" "--to=progs/"
+check "kv-plain --to = p" "progs/"
+check "kv-plain --to = " "progs/"
+check "kv-plain --to =" "progs/"
+# -q moves no field along.
+check "kv-plain -q prog.bas plain.bas /C" "/C /C/I /C/L /C/R /C/T"
+check "kv-renum --quiet prog.bas plain.bas " ""
+check "kv-short prog.bas -q plain.bas no" "notes.txt"
+# The forms over many files: files, kv-plain's option field before them.
+check "kv-plain --to=progs /C" "/C /C/I /C/L /C/R /C/T"
+check "kv-plain --to = progs /C/T /" "/C /I /L /R"
+check "kv-plain --in-place /C pl" "plain.bas"
+check "kv-plain --check prog.bas pl" "plain.bas"
+check "kv-tally --in-place --backup=.old prog.bas pl" "plain.bas"
+check "kv-short --to=progs prog.bas plain.bas no" "notes.txt"
+check "kv-renum --check 100,,5 pr" "prog.bas progs"
+check "kv-plain --check -- /C" ""
+check "kv-list --to=progs /" "/B"
+check "kv-list --to=progs /B pr" "prog.bas progs"
+check "kv-xref --to=progs --json pr" "prog.bas progs"
 
 echo "$((checks - failures)) passed, $failures failed"
 [[ $failures -eq 0 ]]

@@ -41,33 +41,34 @@ Options options_of(std::uint8_t bits) {
   return options;
 }
 
-// Batches of one record each on the reading thread, with one result
-// waiting at most.  Pass 2 then writes what it makes of a record when it
-// has read the record after it, or when the input has ended; or at once,
-// when it runs on the reading thread alone (writes_unnumbered_as_read).
-const BatchShape kRecordByRecord{
-    .threads = 0, .most_records = 1, .most_bytes = 1, .most_waiting = 1};
+// Batches of one record each.  Pass 2 then writes what it makes of a
+// record when it has read it, before it reads the next; so too when it
+// runs without batches (writes_unnumbered_as_read).
+const BatchShape kRecordByRecord{.most_records = 1, .most_bytes = 1};
 
 // The records in memory, and what pass 2 writes for each record it reads,
 // when the passes take them kRecordByRecord.
 class RecordingIo : public PassIo {
  public:
-  RecordingIo(const std::vector<std::string>& records, const Options& options)
-      : records_(records), in_batches_(!writes_unnumbered_as_read(options)) {}
+  explicit RecordingIo(const std::vector<std::string>& records)
+      : records_(records) {}
 
   bool read_record(std::string_view& record) override {
-    if (pass_ == 2 && in_batches_) written_.resize(next_);
     if (next_ >= records_.size()) return false;
     record = records_[next_++];
-    if (pass_ == 2 && !in_batches_) written_.resize(next_);
+    if (pass_ == 2) written_.resize(next_);
     return true;
   }
   bool read_failed() const override { return false; }
+  // Opened again after pass 1 has read every record: for the check of the
+  // keywords in lower case, which reads every record too, and then for
+  // pass 2, once pass 1 has ended.
   bool reopen_input() override {
     expect(pass_ == 1 && next_ == records_.size(),
            "pass 1 reads every record, then the input is opened again");
-    pass_ = 2;
+    if (pass_one_ended_) pass_ = 2;
     next_ = 0;
+    ++reopened_;
     return true;
   }
   bool write(std::string_view record) override {
@@ -79,7 +80,10 @@ class RecordingIo : public PassIo {
     return true;
   }
   void show_field(int, std::string_view) override {}
-  void end_pass_one() override {}
+  void end_pass_one() override {
+    expect(!pass_one_ended_, "pass 1 ends once");
+    pass_one_ended_ = true;
+  }
 
   // The records written before pass 2 read any.
   const std::vector<std::string>& header() const { return header_; }
@@ -89,12 +93,14 @@ class RecordingIo : public PassIo {
   }
   const std::string& output() const { return output_; }
   bool wrote_anything() const { return !output_.empty(); }
+  int times_reopened() const { return reopened_; }
 
  private:
   const std::vector<std::string>& records_;
-  const bool in_batches_;
   std::size_t next_ = 0;
   int pass_ = 1;
+  bool pass_one_ended_ = false;
+  int reopened_ = 0;
   std::vector<std::string> header_;
   std::vector<std::vector<std::string>> written_;
   std::string output_;
@@ -194,24 +200,21 @@ void expect_trim_pass(const std::vector<std::string>& written) {
   fuzz::expect_result_file(trimmed);
 }
 
-// Batches of 1, 2, 3 or 7 records, or as large as the driver's, done on
-// the reading thread or by one or three workers.
+// Batches of 1, 2, 3 or 7 records, or as large as the driver's.
 BatchShape shape_of(std::uint8_t bits) {
   static constexpr std::size_t kRecords[] = {1, 2, 3, 7};
-  static constexpr std::size_t kThreads[] = {0, 1, 3, 0};
   BatchShape shape;
-  shape.threads = kThreads[(bits >> 5) & 3];
   if ((bits & 128) == 0) shape.most_records = kRecords[(bits >> 5) & 3];
   return shape;
 }
 
-// Other batches, done by workers or not, give what record by record gives.
+// Other batches give what record by record gives.
 void expect_batches_as_record_by_record(const std::vector<std::string>& records,
                                         const Options& options,
                                         const BatchShape& shape,
                                         const PassResult& expected,
                                         const RecordingIo& record_by_record) {
-  RecordingIo io(records, options);
+  RecordingIo io(records);
   const PassResult result = run_passes(io, options, shape);
   const std::string shown = fuzz::joined(records);
   expect(result.error == expected.error && result.record == expected.record,
@@ -227,7 +230,7 @@ void expect_batches_as_record_by_record(const std::vector<std::string>& records,
 }
 
 // The passes over the input as a file, read as the driver reads it: after
-// the first record processed, the bytes of whole lines that the workers
+// the first record processed, the bytes of whole lines that the batches
 // cut, in batches of 1 to 8 bytes and more, the file read 1, 3, 64 or
 // 64 Ki bytes at a time; the input's size chooses which.  A long input
 // takes reads of 64 bytes or more and batches of 64 to 512 bytes, which
@@ -266,7 +269,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const Options options = options_of(data[0]);
   const std::string_view bytes = fuzz::text_of(data + 1, size - 1);
   const std::vector<std::string> records = fuzz::records_of(bytes);
-  RecordingIo io(records, options);
+  RecordingIo io(records);
   const PassResult result = run_passes(io, options, kRecordByRecord);
   expect_batches_as_record_by_record(records, options, shape_of(data[0]),
                                      result, io);
@@ -281,6 +284,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     return 0;
   }
   expect(io.written().size() == records.size(), "pass 2 reads every record");
+  expect(io.times_reopened() == (result.lower_case_record.empty() ? 1 : 2),
+         "the input is read once more before pass 2 only to check the "
+         "keywords in lower case that pass 1 found",
+         fuzz::joined(records));
   expect(io.header().size() == (options.rework_returns ? 2u : 0u),
          "only /R writes records of its own: the jump and the RETURN");
   for (std::size_t r = 0; r < records.size(); ++r)

@@ -3,8 +3,8 @@
 // variable keeps one spelling and no two share one (the checker of the
 // property test); one renamer renames each record as it does alone; the
 // report can be made; the result file ends with the end marker; and both
-// passes shared out in small batches among threads find the same names and
-// write the same bytes as one record after another.
+// passes in small batches find the same names and write the same bytes as
+// one record after another.
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -44,14 +44,13 @@ bool same_plan(const std::vector<Renaming>& a, const std::vector<Renaming>& b) {
   return true;
 }
 
-// Both passes in batches of 1 to 7 records, inline or on 1 or 2 workers,
-// against the sequential plan and text.
+// Both passes in batches of 1 to 7 records, against the sequential plan
+// and text.
 void expect_same_in_batches(const std::vector<std::string>& records,
                             const std::vector<Renaming>& plan,
                             const RenameMap& renames,
                             const std::string& text, std::size_t size) {
   Batching batching;
-  batching.threads = size % 3;
   batching.most_records = 1 + size % 7;
   ProgramNames batched =
       scan_program(reading(records), [](std::uint64_t) {}, batching);

@@ -1,4 +1,4 @@
-// The bytes of whole lines, cut into records by a worker, are the records
+// The bytes of whole lines, cut into records in their batch, are the records
 // that the file reader gives one by one: for any bytes, any size of read
 // and any size of batch.  The fuzzer's first two bytes choose the sizes;
 // the rest is the file.
@@ -79,8 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string_view bytes = kv::fuzz::text_of(data + 2, size - 2);
   const Records expected = one_by_one(bytes, block);
   const Records got = in_whole_lines(bytes, block, least);
-  kv::fuzz::expect(got == expected,
-                   "whole lines cut by a worker are the records read one by one",
-                   kv::fuzz::joined(got) + "\n---\n" + kv::fuzz::joined(expected));
+  kv::fuzz::expect(
+      got == expected,
+      "whole lines cut in a batch are the records read one by one",
+      kv::fuzz::joined(got) + "\n---\n" + kv::fuzz::joined(expected));
   return 0;
 }

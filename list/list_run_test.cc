@@ -132,6 +132,19 @@ TEST(ListRun, ListsATextProgramWithTheLineEndsOfItsInput) {
     EXPECT_EQ(run(kList, {"IN.TXT", "OUT.TXT"}, dir.path()), succeeded());
     EXPECT_EQ(dir.read("OUT.TXT"), c.listing);
   }
+  // So does each file of a run over many, whatever the files beside it.
+  {
+    ScratchDir dir;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+      dir.write("P" + std::to_string(i) + ".TXT", cases[i].input);
+    std::vector<std::string> args = {"--in-place"};
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+      args.push_back("P" + std::to_string(i) + ".TXT");
+    EXPECT_EQ(run(kList, args, dir.path()).exit_code, 0);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+      EXPECT_EQ(dir.read("P" + std::to_string(i) + ".TXT"), cases[i].listing)
+          << cases[i].what;
+  }
   // A tokenized program's listing is the interpreter's, CR LF whatever.
   ScratchDir dir;
   dir.write("PROG.BAS", kProgram);

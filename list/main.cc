@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,14 @@ const char* const kUsage[] = {
     "\n\nThe full manual: man kv-list\n\n\n",
 };
 
+// In the batch forms the option field comes before the files, where a
+// file's name could begin with "/" too: a slash and a letter is taken for
+// it, and refused when it names no option.
+bool looks_like_option_field(std::string_view argument) {
+  return argument.size() == 2 && argument[0] == '/' &&
+         std::isalpha(static_cast<unsigned char>(argument[1]));
+}
+
 const ProgramText kList = {
     .name = "KV-LIST",
     .version = "1.00",
@@ -68,6 +77,7 @@ const ProgramText kList = {
     .most_files = 2,
     .screen = &kListScreen,
     .closing = {.clear_bottom_row = true, .blank_line = true},
+    .own_arguments = {.looks_like = looks_like_option_field, .most = 1},
 };
 
 // KV-LIST's own messages.
@@ -138,6 +148,7 @@ std::string describe(const TokenizedFileError& error) {
 
 void open_input(Run& run, SourceFile& input) {
   const FileName& name = run.file(0);
+  run.before_opening_input();
   if (name.standard_stream()) {
     input.attach(::dup(STDIN_FILENO));
     return;

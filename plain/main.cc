@@ -4,16 +4,17 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/driver.h"
-#include "common/ordered_work.h"
 #include "common/text.h"
 #include "common/two_pass_input.h"
 #include "common/whole_file.h"
+#include "common/worker_threads.h"
 #include "plain/command_line.h"
 #include "plain/input_pass_io.h"
 #include "plain/passes.h"
@@ -59,6 +60,19 @@ const char* const kUsage[] = {
     "\n",
 };
 
+// In the batch forms the option fields come before the files, where a
+// file's name could begin with "/" too: what has the shape of options (a
+// slash and a letter, over again) is taken for them, and refused when it
+// names no option, rather than taken for a file.
+bool looks_like_option_field(std::string_view argument) {
+  if (argument.empty() || argument.size() % 2 != 0) return false;
+  for (std::size_t i = 0; i < argument.size(); i += 2)
+    if (argument[i] != '/' ||
+        !std::isalpha(static_cast<unsigned char>(argument[i + 1])))
+      return false;
+  return true;
+}
+
 const ProgramText kPlain = {
     .name = "KV-PLAIN",
     .version = "3.00",
@@ -90,6 +104,8 @@ const ProgramText kPlain = {
     .names_before_count = true,
     .screen = &kPlainScreen,
     .closing = {.clear_bottom_row = true, .from_row_24 = true},
+    .own_arguments = {.looks_like = looks_like_option_field,
+                      .most = static_cast<std::size_t>(-1)},
 };
 
 // KV-PLAIN's own messages.

@@ -386,7 +386,6 @@ void write_batch(const RecordBatch& batch, const PassTwoTables& tables,
   out.ends.clear();
   out.shown.reuse(0);
   out.shown_after.clear();
-  out.line_before = line_before;
   out.text.reserve(batch.text().size() + batch.size());
   out.ends.reserve(batch.size());
   BatchSink sink(out, tables);

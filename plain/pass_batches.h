@@ -1,8 +1,8 @@
-// The record work of both passes, one batch of records at a time: what a
-// worker does with a batch, on its own, while the reading thread goes on.
-// Everything that must follow the file's order (the first error, the
-// screen, the checks across batches, the writing) is left to the passes
-// of passes.h, which take the results back in order.
+// The record work of both passes, one batch of records at a time, each
+// batch on its own.  Everything that must follow the file's order (the
+// first error, the screen, the checks across batches, the writing) is
+// left to the passes of passes.h, which take the batches' results in
+// order.
 #pragma once
 
 #include <cstddef>
@@ -91,9 +91,6 @@ struct BatchFacts {
   // For each record: pass 1 found it to have text and no number
   // (ScanState::unnumbered).  Empty: every record is looked at.
   std::vector<bool> unnumbered;
-  // The highest number of the records before the batch that pass 2 looks
-  // at for their number; none before the first.
-  std::optional<std::int32_t> line_before;
   // Pass 1 read it as the bytes of whole lines (PassIo::read_lines), as
   // every batch behind it: pass 2 reads them so too, where it can.
   bool in_lines = false;
@@ -125,8 +122,8 @@ bool first_line_past(const std::vector<std::int32_t>& thresholds,
 // Whether pass 2 writes the records that pass 1 found to have text and no
 // number as they were read: when no option rewrites a record's text.
 // They are most records of most programs, and the work on the others is
-// then little: pass 2 runs on the reading thread alone, for a batch would
-// cost it more in copying than its workers would take off it.
+// then little: pass 2 runs without batches, which would cost more in
+// copying than they spare.
 bool writes_unnumbered_as_read(const Options& options);
 
 // Where pass 2 puts what it makes of a record: the records it writes (each
@@ -161,9 +158,7 @@ struct BatchOutput {
   std::vector<std::size_t> ends;  // where each record written ends in text
   RecordBatch shown;
   std::vector<std::size_t> shown_after;  // records written before each field
-  // The number behind which the batch was written, and the highest number
-  // looked at up to its end.
-  std::optional<std::int32_t> line_before;
+  // The highest number looked at up to its end.
   std::optional<std::int32_t> last_line;
 
   std::string_view written(std::size_t from, std::size_t to) const;

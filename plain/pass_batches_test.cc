@@ -1,7 +1,7 @@
-// The passes with their records cut into batches of every small size and
-// done by 0, 1 or 3 workers give exactly what one batch on the reading
-// thread gives: the same output, error, record in error, warning and
-// screen, on programs whose telling records fall on every batch boundary.
+// The passes with their records cut into batches of every small size give
+// exactly what one batch gives: the same output, error, record in error,
+// warning and screen, on programs whose telling records fall on every
+// batch boundary.
 #include "plain/pass_batches.h"
 
 #include <gtest/gtest.h>
@@ -24,32 +24,24 @@
 namespace kv::plain {
 namespace {
 
-// One batch, no worker: the passes as one walk over the records.
-const BatchShape kOneWalk{.threads = 0,
-                          .most_records = 1000000,
-                          .most_bytes = 1000000000};
+// One batch: the passes as one walk over the records.
+const BatchShape kOneWalk{.most_records = 1000000, .most_bytes = 1000000000};
 
-// Batches of one and of three records, done by the reading thread or by
-// three workers: for the tests that stop the passes at every record.
+// Batches of one and of three records: for the tests that stop the passes
+// at every record.
 std::vector<BatchShape> few_shapes() {
   std::vector<BatchShape> shapes;
   for (std::size_t records : {1u, 3u})
-    for (std::size_t threads : {0u, 3u})
-      shapes.push_back({.threads = threads,
-                        .most_records = records,
-                        .most_bytes = 1000000000});
+    shapes.push_back({.most_records = records, .most_bytes = 1000000000});
   return shapes;
 }
 
 std::vector<BatchShape> small_shapes() {
   std::vector<BatchShape> shapes;
   for (std::size_t records : {1u, 2u, 3u, 7u})
-    for (std::size_t threads : {0u, 1u, 3u})
-      shapes.push_back({.threads = threads,
-                        .most_records = records,
-                        .most_bytes = 1000000000});
+    shapes.push_back({.most_records = records, .most_bytes = 1000000000});
   // A batch cut by its bytes, before it holds its most records.
-  shapes.push_back({.threads = 3, .most_records = 1000, .most_bytes = 20});
+  shapes.push_back({.most_records = 1000, .most_bytes = 20});
   return shapes;
 }
 
@@ -157,8 +149,7 @@ TEST(PassBatches, EveryBatchShapeGivesWhatOneWalkGives) {
       const Outcome expected = passes(program.records, options, kOneWalk);
       for (const BatchShape& shape : small_shapes())
         ASSERT_EQ(passes(program.records, options, shape), expected)
-            << "options " << set << ", batches of " << shape.most_records
-            << ", " << shape.threads << " threads";
+            << "options " << set << ", batches of " << shape.most_records;
     }
   }
 }
@@ -198,7 +189,7 @@ TEST(PassBatches, AFailedWriteStopsWhereOneWalkStops) {
         for (const BatchShape& shape : few_shapes())
           ASSERT_EQ(passes(program.records, options, shape, writes), expected)
               << "options " << set << ", " << writes << " writes, batches of "
-              << shape.most_records << ", " << shape.threads << " threads";
+              << shape.most_records;
       }
     }
   }
@@ -211,8 +202,7 @@ TEST(PassBatches, AReadErrorAnywhereIsReportedAsOneWalkReportsIt) {
       const Outcome expected = passes(program.records, {}, kOneWalk, -1, at);
       for (const BatchShape& shape : few_shapes())
         ASSERT_EQ(passes(program.records, {}, shape, -1, at), expected)
-            << "read error at " << at << ", batches of " << shape.most_records
-            << ", " << shape.threads << " threads";
+            << "read error at " << at << ", batches of " << shape.most_records;
     }
   }
 }
@@ -296,7 +286,7 @@ TEST(PassBatches, AnInputChangedBetweenThePassesIsWrittenAsOneWalkWritesIt) {
   const std::vector<std::string> second = {
       "10 IF ERL >= 25 THEN 10\n", "26 PRINT\n", "27 PRINT\n", "40 PRINT\n",
       "41 PRINT\n", "  X = 1\n", "46 PRINT\n", "47 PRINT\n", "90 PRINT\n"};
-  // Without /C pass 2 runs on the reading thread; with it, in batches.
+  // Without /C pass 2 runs record by record; with it, in batches.
   for (const Options& options : {options_of(0), options_of(4)}) {
     ChangingIo one_walk(first, second);
     ASSERT_EQ(run_passes(one_walk, options, kOneWalk).error, PassError::kNone);
@@ -307,8 +297,7 @@ TEST(PassBatches, AnInputChangedBetweenThePassesIsWrittenAsOneWalkWritesIt) {
       ChangingIo io(first, second);
       ASSERT_EQ(run_passes(io, options, shape).error, PassError::kNone);
       EXPECT_EQ(io.output, one_walk.output)
-          << "batches of " << shape.most_records << ", " << shape.threads
-          << " threads";
+          << "batches of " << shape.most_records;
     }
   }
 }
@@ -375,22 +364,19 @@ struct LineShape {
 
 std::vector<LineShape> line_shapes() {
   std::vector<LineShape> shapes;
-  for (std::size_t threads : {0u, 3u})
-    for (std::size_t least : {1u, 2u, 7u})
-      for (std::size_t block : {1u, 3u})
-        shapes.push_back({{.threads = threads,
-                           .most_records = block == 1 ? 1u : 1000u,
-                           .most_bytes = 1000000000,
-                           .line_bytes = least},
-                          block});
-  shapes.push_back({{.threads = 1, .line_bytes = 2}, 3});
-  shapes.push_back({{.threads = 3, .line_bytes = 7}, 65536});
+  for (std::size_t least : {1u, 2u, 7u})
+    for (std::size_t block : {1u, 3u})
+      shapes.push_back({{.most_records = block == 1 ? 1u : 1000u,
+                         .most_bytes = 1000000000,
+                         .line_bytes = least},
+                        block});
+  shapes.push_back({{.line_bytes = 2}, 3});
+  shapes.push_back({{.line_bytes = 7}, 65536});
   return shapes;
 }
 
 std::string where(unsigned set, const LineShape& s) {
-  return "options " + std::to_string(set) + ", " +
-         std::to_string(s.shape.threads) + " threads, lines of " +
+  return "options " + std::to_string(set) + ", lines of " +
          std::to_string(s.shape.line_bytes) + " bytes, reads of " +
          std::to_string(s.block_size);
 }
@@ -504,7 +490,7 @@ TEST(ReferencedLines, MergeJoinsLinesOthersAndThresholds) {
   EXPECT_EQ(a.thresholds(), (std::set<std::int32_t>{10, 20}));
 }
 
-// A batch's scan on its own: what the reading thread needs of it.
+// A batch's scan on its own: what the pass checks across batches.
 TEST(ScanBatch, TellsWhatTheReaderChecksAcrossBatches) {
   RecordBatch batch;
   for (const char* record :

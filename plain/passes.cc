@@ -9,9 +9,7 @@
 #include <utility>
 
 #include "common/basic_text.h"
-#include "common/ordered_work.h"
 #include "common/record_batch.h"
-#include "common/shared_batches.h"
 #include "common/text.h"
 #include "plain/lower_case.h"
 #include "plain/pass_batches.h"
@@ -33,8 +31,8 @@ PassResult failure(PassError error, std::string_view record = {}) {
   return result;
 }
 
-// The part of pass 1 that follows the file's order, on the reading thread:
-// it takes the batches' findings one after the other, shows their fields,
+// The part of pass 1 that follows the file's order: it takes the batches'
+// findings one after the other, shows their fields,
 // checks what no batch can check alone (the first record processed, the
 // numbers rising across batches) and joins their tables.
 class PassOneInOrder {
@@ -105,11 +103,10 @@ class PassOneInOrder {
     found_.tabs_seen |= scan.state.tabs_seen;
     if (lower_case_record_.empty())
       lower_case_record_ = std::move(scan.lower_case_record);
-    found_.batches.push_back(BatchFacts{.records = scan.records,
-                                        .unnumbered =
-                                            std::move(scan.state.unnumbered),
-                                        .line_before = last_number_,
-                                        .in_lines = in_lines});
+    found_.batches.push_back(
+        BatchFacts{.records = scan.records,
+                   .unnumbered = std::move(scan.state.unnumbered),
+                   .in_lines = in_lines});
     if (!scan.open_references.empty())
       open_.push_back({std::move(scan.open_references), last_number_});
     if (scan.last_number) last_number_ = scan.last_number;
@@ -140,22 +137,17 @@ PassResult pass_one(PassIo& io, const Options& options, PassOneFindings& found,
     found.references.add_present(2);
   }
   PassOneInOrder in_order(io, options, found);
-  SharedBatches<BatchScan> work(shape.threads, shape.most_waiting);
-  const auto take = [&] {
-    BatchLoad<BatchScan> done = work.take();
-    if (done.in_lines) io.count_records(done.batch.size());
-    auto error = in_order.take(std::move(done.result), done.in_lines);
-    work.keep(std::move(done));
+  RecordBatch batch;
+  // A batch read, of records or of whole lines: scanned, then its findings
+  // taken in the file's order.
+  const auto scan = [&](bool in_lines, bool ends_data) {
+    if (in_lines) {
+      batch.cut_lines(ends_data);
+      io.count_records(batch.size());
+    }
+    auto error = in_order.take(scan_batch(batch, options), in_lines);
+    batch.reuse(0);
     return error;
-  };
-  const auto give = [&](BatchLoad<BatchScan>&& load) -> std::optional<PassResult> {
-    if (work.full())
-      if (auto error = take()) return error;
-    work.give(std::move(load), [&options](const RecordBatch& batch,
-                                          BatchScan& scan) {
-      scan = scan_batch(batch, options);
-    });
-    return std::nullopt;
   };
   // Records are checked for the mark of a program not saved as text until the
   // first one processed; the reader does that itself, and stops at once.
@@ -164,7 +156,6 @@ PassResult pass_one(PassIo& io, const Options& options, PassOneFindings& found,
   const auto lines_now = [&] {
     return !before_first_processed && io.reads_lines();
   };
-  BatchLoad<BatchScan> load = work.fresh(false);
   std::string_view read;
   while (!lines_now() && io.read_record(read)) {
     if (before_first_processed) {
@@ -178,23 +169,18 @@ PassResult pass_one(PassIo& io, const Options& options, PassOneFindings& found,
       }
       before_first_processed = !is_processed_record(read);
     }
-    load.batch.add(read);
-    if (!load.batch.is_full(shape.most_records, shape.most_bytes) &&
-        !lines_now())
+    batch.add(read);
+    if (!batch.is_full(shape.most_records, shape.most_bytes) && !lines_now())
       continue;
-    if (auto error = give(std::move(load))) return std::move(*error);
-    load = work.fresh(false);
+    if (auto error = scan(false, false)) return std::move(*error);
   }
-  if (!load.batch.empty())
-    if (auto error = give(std::move(load))) return std::move(*error);
+  if (!batch.empty())
+    if (auto error = scan(false, false)) return std::move(*error);
   if (lines_now()) {
-    for (load = work.fresh(true);
-         io.read_lines(load.batch, shape.line_bytes, load.ends_data);
-         load = work.fresh(true))
-      if (auto error = give(std::move(load))) return std::move(*error);
+    for (bool ends_data = false;
+         io.read_lines(batch, shape.line_bytes, ends_data); ends_data = false)
+      if (auto error = scan(true, ends_data)) return std::move(*error);
   }
-  while (!work.empty())
-    if (auto error = take()) return std::move(*error);
   // A read error would pass for the end of the input and cut the output
   // short under a report of success.
   if (io.read_failed()) return failure(PassError::kCantRead);
@@ -239,7 +225,7 @@ bool write_in_order(PassIo& io, const BatchOutput& out, bool file_text) {
   return write_records(done, out.ends.size());
 }
 
-// Pass 2 on the reading thread alone, one record after the other.
+// Pass 2 one record after the other, without batches.
 class WrittenAtOnce : public PassTwoSink {
  public:
   explicit WrittenAtOnce(PassIo& io) : io_(io) {}
@@ -329,75 +315,58 @@ class FactsOfRecords {
   std::vector<std::uint64_t> starts_;  // where each batch starts, and the end
 };
 
-// Pass 2 with its records shared among the workers, a batch each, cut
-// where pass 1 cut them: the same records one by one, then whole lines of
-// the same size where pass 1 read them so.  An unchanged file gives the
-// same batches; a changed one may not, and the reading thread, which
-// learns at the take which records a batch holds, then writes it again.
+// Pass 2 in batches cut where pass 1 cut them: the same records one by
+// one, then whole lines of the same size where pass 1 read them so.  An
+// unchanged file gives the same batches; a changed one may not, and a
+// batch that holds other records than pass 1's batch of its place is
+// written with the findings of the records it holds.
 PassResult pass_two_in_batches(PassIo& io, const PassTwoTables& tables,
                                const std::vector<BatchFacts>& batches,
                                const BatchShape& shape) {
   const FactsOfRecords facts(batches);
-  // The highest number looked at so far, against the one that each batch
-  // took from pass 1: they differ only when the input changed between the
-  // passes, and the batch is then written again with the true one.
+  // The highest number looked at so far.
   std::optional<std::int32_t> last_line;
-  std::uint64_t records_taken = 0;
-  std::size_t given = 0, taken = 0;
-  SharedBatches<BatchOutput> work(shape.threads, shape.most_waiting);
-  const auto take = [&] {
-    BatchLoad<BatchOutput> done = work.take();
-    const std::size_t index = taken++;
-    RecordBatch& batch = done.batch;
-    BatchOutput& out = done.result;
-    batch.place_at(records_taken);
-    records_taken = batch.end();
-    if (done.in_lines) io.count_records(batch.size());
-    if (!facts.fit(index, batch)) {
-      write_batch(batch, tables, facts.of_records(batch), last_line, out);
-    } else if (!tables.thresholds.empty() && out.line_before != last_line) {
-      write_batch(batch, tables, facts.of_batch(index), last_line, out);
+  std::uint64_t records_before = 0;
+  std::size_t index = 0;  // the batch in hand, counted as pass 1 cut them
+  RecordBatch batch;
+  BatchOutput out;
+  const auto write = [&](bool in_lines, bool ends_data) {
+    if (in_lines) {
+      batch.cut_lines(ends_data);
+      io.count_records(batch.size());
     }
+    batch.place_at(records_before);
+    records_before = batch.end();
+    write_batch(batch, tables,
+                facts.fit(index, batch) ? facts.of_batch(index)
+                                        : facts.of_records(batch),
+                last_line, out);
+    ++index;
     last_line = out.last_line;
-    const bool written = write_in_order(io, out, tables.file_text);
-    work.keep(std::move(done));
-    return written;
+    batch.reuse(0);
+    return write_in_order(io, out, tables.file_text);
   };
-  const auto give = [&](BatchLoad<BatchOutput>&& load) {
-    if (work.full() && !take()) return false;
-    const BatchFacts& given_facts = facts.of_batch(given++);
-    work.give(std::move(load), [&tables, &given_facts](const RecordBatch& batch,
-                                                       BatchOutput& out) {
-      write_batch(batch, tables, given_facts, given_facts.line_before, out);
-    });
-    return true;
-  };
-  const auto is_full = [&](const RecordBatch& batch) {
-    return given < batches.size()
-               ? batch.size() >= batches[given].records
+  const auto is_full = [&] {
+    return index < batches.size()
+               ? batch.size() >= batches[index].records
                : batch.is_full(shape.most_records, shape.most_bytes);
   };
   const auto lines_now = [&] {
-    return facts.in_lines(given) && io.reads_lines();
+    return facts.in_lines(index) && io.reads_lines();
   };
-  BatchLoad<BatchOutput> load = work.fresh(false);
   std::string_view read;
   while (!lines_now() && io.read_record(read)) {
-    load.batch.add(read);
-    if (!is_full(load.batch)) continue;
-    if (!give(std::move(load))) return failure(PassError::kCantWrite);
-    load = work.fresh(false);
+    batch.add(read);
+    if (!is_full()) continue;
+    if (!write(false, false)) return failure(PassError::kCantWrite);
   }
-  if (!load.batch.empty() && !give(std::move(load)))
+  if (!batch.empty() && !write(false, false))
     return failure(PassError::kCantWrite);
   if (lines_now()) {
-    for (load = work.fresh(true);
-         io.read_lines(load.batch, shape.line_bytes, load.ends_data);
-         load = work.fresh(true))
-      if (!give(std::move(load))) return failure(PassError::kCantWrite);
+    for (bool ends_data = false;
+         io.read_lines(batch, shape.line_bytes, ends_data); ends_data = false)
+      if (!write(true, ends_data)) return failure(PassError::kCantWrite);
   }
-  while (!work.empty())
-    if (!take()) return failure(PassError::kCantWrite);
   if (io.read_failed()) return failure(PassError::kCantRead);
   return {};
 }
@@ -421,12 +390,10 @@ PassResult pass_two_over(PassIo& io, const Options& options,
       .file_text = file_text,
       .line_end = file_text ? io.line_end() : LineEnd::kCrLf,
   };
-  // Without /C and /R most records are written as read, and the reading
-  // thread does less writing them itself than copying them into batches
-  // and their output back (a million lines: 45 ms of its time alone, 60
-  // to 85 in batches).  The bytes of whole lines it does not copy, and in
-  // their batches a million lines took a fifth less time (0.094 against
-  // 0.122 s) while processors were free, and as long when all were busy.
+  // Without /C and /R most records are written as read, which costs less
+  // one by one than copying them into batches and their output back (a
+  // million lines: 45 ms against 60 to 85 in batches).  The bytes of whole
+  // lines are read into their batches without a copy, and stay in them.
   const bool read_in_lines =
       std::any_of(batches.begin(), batches.end(),
                   [](const BatchFacts& facts) { return facts.in_lines; });
@@ -445,8 +412,7 @@ std::vector<BatchFacts> facts_of(const std::vector<bool>& unnumbered,
     batches.push_back(BatchFacts{
         .records = end - at,
         .unnumbered = {unnumbered.begin() + static_cast<std::ptrdiff_t>(at),
-                       unnumbered.begin() + static_cast<std::ptrdiff_t>(end)},
-        .line_before = std::nullopt});
+                       unnumbered.begin() + static_cast<std::ptrdiff_t>(end)}});
   }
   return batches;
 }

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "common/files.h"
-#include "common/ordered_work.h"
 #include "common/record_batch.h"
 #include "plain/options.h"
 #include "plain/scan.h"
@@ -34,8 +33,8 @@ class PassIo {
   virtual bool write(std::string_view record) = 0;
   // Whether the output takes the text of many records at once, in the
   // file's form (append_file_record, with the line ends of `line_end`),
-  // which the workers of pass 2 then make themselves.  Otherwise pass 2
-  // writes each record through `write`.
+  // which pass 2 then makes for each batch.  Otherwise pass 2 writes each
+  // record through `write`.
   virtual bool takes_file_text() const { return false; }
   // The line ends of the file's form, asked for once pass 1 has read the
   // input.
@@ -46,10 +45,10 @@ class PassIo {
     return false;
   }
   // Whether the rest of the input can come as the bytes of whole lines
-  // (read_lines), which the workers cut into records themselves, sparing
-  // the reading thread the copy of each record: a file read for itself,
-  // once its first record has been read.  Otherwise every record comes
-  // through read_record.
+  // (read_lines), which the passes cut into records in place, sparing the
+  // copy of each record into a batch: a file read for itself, once its
+  // first record has been read.  Otherwise every record comes through
+  // read_record.
   virtual bool reads_lines() const { return false; }
   // Puts the bytes of whole lines into `batch`, `least` bytes and more, as
   // TwoPassInput::read_lines does; false once the input has ended.
@@ -60,7 +59,7 @@ class PassIo {
     static_cast<void>(ends_data);
     return false;
   }
-  // The records that a worker cut from a batch of lines, told in order.
+  // The records cut from a batch of lines, told in order.
   virtual void count_records(std::uint64_t records) {
     static_cast<void>(records);
   }
@@ -98,31 +97,16 @@ struct PassResult {
   std::vector<std::string> undefined;
 };
 
-// How the passes share their record work among threads: batches of at
-// most so many records or bytes, each the job of one worker, or where the
-// input reads whole lines, batches of so many bytes of them and up to a
-// read more.  With no threads the batches are done one after the other
-// on the reading thread, which gives what the workers give.
+// How the passes cut their records into batches: at most so many records
+// or bytes, or where the input reads whole lines, so many bytes of them and
+// up to a read more.  Each batch is scanned or written as a whole; cut any
+// way, the batches give what one record after another gives.
 struct BatchShape {
-  // What was measured on a million lines: while the reading thread copied
-  // every record into a batch, it stayed the busiest, and three workers
-  // kept up with it.  Now that it reads the bytes of whole lines and the
-  // workers cut them, five took a tenth less time than three (with /C/T
-  // the same, within the spread), on a machine that other programs
-  // shared too; each one more takes memory for the batches it holds.
-  std::size_t threads = worker_count(5);
-  // Batches of records of RecordBatch's size: on a machine under load,
-  // batches of a quarter of it, four times as many handed over, took half
-  // as long again.
+  // Batches of records of RecordBatch's size.
   std::size_t most_records = RecordBatch::kMostRecords;
   std::size_t most_bytes = RecordBatch::kMostBytes;
-  // Batches of whole lines of 128 KiB: 256 KiB took no less time, and
-  // their batches in flight half as much memory again (1.5 MiB more).
+  // Batches of whole lines of 128 KiB.
   std::size_t line_bytes = 128 * 1024;
-  // Results given and not yet taken (0: OrderedWork's own bound).  Six
-  // took a twentieth more time than eight and 1 MiB less memory: a
-  // million lines at most 8 MiB resident, with /C/T 10.6 MiB.
-  std::size_t most_waiting = 6;
 };
 
 struct BatchFacts;  // pass_batches.h

@@ -373,7 +373,6 @@ TEST(RunPasses, ReportsEachReferenceToAMissingLine) {
   };
   for (const std::size_t most_records : {std::size_t{4096}, std::size_t{2}}) {
     BatchShape shape;
-    shape.threads = most_records == 2 ? 3 : 0;
     shape.most_records = most_records;
     MemoryIo io(program);
     const PassResult result = run_passes(io, {}, shape);

@@ -278,6 +278,74 @@ TEST(PlainRun, ReportsJumpsToMissingLines) {
             "GOTO 99\r\n\x1a");
 }
 
+// In a run over many files the warning stands on a line of its own, before
+// the file's line, with -q too.
+TEST(PlainRun, WarnsOfLowerCaseKeywordsOnTheFilesLineInABatch) {
+  ScratchDir dir;
+  // Line 100 keeps its number for the GOTO in upper case, so that the jump
+  // in lower case does no harm: a warning.
+  dir.write("LOWER.BAS", "20 gosub 100\r\n30 GOTO 100\r\n100 RETURN\r\n");
+  dir.write("UPPER.BAS", "20 GOSUB 100\r\n100 RETURN\r\n");
+  const std::string warning =
+      "LOWER.BAS: WARNING - LOWER CASE VERBS IGNORED (USE /L), FIRST IN THIS "
+      "LINE: 20 gosub 100\n";
+  EXPECT_EQ(run(kPlain, {"--check", "LOWER.BAS", "UPPER.BAS"}, dir.path()),
+            (RunResult{1, "",
+                       warning + "LOWER.BAS: WOULD BE CHANGED\n"
+                                 "UPPER.BAS: WOULD BE CHANGED\n"
+                                 "FILES THAT WOULD CHANGE: 2   UNCHANGED: 0   "
+                                 "FAILED: 0\n"}));
+  ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0755), 0);
+  EXPECT_EQ(run(kPlain, {"-q", "--to=out", "/L", "LOWER.BAS"}, dir.path()),
+            (RunResult{0, "", ""}));
+  EXPECT_EQ(run(kPlain, {"-q", "--to=out", "LOWER.BAS"}, dir.path()),
+            (RunResult{0, "", warning}));
+}
+
+// A file whose jump in lower case would lose its target's number is
+// refused on its line, with nothing written for it; the others go on.
+TEST(PlainRun, RefusesAFileThatWouldLoseALowerCaseJumpsLineInABatch) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0755), 0);
+  dir.write("LOST.BAS", "20 gosub 100\r\n100 RETURN\r\n");
+  dir.write("UPPER.BAS", "20 GOSUB 100\r\n100 RETURN\r\n");
+  EXPECT_EQ(run(kPlain, {"--to=out", "LOST.BAS", "UPPER.BAS"}, dir.path()),
+            (RunResult{1, "",
+                       "LOST.BAS: ERROR - LINE 100 WOULD LOSE ITS NUMBER, "
+                       "WHICH A LOWER CASE VERB NEEDS (USE /L)\n"
+                       "UPPER.BAS: NO ERRORS DETECTED\n"
+                       "FILES CHANGED: 1   UNCHANGED: 0   FAILED: 1\n"}));
+  EXPECT_FALSE(dir.exists("out/LOST.BAS"));
+  EXPECT_EQ(dir.read("out/UPPER.BAS"), " GOSUB 100\r\n100 RETURN\r\n\x1a");
+}
+
+// Before the files, a field of a slash and letters is options (refused
+// once when it names none); a file's name may begin with a slash all the
+// same.
+TEST(PlainRun, TakesOptionFieldsBeforeTheFilesOfABatch) {
+  ScratchDir dir;
+  dir.write("A.BAS", kProgram);
+  ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0755), 0);
+  EXPECT_EQ(
+      run(kPlain, {"--to=out", "/C", "/t", dir.file("A.BAS")}, dir.path()),
+      (RunResult{0, "",
+                 dir.file("A.BAS") + ": NO ERRORS DETECTED\n"
+                                     "FILES CHANGED: 1   UNCHANGED: 0   "
+                                     "FAILED: 0\n"}));
+  EXPECT_EQ(dir.read("out/A.BAS"),
+            "FOR I=1 TO 3:GOSUB 100:NEXT I\r\nEND\r\n100 PRINT I \r\n"
+            "RETURN\r\n\x1a");
+  const RefusalCase cases[] = {
+      {{"--to=out", "/C", "/X", "A.BAS", "B.BAS"}, kInvalidOption},
+      {{"--in-place", "/T", "A.BAS"}, "\n/T REQUIRES THAT /C BE SPECIFIED\n"},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.args[2]);
+    EXPECT_EQ(run(kPlain, c.args, dir.path()), refused(c.err));
+  }
+  EXPECT_EQ(dir.read("A.BAS"), kProgram);
+}
+
 // What a reader of a named pipe gets: it opens the pipe at `path` and
 // reads to its end, in a process of its own, into a file beside it.
 class PipeOutput {

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <utility>
 
+#include "common/files.h"
 #include "common/text.h"
 
 namespace kv::plain {
@@ -17,7 +18,7 @@ int digits(std::uint64_t value) {
 
 // The counter of records on the status screen.  A console without a screen
 // never gets one back, and shows no counter: the call, once for each
-// batch of records, is left out.
+// record, is left out.
 TrimLoop::CounterShown counter_shown(Run& run) {
   if (!run.console().screen()) return nullptr;
   return [&run](int count) { run.screen().show_trim_counter(count); };
@@ -26,12 +27,13 @@ TrimLoop::CounterShown counter_shown(Run& run) {
 }  // namespace
 
 TrimPass::TrimPass(Run& run, WholeFile& output, const FileName& name,
-                   std::uint64_t most_records, TrimBatching batching)
+                   std::uint64_t most_records)
     : run_(run),
       output_(output),
       name_(name),
-      loop_([this](std::string_view records) { write_result(records); },
-            counter_shown(run), output.line_end(), batching) {
+      line_end_(output.line_end()),
+      loop_([this](std::string_view record) { write_result(record); },
+            counter_shown(run)) {
   run_.screen().draw_trim_pass(digits(most_records));
 }
 
@@ -74,8 +76,13 @@ void TrimPass::finish() {
   run_.screen().show_finalizing();
 }
 
-void TrimPass::write_result(std::string_view records) {
-  if (!output_.write_file_text(records))
+// The loop's record, its line feed made the result's line end as every
+// line end of the result; one that the trim joined from several keeps its
+// inner ones.
+void TrimPass::write_result(std::string_view record) {
+  written_.clear();
+  append_file_record(written_, record, line_end_);
+  if (!output_.write_file_text(written_))
     run_.fail_to_write(name_, output_.error());
 }
 

@@ -10,7 +10,7 @@
 
 #include "common/driver.h"
 #include "common/whole_file.h"
-#include "plain/trim_batches.h"
+#include "plain/trim_rules.h"
 
 namespace kv::plain {
 
@@ -18,9 +18,8 @@ class TrimPass {
  public:
   // Draws the pass's screen over rows 1 to 16, with room for a counter of
   // up to `most_records`.  The result goes to `output`, the file `name`.
-  // The records are trimmed by workers as `batching` says.
   TrimPass(Run& run, WholeFile& output, const FileName& name,
-           std::uint64_t most_records, TrimBatching batching = {});
+           std::uint64_t most_records);
 
   // Text as pass 2 writes it to the output.
   void write(std::string_view text);
@@ -31,13 +30,15 @@ class TrimPass {
   void finish();
 
  private:
-  void write_result(std::string_view records);
+  void write_result(std::string_view record);
 
   Run& run_;
   WholeFile& output_;
   const FileName& name_;
-  BatchedTrimLoop loop_;
+  const LineEnd line_end_;  // the output's, settled once pass 1 has read
+  TrimLoop loop_;
   std::string partial_;  // pass 2's text after its last line end
+  std::string written_;  // a record written, in the file's form
 };
 
 }  // namespace kv::plain

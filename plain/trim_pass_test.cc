@@ -80,14 +80,13 @@ const ProgramText kProgram = {
 // With `by_records`, the text goes in record by record, as pass 2 writes
 // it, each with its line feed last.
 int run_pass(Console& console, const std::string& path, const std::string& name,
-             std::string_view pass_two, bool by_records = false,
-             TrimBatching batching = {}) {
+             std::string_view pass_two, bool by_records = false) {
   try {
     kv::Run run(console, kProgram, {"IN.BAS", path});
     const FileName name_shown{path, name};
     WholeFile output(kProgram.temporary_name);
     run.create_output(output, name_shown);
-    TrimPass pass(run, output, name_shown, 100, batching);
+    TrimPass pass(run, output, name_shown, 100);
     if (by_records) {
       for (std::size_t end = pass_two.find('\n'); !pass_two.empty();
            end = pass_two.find('\n')) {
@@ -149,43 +148,60 @@ TEST(TrimPass, WritesTheTrimmedTextInPlaceOfTheOutput) {
   }
 }
 
-// Batches of a few records, trimmed on this thread or by workers, make
-// the same file and the same counter as batches of thousands.
-const TrimBatching kSmallBatchings[] = {{1, 0}, {2, 1}, {3, 3}, {7, 3}};
-
-TEST(TrimPass, WritesTheSameTextInBatchesOfAnySize) {
-  for (const TrimBatching batching : kSmallBatchings) {
-    for (const TextCase& c : kTextCases) {
-      SCOPED_TRACE(std::string(c.what) + ", " +
-                   std::to_string(batching.batch_records) + " to a batch, " +
-                   std::to_string(batching.threads) + " threads");
+// The trimmed records end as the output's lines end: a result of an input
+// whose lines end at LF gets LF and no end marker, one of CR gets CR.
+TEST(TrimPass, WritesTheLineEndsOfTheOutput) {
+  struct LineEndCase {
+    LineEnd line_end;
+    std::string after;
+  };
+  const std::string pass_two =
+      "100 REM start\n PRINT  X , Y\n110 GOTO 100\n120 PRINT  \"A\"\n";
+  for (const LineEndCase& c :
+       {LineEndCase{LineEnd::kLf,
+                    "100 PRINT X,Y\n110 GOTO 100\n120 PRINT \"A\"\n"},
+        LineEndCase{LineEnd::kCr,
+                    "100 PRINT X,Y\r110 GOTO 100\r120 PRINT \"A\"\r\x1a"}}) {
+    for (const bool by_records : {false, true}) {
+      SCOPED_TRACE(line_end_bytes(c.line_end) == "\n" ? "LF" : "CR");
       Scratch s;
       write_bytes(s.at("OUT.BAS"), "");
       Screen screen(false);
-      EXPECT_EQ(run_pass(screen.console, s.at("OUT.BAS"), "OUT.BAS",
-                         c.pass_two, true, batching),
-                0);
+      kv::Run run(screen.console, kProgram, {"IN.BAS", s.at("OUT.BAS")});
+      const FileName name{s.at("OUT.BAS"), "OUT.BAS"};
+      WholeFile output(kProgram.temporary_name);
+      run.create_output(output, name);
+      output.set_line_end(c.line_end);
+      TrimPass pass(run, output, name, 100);
+      if (by_records) {
+        for (std::string_view rest = pass_two; !rest.empty();) {
+          const std::size_t size = rest.find('\n') + 1;
+          pass.write_record(rest.substr(0, size));
+          rest.remove_prefix(size);
+        }
+      } else {
+        pass.write(pass_two);
+      }
+      pass.finish();
+      ASSERT_TRUE(output.commit());
       EXPECT_EQ(file_bytes(s.at("OUT.BAS")), c.after);
     }
   }
 }
 
-TEST(TrimPass, ShowsTheLastCountInBatchesOfAnySize) {
-  for (const TrimBatching batching : kSmallBatchings) {
-    SCOPED_TRACE(std::to_string(batching.batch_records) + " to a batch, " +
-                 std::to_string(batching.threads) + " threads");
-    Scratch s;
-    write_bytes(s.at("OUT.BAS"), "");
-    Screen screen(true);
-    EXPECT_EQ(run_pass(screen.console, s.at("OUT.BAS"), "OUT.BAS",
-                       "100 REM start\n PRINT X\n\n110 GOTO 100\n"
-                       "120 REM x\n\n\n",
-                       true, batching),
-              0);
-    EXPECT_EQ(screen.text(9, 51, 2), "3 ");
-    EXPECT_EQ(file_bytes(s.at("OUT.BAS")),
-              "100 PRINT X\r\n110 GOTO 100\r\n120 REM x\r\n\x1a");
-  }
+// The counter shows the records counted, whatever was held at the end.
+TEST(TrimPass, ShowsTheLastCount) {
+  Scratch s;
+  write_bytes(s.at("OUT.BAS"), "");
+  Screen screen(true);
+  EXPECT_EQ(run_pass(screen.console, s.at("OUT.BAS"), "OUT.BAS",
+                     "100 REM start\n PRINT X\n\n110 GOTO 100\n"
+                     "120 REM x\n\n\n",
+                     true),
+            0);
+  EXPECT_EQ(screen.text(9, 51, 2), "3 ");
+  EXPECT_EQ(file_bytes(s.at("OUT.BAS")),
+            "100 PRINT X\r\n110 GOTO 100\r\n120 REM x\r\n\x1a");
 }
 
 TEST(TrimPass, TakesTextInAnyPieces) {

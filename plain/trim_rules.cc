@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -535,15 +534,6 @@ void TrimLoop::finish() {
   holding_ = false;
   write_(held_);
   held_.clear();
-}
-
-void TrimLoop::carry_on(int counted, const std::string* held) {
-  assert(!holding_);
-  counter_ += counted;
-  if (show_counter_ && counted != 0) show_counter_(counter_);
-  if (!held) return;
-  held_ = *held;
-  holding_ = true;
 }
 
 void TrimLoop::handle(std::string_view record) {

@@ -71,14 +71,6 @@ class TrimLoop {
   void finish();
   int records_counted() const { return counter_; }
 
-  // Whether a comment line is held, waiting for its follower, and which.
-  bool holding() const { return holding_; }
-  const std::string& held() const { return held_; }
-  // Carries on behind records that another loop took in this one's place,
-  // holding no comment line, as this one holds none now: that loop counted
-  // `counted` of them, and holds `held` at their end, when it holds one.
-  void carry_on(int counted, const std::string* held);
-
  private:
   void handle(std::string_view record);
   void follow_held(std::string_view follower);

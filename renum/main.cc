@@ -51,6 +51,13 @@ const char* const kUsage[] = {
     "\n\nThe full manual: man kv-renum\n\n\n",
 };
 
+// In the batch forms the numbers come before the files: an argument of
+// digits, commas and blanks alone is taken for them.
+bool looks_like_numbers(std::string_view argument) {
+  return !argument.empty() &&
+         argument.find_first_not_of("0123456789, ") == std::string_view::npos;
+}
+
 const ProgramText kRenum = {
     .name = "KV-RENUM",
     .version = "1.00",
@@ -68,6 +75,7 @@ const ProgramText kRenum = {
     .screen = &kRenumScreen,
     // The summary on row 25 stays, with the reports below it.
     .closing = {.from_row_24 = true, .blank_line = true},
+    .own_arguments = {.looks_like = looks_like_numbers, .most = 1},
 };
 
 // KV-RENUM's own messages.

@@ -41,6 +41,11 @@ generated_programs.py.  The rows:
                    cycling for kv-plain and kv-short, first-only for
                    kv-tally; shown as refused once a tool no longer
                    accepts the shape
+  kv-plain --to=DIR /C/T
+                   1,000 programs of about 5 KB in one run, against `cp`
+                   of the same files into DIR (in the cat column): into an
+                   empty DIR, and into a DIR that holds the results of the
+                   run before, which each run replaces (and cp overwrites)
 
 --scale multiplies every line count (0.1 for a quick look); --only keeps
 the rows whose run or program holds the text (given again, either text):
@@ -51,6 +56,7 @@ import fcntl
 import os
 import pty
 import resource
+import shutil
 import statistics
 import struct
 import subprocess
@@ -130,8 +136,17 @@ def programs(scale, tools):
             f"every16, {count:,} short names{among}",
             lambda count=count, long_name=long_name:
                 generated.short_names(count, long_name))
+    table["small-1000"] = (f"{lines(1000):,} programs of 5 KB, new DIR",
+                           lambda: generated.small_programs(lines(1000)))
+    table["small-1000-again"] = (
+        f"{lines(1000):,} programs of 5 KB, results there",
+        lambda: generated.small_programs(lines(1000)))
     return table
 
+
+# The rows over many files: the program key and whether DIR holds the
+# results of the run before.
+BATCHES = {"small-1000": False, "small-1000-again": True}
 
 # (label, tool, options, program), grouped by program.
 ROWS = [
@@ -159,6 +174,8 @@ ROWS = [
     ("kv-plain (old shape)", "plain", [], "cycling"),
     ("kv-plain /C/T (old shape)", "plain", ["/C/T"], "cycling"),
     ("kv-short (old shape)", "short", [], "cycling"),
+    ("kv-plain --to=DIR /C/T", "plain", ["/C/T"], "small-1000"),
+    ("kv-plain --to=DIR /C/T", "plain", ["/C/T"], "small-1000-again"),
 ]
 
 
@@ -201,6 +218,48 @@ def time_cat(path, cwd):
     if result.returncode != 0:
         raise Refused(result.returncode)
     return elapsed
+
+
+def time_cp(names, cwd):
+    """Times `cp FILE... DIR` as a shell runs it."""
+    start = time.perf_counter()
+    result = subprocess.run(["cp", "--", *names, "DIR"], cwd=cwd,
+                            stdin=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    elapsed = time.perf_counter() - start
+    if result.returncode != 0:
+        raise Refused(result.returncode)
+    return elapsed
+
+
+def fresh_directory(cwd, keep_results):
+    """DIR for the next run: emptied, unless it is to hold the results of
+    the run before (it holds them from a first run, untimed)."""
+    target = os.path.join(cwd, "DIR")
+    if keep_results and os.path.isdir(target):
+        return
+    shutil.rmtree(target, ignore_errors=True)
+    os.mkdir(target)
+
+
+def measure_batch(args, names, work, runs, terminal, keep_results):
+    """measure() for a run over many files, against cp of them into DIR."""
+    if keep_results:
+        fresh_directory(work, False)
+        time_in_pipe(args, work)
+    cps, pipes, processors, screens = [], [], [], []
+    for _ in range(runs):
+        fresh_directory(work, keep_results)
+        cps.append(time_cp(names, work))
+        fresh_directory(work, keep_results)
+        pipe, processor = time_in_pipe(args, work)
+        pipes.append(pipe)
+        processors.append(processor)
+        if terminal:
+            fresh_directory(work, keep_results)
+            screens.append(time_on_terminal(args, work))
+    median = statistics.median
+    return (median(cps), median(pipes), median(processors),
+            median(screens) if screens else None)
 
 
 def time_on_terminal(args, cwd):
@@ -292,19 +351,34 @@ def main():
         made = None
         for label, tool, options, key in rows:
             description, make = table[key]
-            if made != key:
+            if key in BATCHES:
+                texts = make()
+                names = [f"P{i:04d}.BAS" for i in range(len(texts))]
+                for name, text in zip(names, texts):
+                    with open(os.path.join(work, name), "wb") as f:
+                        f.write(text)
+                made, lines = key, sum(t.count(b"\n") for t in texts)
+                command = [tools[tool], "--to=DIR"] + options + names
+                size = f"{sum(len(t) for t in texts) / 1e6:.1f}"
+            elif made != key:
                 text = make()
                 text, lines = text if isinstance(text, tuple) else (
                     text, text.count(b"\n"))
                 with open(os.path.join(work, "PROGRAM.BAS"), "wb") as f:
                     f.write(text)
                 made = key
-            command = [tools[tool], "PROGRAM.BAS", "OUT.BAS"] + options
-            size = f"{len(text) / 1e6:.1f}"
+            if key not in BATCHES:
+                command = [tools[tool], "PROGRAM.BAS", "OUT.BAS"] + options
+                size = f"{len(text) / 1e6:.1f}"
             try:
-                cat, pipe, processor, screen = measure(
-                    command, "PROGRAM.BAS", work, args.runs,
-                    not args.no_terminal)
+                if key in BATCHES:
+                    cat, pipe, processor, screen = measure_batch(
+                        command, names, work, args.runs,
+                        not args.no_terminal, BATCHES[key])
+                else:
+                    cat, pipe, processor, screen = measure(
+                        command, "PROGRAM.BAS", work, args.runs,
+                        not args.no_terminal)
             except Refused as refusal:
                 print_row([label, description, size, "", f"refused ({refusal})"]
                           + [""] * 5, WIDTHS)

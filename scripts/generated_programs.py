@@ -110,6 +110,13 @@ def ordinary(count, shape):
     raise ValueError(f"no shape {shape}")
 
 
+def small_programs(count):
+    """`count` programs of about 5 KB (112 to 128 lines, shape every16), the
+    size of the programs people keep: a tokenized program holds at most
+    64 KB."""
+    return [ordinary(112 + i % 17, "every16") for i in range(count)]
+
+
 # Stems of many lengths, some names with a type suffix, so that the sort by
 # length has runs of equal lengths to order.
 _STEMS = ("AMT", "RATE", "PRICE", "COUNT", "TOTALS", "BALANCE", "QUANTITY",

@@ -78,27 +78,25 @@ class Reading {
 };
 
 struct Shape {
-  std::size_t threads, most_records;
+  std::size_t most_records;
 };
 
 std::vector<Shape> shapes() {
   std::vector<Shape> all;
-  for (std::size_t threads : {0u, 1u, 3u})
-    for (std::size_t most_records : {1u, 2u, 3u, 7u, 4096u})
-      all.push_back({threads, most_records});
+  for (std::size_t most_records : {1u, 2u, 3u, 7u, 4096u})
+    all.push_back({most_records});
   return all;
 }
 
 Batching batching_of(const Shape& shape) {
   Batching batching;
-  batching.threads = shape.threads;
   batching.most_records = shape.most_records;
   return batching;
 }
 
 std::string shape_name(const Shape& shape, std::size_t program) {
-  return format("program %zu, %zu threads, batches of %zu records", program,
-                shape.threads, shape.most_records);
+  return format("program %zu, batches of %zu records", program,
+                shape.most_records);
 }
 
 void expect_same_plan(const std::vector<Renaming>& batched,
@@ -195,7 +193,7 @@ std::string file_text(const Records& program) {
   return text;
 }
 
-// Both passes read from a file: after the first record the workers cut
+// Both passes read from a file: after the first record the batches cut
 // the bytes of whole lines into records themselves, a few bytes or all of
 // the file to a batch, read in blocks of a few bytes or of all of it.
 TEST(BatchedPasses, PassesOverWholeLinesOfAFileDoWhatTheSequentialDo) {
@@ -206,15 +204,13 @@ TEST(BatchedPasses, PassesOverWholeLinesOfAFileDoWhatTheSequentialDo) {
     const std::vector<Renaming> plan = names_one_by_one(program).plan();
     const RenameMap renames = names_one_by_one(program).renames();
     const std::string renamed = renamed_one_by_one(program, renames);
-    for (std::size_t threads : {0u, 1u, 3u}) {
+    {
       for (std::size_t most_bytes : {1u, 2u, 7u, 40u, 1u << 20}) {
         for (std::size_t block : {3u, 65536u}) {
           const std::string where =
-              format("program %zu, %zu threads, %zu bytes to a batch, reads "
-                     "of %zu",
-                     p, threads, most_bytes, block);
+              format("program %zu, %zu bytes to a batch, reads of %zu", p,
+                     most_bytes, block);
           Batching batching;
-          batching.threads = threads;
           batching.most_bytes = most_bytes;
           TwoPassInput input(TwoPassInput::Passes::kTwo, block);
           ASSERT_TRUE(input.open(dir.file("PROGRAM.BAS"))) << where;
@@ -255,12 +251,11 @@ TEST(BatchedPasses, PassesOverWholeLinesOfAFileDoWhatTheSequentialDo) {
   }
 }
 
-// A batch is also given out once it holds its most bytes.
+// A batch is also taken on once it holds its most bytes.
 TEST(BatchedPasses, BatchesEndAtTheirMostBytes) {
   const Records& program = kPrograms[0];
   const RenameMap renames = names_one_by_one(program).renames();
   Batching batching;
-  batching.threads = 2;
   batching.most_bytes = 1;
   std::vector<std::uint64_t> counts;
   rename_program(
@@ -273,10 +268,9 @@ TEST(BatchedPasses, BatchesEndAtTheirMostBytes) {
   for (std::size_t i = 0; i < counts.size(); ++i) EXPECT_EQ(counts[i], i + 1);
 }
 
-// A failure on the giving thread while jobs run (a read or a write that
-// fails) comes out of the pass, the workers end, and nothing is written
-// behind it.
-TEST(BatchedPasses, AFailureOnTheGivingThreadEndsThePassCleanly) {
+// A failure in the middle of a pass (a read or a write that fails) comes
+// out of the pass, and nothing is written behind it.
+TEST(BatchedPasses, AFailureEndsThePassCleanly) {
   Records program;
   for (int i = 0; i < 200; ++i)
     program.push_back(format("%d TOTAL%d=TOTAL%d+1\n", i, i % 7, i % 5));

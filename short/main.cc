@@ -11,10 +11,10 @@
 
 #include "common/basic_text.h"
 #include "common/driver.h"
-#include "common/ordered_work.h"
 #include "common/text.h"
 #include "common/two_pass_input.h"
 #include "common/whole_file.h"
+#include "common/worker_threads.h"
 #include "short/batched_passes.h"
 #include "short/name_table.h"
 #include "short/print_spooler.h"
@@ -162,6 +162,12 @@ void write_report(Run& run, Report& report, const std::vector<Renaming>& plan) {
 // together: what can fail is done for both before either target changes,
 // and no interrupt comes between the two.
 void replace_both(Run& run, WholeFile& output, Report* report) {
+  // Alone, the output takes its place as every result does (and in a
+  // batch waits for its turn, which it must not do with interrupts held).
+  if (report == nullptr) {
+    if (!output.replace()) run.fail_to_write(run.file(1), output.error());
+    return;
+  }
   if (!output.prepare_replacement())
     run.fail_to_write(run.file(1), output.error());
   if (report != nullptr && !report->prepare_replacement())
@@ -203,14 +209,9 @@ int short_main(Run& run) {
 // larger step saves further faults.  What is in use stays the same (the
 // most resident memory alike); measured on 100,000 lines with 100,000
 // names, a third fewer page faults and about a tenth less time.
-//
-// With that, each worker thread's own heap kept what its batches had held
-// too: on 100,000 names a quarter more resident memory (5 MiB).  The
-// workers allocate little and seldom, so they share the one heap.
 void keep_freed_memory_for_reuse() {
   keep_freed_memory_in_heap();
   mallopt(M_TOP_PAD, kLargestHeapBlock);
-  mallopt(M_ARENA_MAX, 1);
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <utility>
 
 #include "common/basic_text.h"
-#include "common/ordered_work.h"
 #include "common/text.h"
 #include "short/serial_numbers.h"
 
@@ -37,8 +36,9 @@ std::size_t NameTable::find(std::string_view name) {
 }
 
 // Kept a call of its own: inlined into the scan's callback, as the
-// optimiser came to do, the workers of a million lines with few names took
-// a tenth more processor time (565 against 520 ms).
+// optimiser came to do, pass 1 over a million lines with few names took a
+// tenth more processor time (565 against 520 ms, its batches then shared
+// among threads).
 [[gnu::noinline]] void NameTable::record(std::string_view name) {
   refresh_index();
   const std::uint32_t hash = name_hash(name);
@@ -668,25 +668,6 @@ void ProgramNames::shared(std::string_view name) { shared_.emplace(name); }
 
 void ProgramNames::shares_all() { shares_all_ = true; }
 
-// The thread that merges the batches' names into the program's table, one
-// batch after another in the order given.  On 100,000 names the merges took
-// a third of the reading thread's time in pass 1, which it now spends
-// reading.
-struct ProgramNames::Merging {
-  // The merges given and not finished that the reading thread lets wait:
-  // each holds the table of one batch.
-  static constexpr std::size_t kMostWaiting = 4;
-  // The thread starts with the first batch of more names than this: a
-  // merge of fewer is done in less time than it takes to hand it over,
-  // which a program of a million lines with few names would pay for each
-  // of its batches.
-  static constexpr std::size_t kFewNames = 1024;
-
-  NameTable table;
-  // Last, so that its thread ends before the table goes.
-  OrderedWork<void> merges{1, kMostWaiting};
-};
-
 ProgramNames::ProgramNames() = default;
 ProgramNames::~ProgramNames() = default;
 ProgramNames::ProgramNames(ProgramNames&&) noexcept = default;
@@ -694,37 +675,15 @@ ProgramNames& ProgramNames::operator=(ProgramNames&&) noexcept = default;
 
 void ProgramNames::merge(ProgramNames&& later) {
   assert(!settled_ && !later.settled_);
-  later.finish_merging();
-  if (merging_ == nullptr && (later.table_.size() <= Merging::kFewNames ||
-                              worker_count(1) == 0)) {
-    table_.absorb(std::move(later.table_));
-  } else {
-    if (merging_ == nullptr) {
-      merging_ = std::make_unique<Merging>();
-      merging_->table = std::move(table_);
-    }
-    if (merging_->merges.full()) merging_->merges.take();
-    merging_->merges.give([merging = merging_.get(),
-                           names = std::move(later.table_)]() mutable {
-      merging->table.absorb(std::move(names));
-    });
-  }
+  table_.absorb(std::move(later.table_));
   types_.merge(later.types_);
   shared_.merge(later.shared_);
   shares_all_ |= later.shares_all_;
 }
 
-void ProgramNames::finish_merging() {
-  if (merging_ == nullptr) return;
-  while (!merging_->merges.empty()) merging_->merges.take();
-  table_ = std::move(merging_->table);
-  merging_.reset();
-}
-
 void ProgramNames::settle() {
   if (settled_) return;
   settled_ = true;
-  finish_merging();
   if (shares_all_) shared_.insert(table_.names().begin(), table_.names().end());
   // The names stay where the table holds them, and the index with them;
   // the plan reads copies of them, back to back in sorted order.  It reads

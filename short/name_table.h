@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -149,9 +148,7 @@ class ProgramNames : private ScanSink {
   // Takes what `later` found in the records that follow those taken here,
   // as though it had taken them itself: its names join the table in the
   // order it first saw them, behind those known already.  Neither may have
-  // planned yet.  On a machine of more than one processor the names join
-  // on a thread of their own, one merge after another, while the caller
-  // goes on; whatever asks for the names waits for the last merge.
+  // planned yet.
   void merge(ProgramNames&& later);
   // Sorts the names and plans what becomes of each.
   std::vector<Renaming> plan();
@@ -165,21 +162,13 @@ class ProgramNames : private ScanSink {
   void settle();
   // The copies of the names that the plan reads, in the sorted `order`.
   void copy_in_sorted_order(const NameOrder& order);
-  // Waits for the merges given to the merging thread, and takes back the
-  // table they filled.
-  void finish_merging();
 
   void name(std::size_t start, std::size_t end, std::string_view name) override;
   void declaration(const Declaration& declaration) override;
   void shared(std::string_view name) override;
   void shares_all() override;
 
-  struct Merging;
-
   NameTable table_;
-  // While merges run on their thread: the table they fill, in place of
-  // table_.
-  std::unique_ptr<Merging> merging_;
   DefaultTypes types_;
   std::unordered_set<std::string> shared_;
   bool shares_all_ = false;  // a CHAIN ... ALL statement

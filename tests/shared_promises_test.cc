@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <map>
 #include <ostream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -43,6 +45,21 @@ struct Program {
   std::vector<std::string> options;
   std::string sample_output;
   std::vector<std::string> also_written;
+  // The program's own arguments in the batch forms (kv-short writes no
+  // report there), with which the sample gives the same output; the
+  // program leaves that output as it is.
+  std::vector<std::string> batch_options;
+  // Own arguments that the batch forms refuse once, before any file, as
+  // the run over two names refuses them.
+  std::vector<std::vector<std::string>> refused_batch_options;
+  // How the program refuses a protected program (kProtected).
+  std::string protected_refusal;
+  // A text that the program, with batch_options, leaves as it is, if it
+  // makes any (empty: none).
+  std::string settled;
+  // Whether the result is the program (and may replace it, or tell
+  // whether it would change it): not a report.
+  bool result_is_the_program = true;
   // What the run of the sample says before its closing line, if anything.
   std::string summary = "";
   // The title and version of the frame, and a text of the screen drawn
@@ -201,10 +218,12 @@ const std::string kXrefUsage =
     "\n            KV-XREF version 1.00 - BASIC Cross Reference utility"
     "\n            KV BASIC tools, 2026, free software, MIT licence"
     "\n\nUsage is: kv-xref  [path]infile  [[path]report]  [--json]  [-q]"
+    "\n      or: kv-xref  --to=DIR  [--json]  [-q]  FILE..."
     "\n\nWhere [path]infile is the input file, - for standard input,"
     "\n      [path]report is the report file (default: standard output, or -),"
+    "\n      --to=DIR writes each FILE's report into DIR under FILE's name,"
     "\n      --json writes the report as one JSON document,"
-    "\n      -q (--quiet) shows no screen and no closing line,"
+    "\n      -q (--quiet) shows no screen, no progress and no closing line,"
     "\n      -h (--help) shows this text, --version the version."
     "\n\nThis program lists the lines that GOTO, GOSUB, THEN, ELSE, ON, RESTORE,"
     "\nRESUME, RETURN, RUN, ERL, LIST and DELETE refer to, undefined targets,"
@@ -340,6 +359,11 @@ const Program kPrograms[] = {
      .sample_output = "10 REM counting\r\n20 FOR I=1 TO 3:PRINT I:NEXT\r\n"
                       "522 END\r\n\x1a",
      .also_written = {},
+     .batch_options = {},
+     .refused_batch_options = {{"/X"}},
+     .protected_refusal =
+         "ERROR - PROTECTED PROGRAM - A PROGRAM SAVED WITH ,P CANNOT BE LISTED",
+     .settled = "",
      .title = "K V - L I S T",
      .version = "1.00",
      .before_reading = "PASS TWO - WRITING LINE:",
@@ -368,6 +392,12 @@ const Program kPrograms[] = {
      .sample_output = " FOR I=1 TO 3: GOSUB 100: NEXT I\r\n END\r\n"
                       "100 PRINT I \r\n RETURN\r\n\x1a",
      .also_written = {},
+     .batch_options = {"/C"},
+     .refused_batch_options = {{"/X"}, {"/T"}, {"/C", "/T", "/I"}},
+     .protected_refusal =
+         "ERROR - PROTECTED PROGRAM - INPUT FILE MUST BE AN ASCII FILE",
+     .settled = " FOR I=1 TO 3: GOSUB 100: NEXT I\r\n END\r\n"
+                "100 PRINT I \r\n RETURN\r\n\x1a",
      .summary = "",
      .title = "K V - P L A I N",
      .version = "3.00",
@@ -393,6 +423,11 @@ const Program kPrograms[] = {
      .options = {"100,,5"},
      .sample_output = "100 GOTO 110\r\n105 PRINT\r\n110 GOTO 100\r\n\x1a",
      .also_written = {},
+     .batch_options = {"100,,5"},
+     .refused_batch_options = {{"10,,0"}, {"99999"}},
+     .protected_refusal =
+         "ERROR - PROTECTED PROGRAM - INPUT FILE MUST BE AN ASCII FILE!",
+     .settled = "100 GOTO 110\r\n105 PRINT\r\n110 GOTO 100\r\n\x1a",
      .summary = "\nLINES RENUMBERED: 3   REFERENCES CHANGED: 2\n",
      .title = "K V - R E N U M",
      .version = "1.00",
@@ -421,6 +456,12 @@ const Program kPrograms[] = {
      .sample_output =
          "10 X0=0\r\n20 FOR I=1 TO 3:X0=X0+I:NEXT\r\n30 PRINT X0\r\n\x1a",
      .also_written = {"rep.txt"},
+     .batch_options = {},
+     .refused_batch_options = {},
+     .protected_refusal =
+         "ERROR - PROTECTED PROGRAM - INPUT FILE MUST BE AN ASCII FILE!",
+     .settled =
+         "10 X0=0\r\n20 FOR I=1 TO 3:X0=X0+I:NEXT\r\n30 PRINT X0\r\n\x1a",
      .summary = "",
      .title = "K V - S H O R T",
      .version = "1.00",
@@ -445,6 +486,11 @@ const Program kPrograms[] = {
      .options = {},
      .sample_output = "10 A\r\n11 B\r\n12 C\r\n20 D\r\n\x1a",
      .also_written = {},
+     .batch_options = {},
+     .refused_batch_options = {},
+     .protected_refusal =
+         "ERROR - PROTECTED PROGRAM - INPUT FILE MUST BE AN ASCII FILE!",
+     .settled = "10 A\r\n11 B\r\n12 C\r\n20 D\r\n\x1a",
      .summary = "",
      .title = "K V - T A L L Y",
      .version = "2.00",
@@ -468,6 +514,12 @@ const Program kPrograms[] = {
      .options = {},
      .sample_output = kXrefReport,
      .also_written = {},
+     .batch_options = {},
+     .refused_batch_options = {},
+     .protected_refusal =
+         "ERROR - PROTECTED PROGRAM - INPUT FILE MUST BE AN ASCII FILE!",
+     .settled = "",
+     .result_is_the_program = false,
      .title = "K V - X R E F",
      .version = "1.00",
      .before_reading = "READING RECORD NUMBER:",
@@ -1121,6 +1173,395 @@ TEST_P(SharedPromises, KeepsAByteOrderMarkInFrontOfTheResult) {
             "\xEF\xBB\xBF" + program().sample_output);
 }
 
+// The batch forms: each file's result, its line on standard error, and
+// the summary.
+class SharedBatch : public SharedPromises {
+ protected:
+  // The switches, the program's own arguments, then the files.
+  std::vector<std::string> batch_args(
+      std::vector<std::string> switches,
+      const std::vector<std::string>& files) const {
+    switches.insert(switches.end(), program().batch_options.begin(),
+                    program().batch_options.end());
+    switches.insert(switches.end(), files.begin(), files.end());
+    return switches;
+  }
+};
+
+// The names in a directory, sorted.
+std::vector<std::string> names_in(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A file's line in a batch run's report.
+std::string line_of(const std::string& name, const std::string& text) {
+  return name + ": " + text + "\n";
+}
+
+std::string summary_of(std::size_t changed, std::size_t unchanged,
+                       std::size_t failed) {
+  return "FILES CHANGED: " + std::to_string(changed) +
+         "   UNCHANGED: " + std::to_string(unchanged) +
+         "   FAILED: " + std::to_string(failed) + "\n";
+}
+
+const std::string kProtected = "\xFE\x12\x34";
+
+TEST_P(SharedBatch, WritesEachResultIntoTheDirectoryPastAFailure) {
+  const Program& p = program();
+  ScratchDir dir;
+  ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(dir.file("old").c_str(), 0755), 0);
+  dir.write("a.bas", p.sample);
+  dir.write("bad.bas", kProtected);
+  dir.write("old/c.bas", p.sample);
+  dir.write("out/c.bas", kOldOutput);  // replaced
+  std::vector<std::string> files = {"a.bas", "bad.bas", "old/c.bas"};
+  std::string err = line_of("a.bas", "NO ERRORS DETECTED") +
+                    line_of("bad.bas", p.protected_refusal) +
+                    line_of("old/c.bas", "NO ERRORS DETECTED");
+  const bool settles = !p.settled.empty();
+  if (settles) {
+    dir.write("settled.bas", p.settled);
+    files.push_back("settled.bas");
+    err += line_of("settled.bas", "NO ERRORS DETECTED");
+  }
+  EXPECT_EQ(run(p.binary, batch_args({"--to=out"}, files), dir.path()),
+            (RunResult{1, "", err + summary_of(2, settles ? 1 : 0, 1)}));
+  EXPECT_EQ(result(dir.read("out/a.bas")), p.sample_output);
+  EXPECT_EQ(result(dir.read("out/c.bas")), p.sample_output);
+  if (settles) {
+    EXPECT_EQ(dir.read("out/settled.bas"), p.settled);
+  }
+  EXPECT_FALSE(dir.exists("out/bad.bas"));
+  EXPECT_EQ(dir.read("a.bas"), p.sample);
+  EXPECT_EQ(dir.read("old/c.bas"), p.sample);
+  std::vector<std::string> names = {"a.bas", "bad.bas", "old", "out"};
+  if (settles) names.push_back("settled.bas");
+  EXPECT_EQ(dir.list(), names);
+  EXPECT_EQ(dir.temporary_files(), std::vector<std::string>{});
+}
+
+// Quiet: only what went wrong is said, and the exit code.
+TEST_P(SharedBatch, SaysOnlyWhatWentWrongWhenQuiet) {
+  const Program& p = program();
+  ScratchDir dir;
+  ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0755), 0);
+  dir.write("a.bas", p.sample);
+  dir.write("bad.bas", kProtected);
+  for (const std::string quiet : {"-q", "--quiet"}) {
+    EXPECT_EQ(run(p.binary, batch_args({quiet, "--to=out"}, {"a.bas"}),
+                  dir.path()),
+              (RunResult{0, "", ""}));
+    EXPECT_EQ(
+        run(p.binary, batch_args({"--to=out", quiet}, {"bad.bas", "a.bas"}),
+            dir.path()),
+        (RunResult{1, "", line_of("bad.bas", p.protected_refusal)}));
+  }
+  EXPECT_EQ(result(dir.read("out/a.bas")), p.sample_output);
+  // The run over two names, too: no closing line, the messages as ever.
+  std::vector<std::string> args = sample_args("a.bas", "b.bas");
+  args.insert(args.begin(), "-q");
+  EXPECT_EQ(run(p.binary, args, dir.path()), (RunResult{0, "", ""}));
+  EXPECT_EQ(result(dir.read("b.bas")), p.sample_output);
+  args = sample_args("bad.bas", "c.bas");
+  args.insert(args.begin() + 1, "--quiet");
+  EXPECT_EQ(run(p.binary, args, dir.path()),
+            refused(error_output(p.protected_refusal)));
+}
+
+TEST_P(SharedBatch, ReplacesEachFileInPlaceAndKeepsTheOldOneAsItsBackup) {
+  const Program& p = program();
+  if (!p.result_is_the_program) GTEST_SKIP() << "its result is a report";
+  ScratchDir dir;
+  dir.write("a.bas", p.sample);
+  ASSERT_EQ(::chmod(dir.file("a.bas").c_str(), 0640), 0);
+  dir.write("b.bas", p.sample);
+  dir.write("b.bas.orig", kOldOutput);  // an old backup, replaced
+  std::vector<std::string> files = {"a.bas", "b.bas"};
+  std::string err = line_of("a.bas", "NO ERRORS DETECTED") +
+                    line_of("b.bas", "NO ERRORS DETECTED");
+  const bool settles = !p.settled.empty();
+  struct stat before;
+  if (settles) {
+    dir.write("settled.bas", p.settled);
+    ASSERT_EQ(::stat(dir.file("settled.bas").c_str(), &before), 0);
+    files.push_back("settled.bas");
+    err += line_of("settled.bas", "NO ERRORS DETECTED");
+  }
+  EXPECT_EQ(
+      run(p.binary, batch_args({"--in-place", "--backup=.orig"}, files),
+          dir.path()),
+      (RunResult{0, "", err + summary_of(2, settles ? 1 : 0, 0)}));
+  EXPECT_EQ(dir.read("a.bas"), p.sample_output);
+  EXPECT_EQ(dir.read("a.bas.orig"), p.sample);
+  EXPECT_EQ(dir.read("b.bas.orig"), p.sample);
+  struct stat st;
+  ASSERT_EQ(::stat(dir.file("a.bas").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  ASSERT_EQ(::stat(dir.file("a.bas.orig").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  std::vector<std::string> names = {"a.bas", "a.bas.orig", "b.bas",
+                                    "b.bas.orig"};
+  if (settles) {
+    // A file that its result leaves as it is stays untouched, with no
+    // backup.
+    ASSERT_EQ(::stat(dir.file("settled.bas").c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, before.st_ino);
+    names.push_back("settled.bas");
+  }
+  EXPECT_EQ(dir.list(), names);
+  // Without --backup no backup is made.
+  dir.write("c.bas", p.sample);
+  EXPECT_EQ(run(p.binary, batch_args({"--in-place", "-q"}, {"c.bas"}),
+                dir.path()),
+            (RunResult{0, "", ""}));
+  EXPECT_EQ(dir.read("c.bas"), p.sample_output);
+  EXPECT_FALSE(dir.exists("c.bas.orig"));
+}
+
+// A file with more links keeps them: its new text is written into it, and
+// its backup is a copy of the old one.
+TEST_P(SharedBatch, KeepsEveryLinkOfAFileReplacedInPlace) {
+  const Program& p = program();
+  if (!p.result_is_the_program) GTEST_SKIP() << "its result is a report";
+  ScratchDir dir;
+  dir.write("H1.BAS", p.sample);
+  ASSERT_EQ(::link(dir.file("H1.BAS").c_str(), dir.file("H2.BAS").c_str()), 0);
+  struct stat before;
+  ASSERT_EQ(::stat(dir.file("H1.BAS").c_str(), &before), 0);
+  EXPECT_EQ(run(p.binary, batch_args({"--in-place", "--backup=~", "-q"},
+                                     {"H1.BAS"}),
+                dir.path()),
+            (RunResult{0, "", ""}));
+  EXPECT_EQ(dir.read("H2.BAS"), p.sample_output);
+  EXPECT_EQ(dir.read("H1.BAS~"), p.sample);
+  struct stat after;
+  ASSERT_EQ(::stat(dir.file("H1.BAS").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_nlink, 2u);
+  EXPECT_EQ(dir.list(),
+            (std::vector<std::string>{"H1.BAS", "H1.BAS~", "H2.BAS"}));
+}
+
+// A report replaces no file and tells no change: those forms show the
+// usage.
+TEST_P(SharedBatch, TakesOnlyTheDirectoryFormForAReport) {
+  const Program& p = program();
+  if (p.result_is_the_program) GTEST_SKIP() << "its result is the program";
+  ScratchDir dir;
+  dir.write("a.bas", p.sample);
+  for (const std::string form : {"--in-place", "--check"})
+    EXPECT_EQ(run(p.binary, {form, "a.bas"}, dir.path()),
+              (RunResult{1, p.usage, ""}))
+        << form;
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"a.bas"});
+}
+
+// For a CI job that keeps a listing clean: nothing is written, and the
+// exit code says whether any file would change.
+TEST_P(SharedBatch, ChecksWithoutWritingAndSaysWhichFilesWouldChange) {
+  const Program& p = program();
+  if (!p.result_is_the_program) GTEST_SKIP() << "its result is a report";
+  ScratchDir dir;
+  dir.write("a.bas", p.sample);
+  dir.write("bad.bas", kProtected);
+  const bool settles = !p.settled.empty();
+  if (settles) dir.write("settled.bas", p.settled);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+  const auto checked = [&](const std::vector<std::string>& switches,
+                           const std::vector<std::string>& files) {
+    return run_as_ordinary_user(p.binary, batch_args(switches, files),
+                                dir.path());
+  };
+  EXPECT_EQ(checked({"--check"}, {"a.bas"}),
+            (RunResult{1, "",
+                       line_of("a.bas", "WOULD BE CHANGED") +
+                           "FILES THAT WOULD CHANGE: 1   UNCHANGED: 0   "
+                           "FAILED: 0\n"}));
+  EXPECT_EQ(checked({"--check", "-q"}, {"a.bas", "bad.bas"}),
+            (RunResult{1, "",
+                       line_of("a.bas", "WOULD BE CHANGED") +
+                           line_of("bad.bas", p.protected_refusal)}));
+  if (settles) {
+    EXPECT_EQ(checked({"--check"}, {"settled.bas"}),
+              (RunResult{0, "",
+                         line_of("settled.bas", "NO ERRORS DETECTED") +
+                             "FILES THAT WOULD CHANGE: 0   UNCHANGED: 1   "
+                             "FAILED: 0\n"}));
+    EXPECT_EQ(checked({"--check", "-q"}, {"settled.bas"}),
+              (RunResult{0, "", ""}));
+    EXPECT_EQ(checked({"--check"}, {"a.bas", "settled.bas"}),
+              (RunResult{1, "",
+                         line_of("a.bas", "WOULD BE CHANGED") +
+                             line_of("settled.bas", "NO ERRORS DETECTED") +
+                             "FILES THAT WOULD CHANGE: 1   UNCHANGED: 1   "
+                             "FAILED: 0\n"}));
+  }
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0700), 0);
+  std::vector<std::string> names = {"a.bas", "bad.bas"};
+  if (settles) names.push_back("settled.bas");
+  EXPECT_EQ(dir.list(), names);
+  EXPECT_EQ(dir.read("a.bas"), p.sample);
+}
+
+// A name after "--" is always a file; the batch forms take any number.
+TEST_P(SharedBatch, TakesAnyNameAfterTheEndOfSwitchesAndAnyNumberOfFiles) {
+  const Program& p = program();
+  ScratchDir dir;
+  ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0755), 0);
+  std::vector<std::string> files = {"--", "-q", "--check", "-h"};
+  for (const std::string& name : files) dir.write(name, p.sample);
+  for (int i = 0; i < 40; ++i) {
+    files.push_back("P" + std::to_string(i) + ".BAS");
+    dir.write(files.back(), p.sample);
+  }
+  const RunResult r =
+      run(p.binary, batch_args({"--to=out"}, files), dir.path());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(r.err.starts_with(line_of("-q", "NO ERRORS DETECTED") +
+                                line_of("--check", "NO ERRORS DETECTED") +
+                                line_of("-h", "NO ERRORS DETECTED")))
+      << r.err;
+  EXPECT_TRUE(r.err.ends_with(line_of("P39.BAS", "NO ERRORS DETECTED") +
+                              summary_of(43, 0, 0)))
+      << r.err;
+  for (std::size_t i = 1; i < files.size(); ++i)
+    EXPECT_EQ(result(dir.read("out/" + files[i])), p.sample_output)
+        << files[i];
+}
+
+// Refused before any file is touched: a directory that is none, and the
+// program's own arguments that it refuses, once for the batch.
+TEST_P(SharedBatch, RefusesAMissingDirectoryAndBadArgumentsBeforeAnyFile) {
+  const Program& p = program();
+  ScratchDir dir;
+  dir.write("a.bas", p.sample);
+  dir.write("file", "");
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {batch_args({"--to=missing"}, {"a.bas"}),
+       error_output(text_of(p.cant_open, "missing"),
+                    "No such file or directory")},
+      {batch_args({"--to=file"}, {"a.bas"}),
+       error_output(text_of(p.cant_open, "file"), "Not a directory")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    EXPECT_EQ(run(p.binary, c.args, dir.path()), refused(c.err));
+  }
+  for (const std::vector<std::string>& options : p.refused_batch_options) {
+    SCOPED_TRACE(options[0]);
+    std::vector<std::string> args = {"--in-place"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), {"a.bas", "a.bas"});
+    std::vector<std::string> alone = {"a.bas", "b.bas"};
+    alone.insert(alone.end(), options.begin(), options.end());
+    const RunResult refusal = run(p.binary, alone, dir.path());
+    EXPECT_EQ(refusal.exit_code, 1);
+    EXPECT_EQ(run(p.binary, args, dir.path()), refusal);
+  }
+  EXPECT_EQ(dir.read("a.bas"), p.sample);
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"a.bas", "file"}));
+}
+
+// A batch form asked for in a way that cannot be meant shows the usage
+// and touches nothing.
+TEST_P(SharedBatch, ShowsTheUsageForABatchFormThatCannotBeMeant) {
+  const Program& p = program();
+  ScratchDir dir;
+  ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0755), 0);
+  dir.write("a.bas", p.sample);
+  const std::vector<std::string> cases[] = {
+      {"--to=out"},
+      {"--to=out", "--check", "a.bas"},
+      {"--check", "--backup=~", "a.bas"},
+      {"--in-place", "--backup", "~", "a.bas"},
+      {"--in-place", "--inplace", "a.bas"},
+      {"--in-place", "-C", "a.bas"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    EXPECT_EQ(run(p.binary, args, dir.path()), (RunResult{1, p.usage, ""}));
+  }
+  EXPECT_EQ(dir.read("a.bas"), p.sample);
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"a.bas", "out"}));
+}
+
+// Two names of one file across the batch: the file behind is refused, the
+// others go on.
+TEST_P(SharedBatch, RefusesAResultOrABackupThatIsAFileOfTheBatch) {
+  const Program& p = program();
+  const struct {
+    const char* what;
+    std::vector<std::string> switches, files;
+    std::vector<std::string> refused;
+    // A link made first, from the first name to the second.
+    std::vector<std::string> link = {};
+  } cases[] = {
+      {"the input in the directory", {"--to=."}, {"a.bas"}, {"a.bas"}},
+      {"the input in the directory, through its path",
+       {"--to=sub"},
+       {"sub/../sub/b.bas"},
+       {"sub/../sub/b.bas"}},
+      {"another input in the directory",
+       {"--to=sub"},
+       {"a.bas", "sub/a.bas"},
+       {"a.bas", "sub/a.bas"}},
+      {"two results of one name",
+       {"--to=out"},
+       {"a.bas", "sub/a.bas"},
+       {"sub/a.bas"}},
+      {"two results of one file, through a link",
+       {"--to=out"},
+       {"a.bas", "sub/b.bas"},
+       {"sub/b.bas"},
+       {"out/b.bas", "a.bas"}},
+      {"a file twice in place",
+       {"--in-place"},
+       {"a.bas", "./a.bas"},
+       {"./a.bas"}},
+      {"a backup that is another file",
+       {"--in-place", "--backup=.bas"},
+       {"a", "a.bas"},
+       {"a"}},
+  };
+  for (const auto& c : cases) {
+    if (!p.result_is_the_program && c.switches[0] == "--in-place") continue;
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0755), 0);
+    for (const std::string name : {"a", "a.bas", "sub/a.bas", "sub/b.bas"})
+      dir.write(name, p.sample);
+    dir.write("out/a.bas", kOldOutput);
+    if (!c.link.empty()) {
+      ASSERT_EQ(::symlink(c.link[1].c_str(), dir.file(c.link[0]).c_str()), 0);
+    }
+    const RunResult r =
+        run(p.binary, batch_args(c.switches, c.files), dir.path());
+    EXPECT_EQ(r.exit_code, 1);
+    for (const std::string& file : c.files) {
+      const bool refused = std::find(c.refused.begin(), c.refused.end(),
+                                     file) != c.refused.end();
+      EXPECT_NE(r.err.find(line_of(
+                    file, refused ? p.same_file : "NO ERRORS DETECTED")),
+                std::string::npos)
+          << r.err;
+    }
+    // What a refused run would have changed stays as it was.
+    for (const std::string name : {"a", "sub/a.bas", "sub/b.bas"})
+      EXPECT_EQ(dir.read(name), p.sample) << name;
+    EXPECT_EQ(dir.temporary_files(), std::vector<std::string>{});
+  }
+}
+
 // The text with each CR LF made `line_end`.
 std::string with_line_ends(const std::string& text,
                            const std::string& line_end) {
@@ -1174,6 +1615,112 @@ TEST_P(SharedPromises, KeepsTheLineEndsOfItsInput) {
       }
     }
   }
+}
+
+// A file's line and its message name it as typed, in its letter case.
+TEST_P(SharedBatch, NamesEachFileAsTyped) {
+  const Program& p = program();
+  ScratchDir dir;
+  ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0755), 0);
+  dir.write("Mixed.Bas", p.sample);
+  EXPECT_EQ(
+      run(p.binary, batch_args({"--to=out"}, {"Mixed.Bas", "Gone.bas"}),
+          dir.path()),
+      (RunResult{1, "",
+                 line_of("Mixed.Bas", "NO ERRORS DETECTED") +
+                     line_of("Gone.bas", text_of(p.cant_open, "Gone.bas") +
+                                             ": No such file or directory") +
+                     summary_of(1, 0, 1)}));
+  EXPECT_EQ(result(dir.read("out/Mixed.Bas")), p.sample_output);
+  EXPECT_EQ(names_in(dir.file("out")), std::vector<std::string>{"Mixed.Bas"});
+}
+
+// A file of a batch whose result goes into a pipe that its reader has
+// closed fails on its line with the reason, as any failure to write does
+// there (a run over two names ends silently instead); the files behind it
+// go on.  The result is larger than the pipe holds, so that the write
+// meets the closed pipe whenever the reader leaves.
+TEST_P(SharedBatch, SaysOnItsLineThatTheReaderOfAResultHasGone) {
+  const Program& p = program();
+  if (p.sample.starts_with('\xff')) GTEST_SKIP() << "it takes no lines of text";
+  std::string large;
+  for (int n = 10; n < 60000; n += 10)
+    large += std::to_string(n) + " GOSUB " + std::to_string(n + 10) +
+             ": PRINT 12345678901234567890\r\n";
+  large += "60000 RETURN\r\n";
+  ScratchDir dir;
+  ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0755), 0);
+  dir.write("a.bas", large);
+  dir.write("b.bas", p.sample);
+  const std::string pipe = dir.file("out/a.bas");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  std::thread reader([&] {
+    const int fd = ::open(pipe.c_str(), O_RDONLY);
+    if (fd >= 0) ::close(fd);
+  });
+  const RunResult r =
+      run(p.binary, batch_args({"--to=out"}, {"a.bas", "b.bas"}), dir.path());
+  // A reader still waiting for a writer is let go.
+  const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+  if (writer >= 0) ::close(writer);
+  reader.join();
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find(line_of(
+                "a.bas", text_of(p.cant_write, "out/a.bas") + ": Broken pipe")),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find(line_of("b.bas", "NO ERRORS DETECTED")),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(result(dir.read("out/b.bas")), p.sample_output);
+  EXPECT_EQ(dir.temporary_files(), std::vector<std::string>{});
+}
+
+// A text of the sample's results, CR LF and the end marker, in the form
+// of an input whose lines end at `line_end`: a last line that ends the
+// data, where a lone CR ends no line, keeps no line end in that form.
+std::string in_form_of(std::string text, const std::string& line_end) {
+  text.pop_back();  // the end marker
+  if (line_end == "\r") text.resize(text.size() - 2);
+  text = with_line_ends(text, line_end);
+  if (line_end != "\n") text += '\x1a';
+  return text;
+}
+
+// In the batch forms each file's result takes that file's own line ends,
+// whatever the files beside it have; a file already in its settled form
+// with LF line ends is unchanged.
+TEST_P(SharedBatch, KeepsEachFilesOwnLineEnds) {
+  const Program& p = program();
+  if (!p.keeps_line_ends) GTEST_SKIP() << "its result has line ends of its own";
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"crlf.bas", "\r\n"},
+      {"lf.bas", "\n"},
+      {"cr.bas", "\r"},
+      {"lf2.bas", "\n"}};
+  ScratchDir dir;
+  ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0755), 0);
+  std::vector<std::string> names;
+  for (const auto& [name, line_end] : files) {
+    dir.write(name, with_line_ends(p.sample, line_end));
+    names.push_back(name);
+  }
+  const RunResult to =
+      run(p.binary, batch_args({"--to=out", "-q"}, names), dir.path());
+  EXPECT_EQ(to, (RunResult{0, "", ""}));
+  const RunResult in_place =
+      run(p.binary, batch_args({"--in-place", "-q"}, names), dir.path());
+  EXPECT_EQ(in_place, (RunResult{0, "", ""}));
+  for (const auto& [name, line_end] : files) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(dir.read("out/" + name), in_form_of(p.sample_output, line_end));
+    EXPECT_EQ(dir.read(name), in_form_of(p.sample_output, line_end));
+  }
+  if (p.settled.empty()) return;
+  dir.write("settled.bas", in_form_of(p.settled, "\n"));
+  EXPECT_EQ(
+      run(p.binary, batch_args({"--check", "-q"}, {"settled.bas"}), dir.path()),
+      (RunResult{0, "", ""}));
 }
 
 // Linux keeps names that differ in letter case apart: each is a file of
@@ -1364,6 +1911,85 @@ TEST_P(SharedScreen, AnInterruptLeavesTheTerminalUsableAndNoFileBehind) {
   EXPECT_GT(said, 25) << t.bytes;
   EXPECT_EQ(dir.list(), (std::vector<std::string>{"in.bas", "out.bas"}));
   EXPECT_EQ(dir.read("out.bas"), kOldOutput);
+}
+
+// On a terminal a batch shows one line of progress, which each file's
+// line replaces; no status screen.
+TEST_P(SharedScreen, ShowsALineOfProgressInABatch) {
+  const Program& p = program();
+  ScratchDir dir;
+  ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0755), 0);
+  dir.write("a.bas", p.sample);
+  dir.write("b.bas", kProtected);
+  std::vector<std::string> args = {"--to=out"};
+  args.insert(args.end(), p.batch_options.begin(), p.batch_options.end());
+  args.insert(args.end(), {"a.bas", "b.bas"});
+  const TerminalRun t = run_in_terminal(p.binary, args, dir.path());
+  EXPECT_EQ(t.exit_code, 1);
+  const std::string first =
+      "\r" + p.shown_name + ": 0 OF 2 FILES DONE - a.bas\x1b[K";
+  const std::string second =
+      "\r" + p.shown_name + ": 1 OF 2 FILES DONE - b.bas\x1b[K";
+  ASSERT_NE(t.bytes.find(first), std::string::npos) << t.bytes;
+  EXPECT_NE(t.bytes.find(second, t.bytes.find(first)), std::string::npos)
+      << t.bytes;
+  EXPECT_EQ(t.find_row(p.title), 0);
+  // What stays on the terminal: the files' lines and the summary.
+  EXPECT_EQ(t.row(1), "a.bas: NO ERRORS DETECTED");
+  EXPECT_EQ(t.row(2), "b.bas: " + p.protected_refusal);
+  EXPECT_EQ(t.row(3), "FILES CHANGED: 1   UNCHANGED: 0   FAILED: 1");
+  EXPECT_EQ(t.row(4), "");
+  EXPECT_EQ(result(dir.read("out/a.bas")), p.sample_output);
+  // Quiet: no progress and no screen.
+  args.insert(args.begin(), "-q");
+  const TerminalRun quiet = run_in_terminal(p.binary, args, dir.path());
+  EXPECT_EQ(quiet.exit_code, 1);
+  EXPECT_EQ(quiet.bytes, "b.bas: " + p.protected_refusal + "\r\n");
+}
+
+TEST_P(SharedScreen, DrawsNoScreenInAQuietRun) {
+  ScratchDir dir;
+  dir.write("in.bas", program().sample);
+  std::vector<std::string> args = sample_args("in.bas", "out.bas");
+  args.push_back("--quiet");
+  const TerminalRun t = run_in_terminal(program().binary, args, dir.path());
+  EXPECT_EQ(t.exit_code, 0);
+  EXPECT_EQ(t.bytes, "");
+  EXPECT_EQ(result(dir.read("out.bas")), program().sample_output);
+}
+
+// Ctrl-C in a batch stops at the file in hand: the files before it are
+// complete, it and the files behind it are as they were, and no temporary
+// file is left behind.
+TEST_P(SharedScreen, AnInterruptStopsABatchAtTheFileInHand) {
+  const Program& p = program();
+  ScratchDir dir;
+  ASSERT_EQ(::mkdir(dir.file("out").c_str(), 0755), 0);
+  dir.write("a.bas", p.sample);
+  // The file in hand is a pipe that does not end.
+  PipeInput input(dir.file("b.bas"), p.sample, true);
+  dir.write("c.bas", p.sample);
+  for (const std::string name : {"a.bas", "b.bas", "c.bas"})
+    dir.write("out/" + name, kOldOutput);
+  std::vector<std::string> args = {"--to=out"};
+  args.insert(args.end(), p.batch_options.begin(), p.batch_options.end());
+  args.insert(args.end(), {"a.bas", "b.bas", "c.bas"});
+  TerminalOptions options;
+  options.signal_when = "a.bas: NO ERRORS DETECTED";
+  const TerminalRun t = run_in_terminal(p.binary, args, dir.path(), options);
+  EXPECT_EQ(t.exit_code, 128 + SIGINT);
+  EXPECT_EQ(t.row(1), "a.bas: NO ERRORS DETECTED");
+  EXPECT_EQ(t.row(3),
+            "INTERRUPTED - THE FILES DONE ARE COMPLETE, THE REST ARE LEFT AS "
+            "THEY WERE");
+  EXPECT_EQ(t.bytes.find("b.bas: "), std::string::npos) << t.bytes;
+  EXPECT_EQ(result(dir.read("out/a.bas")), p.sample_output);
+  EXPECT_EQ(dir.read("out/b.bas"), kOldOutput);
+  EXPECT_EQ(dir.read("out/c.bas"), kOldOutput);
+  EXPECT_EQ(dir.list(),
+            (std::vector<std::string>{"a.bas", "b.bas", "c.bas", "out"}));
+  const std::vector<std::string> results = {"a.bas", "b.bas", "c.bas"};
+  EXPECT_EQ(names_in(dir.file("out")), results);
 }
 
 // Whether files made in this directory can be without a name until they
@@ -1604,6 +2230,8 @@ std::string row_name(const ::testing::TestParamInfo<Program>& info) {
 INSTANTIATE_TEST_SUITE_P(, SharedPromises, ::testing::ValuesIn(kPrograms),
                          row_name);
 INSTANTIATE_TEST_SUITE_P(, SharedScreen, ::testing::ValuesIn(kPrograms),
+                         row_name);
+INSTANTIATE_TEST_SUITE_P(, SharedBatch, ::testing::ValuesIn(kPrograms),
                          row_name);
 
 std::vector<Program> text_programs() {

@@ -28,10 +28,12 @@ using namespace kv::xref;
 const char* const kUsage[] = {
     "\n            KV BASIC tools, 2026, free software, MIT licence",
     "\n\nUsage is: kv-xref  [path]infile  [[path]report]  [--json]  [-q]",
+    "\n      or: kv-xref  --to=DIR  [--json]  [-q]  FILE...",
     "\n\nWhere [path]infile is the input file, - for standard input,",
     "\n      [path]report is the report file (default: standard output, or -),",
+    "\n      --to=DIR writes each FILE's report into DIR under FILE's name,",
     "\n      --json writes the report as one JSON document,",
-    "\n      -q (--quiet) shows no screen and no closing line,",
+    "\n      -q (--quiet) shows no screen, no progress and no closing line,",
     "\n      -h (--help) shows this text, --version the version.",
     "\n\nThis program lists the lines that GOTO, GOSUB, THEN, ELSE, ON, "
     "RESTORE,",
@@ -66,8 +68,8 @@ const ProgramText kXref = {
     .closing = {.from_row_24 = true, .blank_line = true},
     .least_arguments = 1,
     .result_defaults_to_standard_output = true,
-    .takes_quiet = true,
     .switches = kSwitches,
+    .result_is_the_program = false,
 };
 
 constexpr const char* kSummary =
@@ -91,6 +93,7 @@ struct Read {
 // the input is shows only in its first byte.
 void open_input(Run& run, SourceFile& input) {
   const FileName& name = run.file(0);
+  run.before_opening_input();
   if (name.standard_stream()) {
     input.attach(::dup(STDIN_FILENO));
     return;

@@ -1,4 +1,4 @@
-#include "common/ordered_work.h"
+#include "common/worker_threads.h"
 
 #include <malloc.h>
 #include <pthread.h>
