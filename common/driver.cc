@@ -298,6 +298,22 @@ void Run::open_input(TwoPassInput& input, const FileName& name) {
   input_ = &input;
 }
 
+void Run::open_input(SourceFile& input, const FileName& name) {
+  before_opening_input();
+  if (name.standard_stream()) {
+    input.attach(::dup(STDIN_FILENO));
+    return;
+  }
+  if (!input.open(name.typed)) refuse_to_open(name, input.error());
+}
+
+std::string Run::read_whole_input(SourceFile& input, const FileName& name) {
+  std::string bytes;
+  if (!input.read_all(bytes)) fail_to_read(name, input.error());
+  input.close();
+  return bytes;
+}
+
 void Run::create_output(WholeFile& output, const FileName& name) {
   if (input_ != nullptr)
     output.follow_line_ends([input = input_] { return input->line_end(); });

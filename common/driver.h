@@ -188,6 +188,12 @@ class Run {
   // can't-open message.  A result is written whole or not at all, with the
   // line ends of the input opened before it (TwoPassInput::line_end).
   void open_input(TwoPassInput& input, const FileName& name);
+  // An input read whole (kv-list's, kv-xref's: a tokenized program is
+  // bytes rather than lines, and which of the two the input is shows only
+  // in its first byte), opened as above; `-` is standard input.
+  void open_input(SourceFile& input, const FileName& name);
+  // Reads the opened input whole and closes it; a read error fails the run.
+  std::string read_whole_input(SourceFile& input, const FileName& name);
   // For a program that opens its input itself: called first.  The
   // program's own checks of its arguments come before it.
   void before_opening_input();

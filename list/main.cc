@@ -4,8 +4,6 @@
 // and listed the same way.  With /B it saves the program in the tokenized
 // form instead.
 
-#include <unistd.h>
-
 #include <cctype>
 #include <optional>
 #include <string>
@@ -146,25 +144,6 @@ std::string describe(const TokenizedFileError& error) {
   return format(kNotTokenized, kBell);
 }
 
-void open_input(Run& run, SourceFile& input) {
-  const FileName& name = run.file(0);
-  run.before_opening_input();
-  if (name.standard_stream()) {
-    input.attach(::dup(STDIN_FILENO));
-    return;
-  }
-  if (!input.open(name.typed)) run.refuse_to_open(name, input.error());
-}
-
-// The input, read whole: a tokenized program holds at most the
-// interpreter's 64 KB, and its records are found only by reading them all.
-std::string read_input(Run& run, SourceFile& input) {
-  std::string bytes;
-  if (!input.read_all(bytes)) run.fail_to_read(run.file(0), input.error());
-  input.close();
-  return bytes;
-}
-
 [[noreturn]] void refuse_input(Run& run, const std::string& message) {
   run.screen().clear_bottom_row();
   run.fail(message);
@@ -259,7 +238,7 @@ void write_tokenized(Run& run, const Input& input, WholeFile& output) {
 int list_main(Run& run) {
   const Options options = parse_options(run);
   SourceFile input;
-  open_input(run, input);
+  run.open_input(input, run.file(0));
   WholeFile output(run.text().temporary_name);
   run.create_output(output, run.file(1));
 
@@ -267,7 +246,8 @@ int list_main(Run& run) {
   run.draw_screen([&] {
     if (options.tokenized) run.screen().show_options(option_labels);
   });
-  const Input program = read_program(run, read_input(run, input));
+  const Input program =
+      read_program(run, run.read_whole_input(input, run.file(0)));
   if (options.tokenized)
     write_tokenized(run, program, output);
   else

@@ -88,26 +88,6 @@ struct Read {
   bool byte_order_mark = false;
 };
 
-// The input, opened before the screen is drawn and read whole once it is:
-// a tokenized program is bytes rather than lines, and which of the two
-// the input is shows only in its first byte.
-void open_input(Run& run, SourceFile& input) {
-  const FileName& name = run.file(0);
-  run.before_opening_input();
-  if (name.standard_stream()) {
-    input.attach(::dup(STDIN_FILENO));
-    return;
-  }
-  if (!input.open(name.typed)) run.refuse_to_open(name, input.error());
-}
-
-std::string read_input(Run& run, SourceFile& input) {
-  std::string bytes;
-  if (!input.read_all(bytes)) run.fail_to_read(run.file(0), input.error());
-  input.close();
-  return bytes;
-}
-
 // Where a tokenized program breaks off, as the message says it.
 std::string where_it_breaks(const list::TokenizedFileError& error) {
   if (error.line) return format("IN LINE %u", *error.line);
@@ -178,7 +158,7 @@ Read read_text(Run& run, std::string_view bytes) {
 }
 
 Read read_program(Run& run, SourceFile& input) {
-  const std::string bytes = read_input(run, input);
+  const std::string bytes = run.read_whole_input(input, run.file(0));
   switch (saved_form(bytes)) {
     case SavedForm::kText:
       break;
@@ -219,7 +199,7 @@ void write_report(Run& run, WholeFile& report, const Read& read) {
 
 int xref_main(Run& run) {
   SourceFile input;
-  open_input(run, input);
+  run.open_input(input, run.file(0));
   WholeFile report(run.text().temporary_name);
   run.create_output(report, run.file(1));
 
