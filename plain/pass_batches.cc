@@ -152,9 +152,14 @@ void read_open_references(const RecordBatch& batch, const ScanState& state,
     for (const LineReference& reference : find_references(record, field.end)) {
       // RESUME 0 names no line, nor does a number that ERL is compared
       // with to tell the lines before it from those behind it, nor one of
-      // a comparison that cannot be read for sure.
+      // a comparison that cannot be read for sure.  What LIST, LLIST and
+      // EDIT show is no line the program needs, and the scan counts none
+      // of it (read_keyword_numbers): a record that holds an open
+      // reference besides must not report it either.
       if (reference.zero_names_no_line || reference.unclear ||
-          reference.boundary != ErlBoundary::kNone)
+          reference.boundary != ErlBoundary::kNone ||
+          (reference.keyword != nullptr &&
+           reference.keyword->lines == LinesOf::kListing))
         continue;
       found.line = read_line_number(record, reference.start).converted;
       if (!std::binary_search(open.begin(), open.end(), found.line)) continue;

@@ -350,9 +350,9 @@ TEST(RunPasses, KeepsTheFirstRecordWithAKeywordInLowerCase) {
 
 // Each reference of code to a line that does not exist is reported, in
 // kv-renum's words; a number in a string, a 0 that names no line and a
-// boundary that ERL is compared with by < or > are none.  Batches of two
-// records, shared among workers, find a line in another batch as one
-// batch does.
+// boundary that ERL is compared with by < or > are none, and so is what
+// LIST and EDIT show, even in a line that jumps to a missing line besides.
+// Batches of two records find a line in another batch as one batch does.
 TEST(RunPasses, ReportsEachReferenceToAMissingLine) {
   const std::vector<std::string> program = {
       "10 ON ERROR GOTO 0:GOSUB 90\n",
@@ -361,6 +361,8 @@ TEST(RunPasses, ReportsEachReferenceToAMissingLine) {
       "  GOTO 22 ' GOTO 24\n",
       "30 IF ERL = 425 OR ERL > 426 OR 427 = ERL THEN GOTO 0\n",
       "40 GOTO 20\n",
+      "50 GOTO 96:EDIT 97:LIST 97-98\n",
+      "55 GOTO 97\n",
       "90 RETURN 10\n",
   };
   const std::vector<std::string> expected = {
@@ -370,6 +372,8 @@ TEST(RunPasses, ReportsEachReferenceToAMissingLine) {
       "Undefined line 425 in 30",
       "Undefined line 427 in 30",
       "Undefined line 0 in 30",
+      "Undefined line 96 in 50",
+      "Undefined line 97 in 55",
   };
   for (const std::size_t most_records : {std::size_t{4096}, std::size_t{2}}) {
     BatchShape shape;
