@@ -59,8 +59,9 @@ class Scanner {
                   ErlBoundary boundary = ErlBoundary::kNone,
                   bool unclear = false);
   // The keyword that the references found from now on belong to.
-  void keyword_in_hand(const LineKeyword* keyword, bool after_on_error) {
-    keyword_ = keyword;
+  void keyword_in_hand(const LineKeywordMatch& match, bool after_on_error) {
+    keyword_ = match.keyword;
+    keyword_in_capitals_ = match.capitals;
     after_on_error_ = after_on_error;
   }
 
@@ -86,6 +87,7 @@ class Scanner {
   std::size_t last_word_end_ = kNone;
   // What the references found now belong to, for those who list them.
   const LineKeyword* keyword_ = nullptr;
+  bool keyword_in_capitals_ = true;
   bool after_on_error_ = false;
   bool in_on_statement_ = false;  // ON began the statement in hand
 };
@@ -128,7 +130,7 @@ std::size_t Scanner::add(const LineNumberText& number, bool zero_names_no_line,
                     keyword_,
                     in_on_statement_ && keyword_ != nullptr &&
                         keyword_->numbers == LineNumbers::kList,
-                    after_on_error_});
+                    after_on_error_, keyword_in_capitals_});
   return number.end;
 }
 
@@ -179,7 +181,7 @@ std::size_t Scanner::numbers_behind(const LineKeywordMatch& match,
                                     std::string_view word_before) {
   const LineKeyword& k = *match.keyword;
   const bool after_error = is_word(word_before, "ERROR");
-  keyword_in_hand(&k, k.numbers == LineNumbers::kList && after_error);
+  keyword_in_hand(match, k.numbers == LineNumbers::kList && after_error);
   switch (k.numbers) {
     case LineNumbers::kList:
       // ON ERROR GOTO 0 switches error trapping off.

@@ -64,6 +64,9 @@ struct LineReference {
   // GOSUB 50), and of ON ERROR GOTO.
   bool in_on_statement = false;
   bool after_on_error = false;
+  // Its keyword is written in capitals alone, as kv-plain without /L
+  // takes keywords.
+  bool keyword_in_capitals = true;
   bool operator==(const LineReference&) const = default;
 };
 

@@ -110,10 +110,12 @@ struct NumberedRecord {
 // batch has (`open`, lowest first), as the scan found them (its sites),
 // for the references that its code makes to those numbers.  The scan also
 // reads strings and comments; most records hold no such number, and only
-// those that do are read again.
+// those that do are read again.  `lower_case_counts`: /L, under which a
+// keyword in lower case is one.
 void read_open_references(const RecordBatch& batch, const ScanState& state,
                           const std::vector<std::int32_t>& open,
                           const std::vector<NumberedRecord>& numbered,
+                          bool lower_case_counts,
                           std::vector<OpenReference>& references) {
   // Most sites name a line of the batch, and the batch has few open
   // numbers: a table of bits by the low bits of the open numbers tells
@@ -153,13 +155,14 @@ void read_open_references(const RecordBatch& batch, const ScanState& state,
       // RESUME 0 names no line, nor does a number that ERL is compared
       // with to tell the lines before it from those behind it, nor one of
       // a comparison that cannot be read for sure.  What LIST, LLIST and
-      // EDIT show is no line the program needs, and the scan counts none
-      // of it (read_keyword_numbers): a record that holds an open
-      // reference besides must not report it either.
+      // EDIT show is no line the program needs, and without /L a keyword
+      // in lower case is none.  The scan counts neither (scan_record), so
+      // a record that holds an open reference besides reports neither.
       if (reference.zero_names_no_line || reference.unclear ||
           reference.boundary != ErlBoundary::kNone ||
           (reference.keyword != nullptr &&
-           reference.keyword->lines == LinesOf::kListing))
+           reference.keyword->lines == LinesOf::kListing) ||
+          (!lower_case_counts && !reference.keyword_in_capitals))
         continue;
       found.line = read_line_number(record, reference.start).converted;
       if (!std::binary_search(open.begin(), open.end(), found.line)) continue;
@@ -261,7 +264,8 @@ BatchScan scan_batch(const RecordBatch& batch, const Options& options) {
   if (scan.error == PassError::kNone) {
     const std::vector<std::int32_t> open = state.references.not_present();
     if (!open.empty())
-      read_open_references(batch, state, open, numbered, scan.open_references);
+      read_open_references(batch, state, open, numbered,
+                           options.lowercase_scan, scan.open_references);
   }
   // Their work is done; the scan of the batch waits to be joined.
   std::vector<ScanState::Site>().swap(state.sites);

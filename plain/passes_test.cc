@@ -351,7 +351,8 @@ TEST(RunPasses, KeepsTheFirstRecordWithAKeywordInLowerCase) {
 // Each reference of code to a line that does not exist is reported, in
 // kv-renum's words; a number in a string, a 0 that names no line and a
 // boundary that ERL is compared with by < or > are none, and so is what
-// LIST and EDIT show, even in a line that jumps to a missing line besides.
+// LIST and EDIT show or a keyword in lower case (without /L) names, even
+// in a line that jumps to a missing line besides.
 // Batches of two records find a line in another batch as one batch does.
 TEST(RunPasses, ReportsEachReferenceToAMissingLine) {
   const std::vector<std::string> program = {
@@ -361,7 +362,7 @@ TEST(RunPasses, ReportsEachReferenceToAMissingLine) {
       "  GOTO 22 ' GOTO 24\n",
       "30 IF ERL = 425 OR ERL > 426 OR 427 = ERL THEN GOTO 0\n",
       "40 GOTO 20\n",
-      "50 GOTO 96:EDIT 97:LIST 97-98\n",
+      "50 GOTO 96:EDIT 97:LIST 97-98:gosub 97\n",
       "55 GOTO 97\n",
       "90 RETURN 10\n",
   };
