@@ -39,6 +39,13 @@ TEST(NumberParse, SinglesAsTheInterpreterStoresThem) {
       {"935E22", "935", 22, "10 7e 77 d3"},
       {"457E32", "457", 32, "f1 d2 0c f4"},
       {"351E23", "351", 23, "b6 45 68 d5"},
+      // A tenth a little below the true one, each step downwards.
+      {"1.0061", "10061", -4, "e3 c7 00 81"},
+      {"176.4E-2", "1764", -3, "c0 ca 61 81"},
+      {".441", "441", -3, "c0 ca 61 7f"},
+      {"4000422.E-3", "4000422", -3, "c0 06 7a 8c"},
+      {"8.26E-35", "826", -37, "a5 96 5b 0f"},
+      {".634E-23", "634", -26, "51 44 75 33"},
       // More digits than a single holds: the integer is cut.
       {"355847381!", "355847381", 0, "66 ae 29 9d"},
       {"6509711.861!", "6509711861", -3, "1f a9 46 97"},
@@ -73,6 +80,15 @@ TEST(NumberParse, DoublesAsTheInterpreterStoresThem) {
        "1d 64 4d 93 97 db 22 8a"},
       {"27393384.30882573202405564", "2739338430882573202405564", -17,
        "00 9a 87 27 b4 fe 50 99"},
+      // A tenth a little below the true one, each step downwards.
+      {"44300.D-11", "44300", -11, "9a aa d9 d5 74 d5 6d 6b"},
+      {"3742032.24D-9", "374203224", -11, "1e 86 64 17 e2 3c 75 78"},
+      {".33076317848468D-8", "33076317848468", -22,
+       "47 2d 12 46 79 4c 63 64"},
+      {"78643482.09812336D5", "7864348209812336", -3,
+       "c0 8a 52 ce f5 e1 64 ab"},
+      {"94.D-36", "94", -36, "c0 e1 52 c1 15 e5 79 0f"},
+      {".944D-4", "944", -7, "b5 8c 2f 35 9d f8 45 73"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(hex_of(double_from_decimal(c.digits, c.exponent)), c.stored)
