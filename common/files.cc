@@ -152,6 +152,15 @@ bool SourceFile::at_hand_holds(char byte, std::size_t from) const {
   return find_byte(buffer_.data() + from, len_ - from, byte) < len_ - from;
 }
 
+std::optional<LineEnd> first_line_end_of(std::string_view data) {
+  const std::size_t lf = data.find('\n');
+  if (lf == std::string_view::npos)
+    return data.find('\r') == std::string_view::npos
+               ? std::nullopt
+               : std::optional<LineEnd>(LineEnd::kCr);
+  return lf > 0 && data[lf - 1] == '\r' ? LineEnd::kCrLf : LineEnd::kLf;
+}
+
 // Whether CRs alone end the lines can be known only at the first LF or at
 // the end of the data; a file without LF is read ahead whole.
 void SourceFile::choose_line_end() {
@@ -160,27 +169,11 @@ void SourceFile::choose_line_end() {
   while (!at_hand_holds('\n', scanned)) {
     // Reading moves the bytes at hand to the front of the buffer.
     scanned = len_ - pos_;
-    if (!read_block()) {
-      if (at_hand_holds('\r', pos_)) {
-        line_end_ = '\r';
-        first_line_end_ = LineEnd::kCr;
-      }
-      return;
-    }
+    if (!read_block()) break;
   }
-  const std::size_t lf =
-      scanned + find_byte(buffer_.data() + scanned, len_ - scanned, '\n');
   first_line_end_ =
-      lf > pos_ && buffer_[lf - 1] == '\r' ? LineEnd::kCrLf : LineEnd::kLf;
-}
-
-std::optional<LineEnd> first_line_end_of(std::string_view data) {
-  const std::size_t lf = data.find('\n');
-  if (lf == std::string_view::npos)
-    return data.find('\r') == std::string_view::npos
-               ? std::nullopt
-               : std::optional<LineEnd>(LineEnd::kCr);
-  return lf > 0 && data[lf - 1] == '\r' ? LineEnd::kCrLf : LineEnd::kLf;
+      first_line_end_of(std::string_view(buffer_.data() + pos_, len_ - pos_));
+  if (first_line_end_ == LineEnd::kCr) line_end_ = '\r';
 }
 
 std::optional<LineEnd> SourceFile::first_line_end() {

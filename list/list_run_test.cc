@@ -37,6 +37,19 @@ const std::string kListing =
     "10 IF X>=1 THEN PRINT X ELSE 20 ' done\r\n"
     "20 WHILE A<&HFF:A=A+1.5:WEND\r\n\x1a";
 
+// A refused run: its message, and the old output as it was, with no
+// temporary file left beside it.
+void expect_refused(const std::string& input, const std::string& message) {
+  SCOPED_TRACE(message);
+  ScratchDir dir;
+  dir.write("IN.BAS", input);
+  dir.write("OUT.BAS", kOld);
+  EXPECT_EQ(run(kList, {"IN.BAS", "OUT.BAS"}, dir.path()),
+            refused("\n" + message + "\n"));
+  EXPECT_EQ(dir.read("OUT.BAS"), kOld);
+  EXPECT_EQ(dir.temporary_files(), std::vector<std::string>{});
+}
+
 TEST(ListRun, ListsATokenizedProgramAsTheInterpreterSavesItAsText) {
   ScratchDir dir;
   dir.write("PROG.BAS", kProgram);
@@ -73,16 +86,7 @@ TEST(ListRun, RefusesADamagedFileWithTheLineReached) {
       {"\xff" + record(200, "A") + record(200, "B") + kEnd,
        "ERROR - LINE NUMBERS OUT OF ORDER: LINE 200 FOLLOWS LINE 200"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.message);
-    ScratchDir dir;
-    dir.write("IN.BAS", c.input);
-    dir.write("OUT.BAS", kOld);
-    EXPECT_EQ(run(kList, {"IN.BAS", "OUT.BAS"}, dir.path()),
-              refused("\n" + c.message + "\n"));
-    EXPECT_EQ(dir.read("OUT.BAS"), kOld);
-    EXPECT_EQ(dir.temporary_files(), std::vector<std::string>{});
-  }
+  for (const auto& c : cases) expect_refused(c.input, c.message);
 }
 
 // A text program is read as the interpreter's LOAD reads it: the lines in
@@ -177,15 +181,7 @@ TEST(ListRun, RefusesATextProgramAsTheInterpreterDoes) {
       {"10 A\n70000 B\n",
        "Line number past 65529 (record 2, after line 10):\n70000 B"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.message);
-    ScratchDir dir;
-    dir.write("IN.BAS", c.input);
-    dir.write("OUT.BAS", kOld);
-    EXPECT_EQ(run(kList, {"IN.BAS", "OUT.BAS"}, dir.path()),
-              refused("\n" + c.message + "\n"));
-    EXPECT_EQ(dir.read("OUT.BAS"), kOld);
-  }
+  for (const auto& c : cases) expect_refused(c.input, c.message);
 }
 
 // /B writes the tokenized form whole, its pointers as the interpreter lays
